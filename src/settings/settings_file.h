@@ -1,0 +1,34 @@
+#pragma once
+// The three operations on the game's settings file, Morrowind.ini in the game
+// folder. They give the results of the Windows private-profile functions
+// (GetPrivateProfileIntA, GetPrivateProfileStringA with a 256-character buffer,
+// WritePrivateProfileStringA) on the same file, with the same code on every
+// system. A write changes only the key's line (or adds one line, or one section)
+// and replaces the file in one step: the file on disk is always the old or the
+// new one, never a mix.
+#include <string>
+#include <string_view>
+
+#include "settings/status.h"
+
+namespace snaplore::settings {
+
+inline constexpr std::size_t kStringBufferSize = 256;  // characters, NUL included
+
+// Game folder + "\Morrowind.ini", built anew for every call.
+std::string SettingsFilePath();
+
+// On the game's settings file.
+int GetInt(std::string_view section, std::string_view key, int defaultValue);
+std::string GetString(std::string_view section, std::string_view key);  // at most 255 characters
+Status PutString(std::string_view section, std::string_view key, std::string_view value);
+
+// The same operations on any initialization file.
+int ReadProfileInt(const std::string& file, std::string_view section, std::string_view key,
+                   int defaultValue);
+std::string ReadProfileString(const std::string& file, std::string_view section,
+                              std::string_view key);
+Status WriteProfileString(const std::string& file, std::string_view section,
+                          std::string_view key, std::string_view value);
+
+}  // namespace snaplore::settings

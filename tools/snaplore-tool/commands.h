@@ -1,0 +1,16 @@
+#pragma once
+// The subcommands of snaplore-tool. Each takes the arguments after its own name
+// and returns the process exit code: 0 success, 1 the operation failed (one line
+// on stderr), 2 wrong arguments (usage on stderr).
+#include <string>
+#include <vector>
+
+namespace snaplore::tool {
+
+using Args = std::vector<std::string>;
+
+int IniCommand(const Args& args);      // ini get | get-int | set
+int ResizeCommand(const Args& args);   // resize IN.bmp OUT.bmp WIDTH HEIGHT
+int ConvertCommand(const Args& args);  // convert [--album 1-4] [--size 512|1024|none] [--loop]
+
+}  // namespace snaplore::tool
