@@ -1,0 +1,349 @@
+#include "app/qt/main_window.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "app/qt/window_icon.h"
+#include "app/window_layout.h"
+
+namespace snaplore::qtapp {
+
+namespace {
+
+// Qt lays out in device-independent pixels, 96 to the inch; its high-DPI
+// scaling maps them to the screen.
+constexpr int kLogicalDpi = 96;
+
+int Px(int twips) { return app::TwipsToPixels(twips, kLogicalDpi); }
+
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void Place(QWidget* widget, const app::ControlSpec& spec) {
+  widget->setObjectName(Text(spec.name));
+  widget->setGeometry(Px(spec.left), Px(spec.top), Px(spec.width), Px(spec.height));
+  if (!spec.tooltip.empty()) widget->setToolTip(Text(spec.tooltip));
+}
+
+}  // namespace
+
+MainWindow::MainWindow(platform::ProcessList& processes, platform::ProgramStarter& starter,
+                       QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+  setWindowTitle(Text(app::kWindowCaption));
+  setWindowIcon(MakeWindowIcon());
+  setFixedSize(Px(app::kClientWidthTwips), Px(app::kClientHeightTwips));
+
+  CreateControls();
+  logic_ = std::make_unique<app::frmMain>(*this, processes, starter);
+  WireEvents();
+
+  // Timer1 ticks from the window's creation to the program's end.
+  timer_.setInterval(app::kTimerIntervalMs);
+  timer_.setTimerType(Qt::PreciseTimer);
+  connect(&timer_, &QTimer::timeout, this, &MainWindow::Tick);
+  timer_.start();
+
+  Run(&app::frmMain::Form_Load);
+}
+
+MainWindow::~MainWindow() {
+  // Nothing may reach the logic or the controls while the children go.
+  ended_ = true;
+  timer_.stop();
+  disconnect(qApp, nullptr, this, nullptr);
+  cmdStart_ = nullptr;
+}
+
+void MainWindow::CreateControls() {
+  using app::ControlKind;
+  // frmRes first, so that the three controls inside it have their parent.
+  const app::ControlSpec& frame = app::ControlNamed("frmRes");
+  frmRes_ = new QGroupBox(this);
+  frmRes_->setFlat(false);
+  Place(frmRes_, frame);
+  byName_.emplace(std::string(frame.name), frmRes_);
+
+  albumGroup_ = new QButtonGroup(this);
+  resolutionGroup_ = new QButtonGroup(this);
+  int album = 0;
+  for (const app::ControlSpec& spec : app::kControls) {
+    QWidget* parentWidget = spec.insideFrame ? static_cast<QWidget*>(frmRes_) : this;
+    QWidget* widget = nullptr;
+    const QString caption = Text(spec.caption);
+    switch (spec.kind) {
+      case ControlKind::CommandButton: {
+        auto* button = new QPushButton(caption, parentWidget);
+        widget = button;
+        if (spec.name == "cmdStart") cmdStart_ = button;
+        if (spec.name == "cmdClear") cmdClear_ = button;
+        if (spec.name == "cmdSetIndex") cmdSetIndex_ = button;
+        if (spec.name == "cmdExit") cmdExit_ = button;
+        break;
+      }
+      case ControlKind::CheckBox:
+        chkTwo_ = new QCheckBox(caption, parentWidget);
+        widget = chkTwo_;
+        break;
+      case ControlKind::OptionButton: {
+        auto* option = new QRadioButton(caption, parentWidget);
+        widget = option;
+        if (spec.insideFrame) {
+          resolutionGroup_->addButton(option);
+          (spec.name == "opt512" ? opt512_ : opt1024_) = option;
+        } else {
+          albumGroup_->addButton(option, album + 1);
+          optAlbum_[album++] = option;
+        }
+        option->installEventFilter(this);
+        break;
+      }
+      case ControlKind::TextBox:
+        txtIndex_ = new QLineEdit(parentWidget);
+        widget = txtIndex_;
+        break;
+      case ControlKind::Label:
+        lblRes_ = new QLabel(caption, parentWidget);
+        // A label's text is plain text: no access key, no markup.
+        lblRes_->setTextFormat(Qt::PlainText);
+        widget = lblRes_;
+        break;
+      case ControlKind::VScrollBar:
+        spnIndex_ = new QScrollBar(Qt::Vertical, parentWidget);
+        spnIndex_->setRange(app::kSpinnerMin, app::kSpinnerMax);
+        spnIndex_->setSingleStep(1);
+        spnIndex_->setPageStep(1);
+        spnIndex_->setFocusPolicy(Qt::StrongFocus);
+        spnIndex_->installEventFilter(this);
+        widget = spnIndex_;
+        break;
+      case ControlKind::Frame:
+        continue;  // made above
+    }
+    Place(widget, spec);
+    byName_.emplace(std::string(spec.name), widget);
+    if (widget->focusPolicy() != Qt::NoFocus) tabChain_.push_back(widget);
+  }
+
+  albumGroup_->setExclusive(true);
+  resolutionGroup_->setExclusive(true);
+  optAlbum_[0]->setChecked(true);
+  opt512_->setChecked(true);
+  chkTwo_->setChecked(false);
+
+  // cmdStart is the default button. Outside a dialog Qt leaves Enter to the
+  // window (keyPressEvent); a focused other button takes Enter itself.
+  cmdStart_->setDefault(true);
+  for (QPushButton* button : {cmdClear_, cmdSetIndex_, cmdExit_}) button->setAutoDefault(true);
+
+  for (std::size_t i = 1; i < tabChain_.size(); ++i) setTabOrder(tabChain_[i - 1], tabChain_[i]);
+}
+
+void MainWindow::WireEvents() {
+  connect(cmdStart_, &QPushButton::clicked, this, [this] { Run(&app::frmMain::cmdStart_Click); });
+  connect(cmdExit_, &QPushButton::clicked, this, [this] { Run(&app::frmMain::cmdExit_Click); });
+  connect(cmdClear_, &QPushButton::clicked, this, [this] { Run(&app::frmMain::cmdClear_Click); });
+  connect(cmdSetIndex_, &QPushButton::clicked, this,
+          [this] { Run(&app::frmMain::cmdSetIndex_Click); });
+  const Handler albumHandlers[4] = {&app::frmMain::optAlbum1_Click, &app::frmMain::optAlbum2_Click,
+                                    &app::frmMain::optAlbum3_Click, &app::frmMain::optAlbum4_Click};
+  for (int i = 0; i < 4; ++i) {
+    const Handler handler = albumHandlers[i];
+    // A click on the album that is already selected selects nothing new.
+    connect(optAlbum_[i], &QRadioButton::toggled, this, [this, handler](bool checked) {
+      if (checked) Run(handler);
+    });
+  }
+  // Only the player's moves arrive here: SetSpinnerValue blocks the signal.
+  connect(spnIndex_, &QScrollBar::valueChanged, this, [this] { Run(&app::frmMain::spnIndex_Change); });
+  connect(qApp, &QApplication::focusChanged, this,
+          [this](QWidget*, QWidget* now) { FollowFocus(now); });
+}
+
+void MainWindow::Run(Handler handler) {
+  if (ended_ || !logic_) return;
+  ++running_;
+  const Outcome outcome = (logic_.get()->*handler)();
+  --running_;
+  // The logic unloads the window before it reports Ended; make sure of it.
+  if (outcome == Outcome::Ended && !ended_) Unload();
+}
+
+void MainWindow::Tick() { Run(&app::frmMain::Timer1_Timer); }
+
+void MainWindow::ShowCentred() {
+  const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (where) {
+    const QRect area = where->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+  show();
+}
+
+QWidget* MainWindow::Control(std::string_view name) const {
+  const auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+bool MainWindow::AlbumSelected(int album) const {
+  return album >= 1 && album <= 4 && optAlbum_[album - 1]->isChecked();
+}
+bool MainWindow::Resolution512Selected() const { return opt512_->isChecked(); }
+bool MainWindow::Resolution1024Selected() const { return opt1024_->isChecked(); }
+bool MainWindow::LoopPictures() const { return chkTwo_->isChecked(); }
+
+std::string MainWindow::IndexText() const { return txtIndex_->text().toStdString(); }
+
+void MainWindow::SetIndexText(const std::string& text) {
+  txtIndex_->setText(QString::fromStdString(text));
+}
+
+int MainWindow::SpinnerValue() const { return spnIndex_->value(); }
+
+void MainWindow::SetSpinnerValue(int value) {
+  const QSignalBlocker quiet(spnIndex_);
+  spnIndex_->setValue(value);
+}
+
+void MainWindow::ShowMessage(const std::string& text, const std::string& title,
+                             app::MessageIcon icon) {
+  QMessageBox box(icon == app::MessageIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon,
+                  QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok,
+                  this);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void MainWindow::Unload() {
+  if (ended_) return;
+  ended_ = true;
+  timer_.stop();
+  close();
+  emit unloaded();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  // Reaches the window only when the focused control has no use for the key.
+  if (event->modifiers() & ~Qt::KeypadModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!ended_) cmdStart_->click();
+      return;
+    case Qt::Key_Escape:
+      if (!ended_) cmdExit_->click();
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (ended_) {
+    event->accept();
+    return;
+  }
+  // The close box is Exit Program; not while a handler waits on a message box.
+  if (running_ > 0) {
+    event->ignore();
+    return;
+  }
+  event->ignore();
+  Run(&app::frmMain::cmdExit_Click);
+  if (ended_) event->accept();
+}
+
+bool MainWindow::focusNextPrevChild(bool next) {
+  if (tabChain_.empty()) return false;
+  const auto count = static_cast<int>(tabChain_.size());
+  const auto found = std::find(tabChain_.begin(), tabChain_.end(), focusWidget());
+  int at = found == tabChain_.end() ? (next ? -1 : count) : static_cast<int>(found - tabChain_.begin());
+  for (int step = 0; step < count; ++step) {
+    at = (at + (next ? 1 : -1) + count) % count;
+    QWidget* candidate = tabChain_[static_cast<std::size_t>(at)];
+    if (!candidate->isEnabled() || !candidate->isVisibleTo(this)) continue;
+    // Within an option group only its selected button is a stop.
+    if (auto* option = qobject_cast<QRadioButton*>(candidate); option && !option->isChecked()) continue;
+    candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+  return false;
+}
+
+bool MainWindow::MoveInGroup(QRadioButton* from, int step) {
+  QButtonGroup* group = from->group();
+  if (!group) return false;
+  const QList<QAbstractButton*> buttons = group->buttons();
+  const auto count = static_cast<int>(buttons.size());
+  const auto at = static_cast<int>(buttons.indexOf(from));
+  if (count < 2 || at < 0) return false;
+  QAbstractButton* target = buttons[(at + step + count) % count];
+  target->setFocus(Qt::TabFocusReason);
+  if (!target->isChecked()) target->click();
+  return true;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->modifiers() & ~Qt::KeypadModifier) return QWidget::eventFilter(watched, event);
+  if (auto* option = qobject_cast<QRadioButton*>(watched)) {
+    // Along the row: Left and Up to the previous button, Right and Down to the
+    // next, round at the ends, and the button reached is selected.
+    switch (key->key()) {
+      case Qt::Key_Left:
+      case Qt::Key_Up:
+        return MoveInGroup(option, -1);
+      case Qt::Key_Right:
+      case Qt::Key_Down:
+        return MoveInGroup(option, +1);
+      default:
+        break;
+    }
+  } else if (watched == spnIndex_) {
+    // The spinner's keys act like its arrows: Up and Left like the upper arrow.
+    switch (key->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Left:
+        spnIndex_->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return true;
+      case Qt::Key_Down:
+      case Qt::Key_Right:
+        spnIndex_->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return true;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::FollowFocus(QWidget* now) {
+  if (!cmdStart_) return;
+  // As on Windows, a focused other button takes the default frame while it
+  // has the focus; cmdStart has it back as soon as the focus moves on.
+  auto* button = qobject_cast<QPushButton*>(now);
+  const bool otherButton = button && button != cmdStart_ && button->window() == this;
+  cmdStart_->setDefault(!otherButton);
+}
+
+}  // namespace snaplore::qtapp

@@ -1,0 +1,110 @@
+#pragma once
+// The Qt window over frmMain: it creates the controls from the shared layout
+// table, forwards the player's events to the logic's handlers and answers the
+// logic's questions through Controls. It holds no state of the session itself.
+#include <QWidget>
+
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/controls.h"
+#include "app/frm_main.h"
+#include "app/platform/process_list.h"
+#include "app/platform/program_start.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+namespace snaplore::qtapp {
+
+class MainWindow : public QWidget, public app::Controls {
+  Q_OBJECT
+
+ public:
+  // Creates the controls, starts Timer1 and runs Form_Load; the window is not
+  // shown yet (ShowCentred does that).
+  MainWindow(platform::ProcessList& processes, platform::ProgramStarter& starter,
+             QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // Shows the window in the centre of its screen.
+  void ShowCentred();
+
+  // One tick of Timer1, as the timer runs it.
+  void Tick();
+  // True once the logic has unloaded the window; nothing of the logic runs after.
+  bool Ended() const { return ended_; }
+  // Timer1, for the tests that drive the tick themselves.
+  QTimer& Timer1() { return timer_; }
+  // The control of that layout name (also its objectName), or nullptr.
+  QWidget* Control(std::string_view name) const;
+
+  // Controls
+  bool AlbumSelected(int album) const override;
+  bool Resolution512Selected() const override;
+  bool Resolution1024Selected() const override;
+  bool LoopPictures() const override;
+  std::string IndexText() const override;
+  void SetIndexText(const std::string& text) override;
+  int SpinnerValue() const override;
+  void SetSpinnerValue(int value) override;
+  void ShowMessage(const std::string& text, const std::string& title,
+                   app::MessageIcon icon) override;
+  void Unload() override;
+
+ signals:
+  // The window has been unloaded; the program's event loop should end.
+  void unloaded();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  using Handler = Outcome (app::frmMain::*)();
+  void CreateControls();
+  void WireEvents();
+  void Run(Handler handler);
+  // Arrow keys inside an option group: move to the neighbour and select it.
+  bool MoveInGroup(QRadioButton* from, int step);
+  void FollowFocus(QWidget* now);
+
+  QPushButton* cmdStart_ = nullptr;
+  QCheckBox* chkTwo_ = nullptr;
+  QRadioButton* optAlbum_[4] = {};
+  QPushButton* cmdClear_ = nullptr;
+  QPushButton* cmdSetIndex_ = nullptr;
+  QLineEdit* txtIndex_ = nullptr;
+  QPushButton* cmdExit_ = nullptr;
+  QGroupBox* frmRes_ = nullptr;
+  QLabel* lblRes_ = nullptr;
+  QRadioButton* opt512_ = nullptr;
+  QRadioButton* opt1024_ = nullptr;
+  QScrollBar* spnIndex_ = nullptr;
+  QButtonGroup* albumGroup_ = nullptr;
+  QButtonGroup* resolutionGroup_ = nullptr;
+
+  std::map<std::string, QWidget*, std::less<>> byName_;
+  // The focusable controls in tab order.
+  std::vector<QWidget*> tabChain_;
+
+  QTimer timer_;
+  std::unique_ptr<app::frmMain> logic_;
+  int running_ = 0;  // handlers in progress (a message box runs a nested event loop)
+  bool ended_ = false;
+};
+
+}  // namespace snaplore::qtapp

@@ -1,0 +1,12 @@
+#pragma once
+// The window's icon: a small camera in front of a framed photo, drawn at start.
+#include <QIcon>
+#include <QImage>
+
+namespace snaplore::qtapp {
+
+// The 32 x 32 picture, 24 bits a pixel.
+QImage DrawIconImage();
+QIcon MakeWindowIcon();
+
+}  // namespace snaplore::qtapp
