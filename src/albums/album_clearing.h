@@ -1,0 +1,18 @@
+#pragma once
+// Clear Album: the selected album's 25 textures become copies of the blank texture,
+// its stored index 0 and "Screen Shot Index" its first picture number; then the
+// album is shown again.
+#include "albums/album_display.h"
+#include "settings/status.h"
+
+namespace snaplore::albums {
+
+// Album 1 resets its textures first and then writes the two keys; albums 2 to 4
+// write the keys first. Nothing happens when no album is selected.
+//
+// Without the blank texture nothing is changed and the result says so. A texture
+// that cannot be replaced does not stop the others or the keys; the result then
+// names every texture that kept its old picture.
+Status ClearAlbum(AlbumDisplay& display);
+
+}  // namespace snaplore::albums

@@ -1,0 +1,87 @@
+#include "albums/album_index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "settings/album_numbering.h"
+#include "settings/settings_file.h"
+
+namespace snaplore::albums {
+
+namespace {
+
+constexpr int kIndexMin = 0;
+constexpr int kIndexMax = settings::kPicturesPerAlbum;
+
+// The whole part of value, bounded to int.
+long long WholePart(double value) {
+  const double truncated = std::trunc(value);
+  constexpr double lo = static_cast<double>(std::numeric_limits<int>::min());
+  constexpr double hi = static_cast<double>(std::numeric_limits<int>::max());
+  return static_cast<long long>(std::clamp(truncated, lo, hi));
+}
+
+}  // namespace
+
+double NumericValue(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  double value = 0;
+  bool digits = false;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    value = value * 10 + (text[i] - '0');
+    digits = true;
+    ++i;
+  }
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    double scale = 0.1;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      value += (text[i] - '0') * scale;
+      scale /= 10;
+      digits = true;
+      ++i;
+    }
+  }
+  if (!digits) return 0;
+  constexpr double limit = static_cast<double>(std::numeric_limits<int>::max());
+  value = std::min(value, limit);
+  return negative ? -value : value;
+}
+
+void ShowSpinnerValue(AlbumDisplay& display) {
+  display.SetIndexText(std::to_string(kSpinnerMax - display.SpinnerValue()));
+}
+
+void ShowAlbum(AlbumDisplay& display, int album) {
+  const int stored = settings::GetInt(settings::kSnaplore, settings::AlbumKey(album), 0);
+  const int shown = std::clamp(stored, kIndexMin, kIndexMax);
+  display.SetIndexText(std::to_string(shown));
+  const long long read = WholePart(std::round(NumericValue(display.IndexText())));
+  const int value =
+      static_cast<int>(std::clamp<long long>(kSpinnerMax - read, kSpinnerMin, kSpinnerMax));
+  if (value != display.SpinnerValue()) {
+    display.SetSpinnerValue(value);
+    ShowSpinnerValue(display);
+  }
+}
+
+void StoreIndex(const AlbumDisplay& display) {
+  const int album = SelectedAlbum(display);
+  if (album == 0) return;
+  // The results of the two writes are not looked at: a failed write keeps the old value.
+  (void)settings::PutString(settings::kSnaplore, settings::AlbumKey(album), display.IndexText());
+  const double x = NumericValue(display.IndexText());
+  const long long counter = WholePart(settings::AlbumBase(album) + x);
+  (void)settings::PutString(settings::kGeneral, settings::kScreenShotIndex,
+                            std::to_string(counter));
+}
+
+}  // namespace snaplore::albums

@@ -1,0 +1,160 @@
+// Starting a program on POSIX systems: posix_spawn, no shell, nothing waited for.
+//
+// A Windows program (its file begins with "MZ") runs through the first `wine` on
+// PATH, any other file directly. The child inherits the current directory and the
+// environment. A detached thread waits for that one child, so that it is reaped
+// when it ends and never stays behind as a zombie; no signal disposition is
+// changed, so the toolkit's own child handling is left alone.
+//
+// The path is the game folder followed by a relative path with "\" separators,
+// as everywhere in the program: each "\" is a separator and each component is
+// found the way Wine finds it, the exact name first, then one that differs only
+// in letter case.
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <thread>
+#include <vector>
+
+#include "app/platform/program_start.h"
+
+extern char** environ;
+
+namespace snaplore::platform {
+
+namespace {
+
+// The file system path of path, with every "\" a separator and each component
+// matched exactly or else regardless of letter case.
+std::string NativePath(const std::string& path) {
+  std::string slashed = path;
+  for (char& c : slashed) {
+    if (c == '\\') c = '/';
+  }
+  struct stat info;
+  if (::stat(slashed.c_str(), &info) == 0) return slashed;
+
+  std::string resolved = slashed.starts_with('/') ? "/" : "";
+  std::size_t start = 0;
+  while (start < slashed.size()) {
+    std::size_t end = slashed.find('/', start);
+    if (end == std::string::npos) end = slashed.size();
+    const std::string part = slashed.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    const std::string prefix =
+        resolved.empty() ? std::string() : (resolved.back() == '/' ? resolved : resolved + "/");
+    std::string next = prefix + part;
+    if (::lstat(next.c_str(), &info) != 0) {
+      if (DIR* dir = ::opendir(resolved.empty() ? "." : resolved.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+          if (::strcasecmp(entry->d_name, part.c_str()) == 0) {
+            next = prefix + entry->d_name;
+            break;
+          }
+        }
+        ::closedir(dir);
+      }
+    }
+    resolved = next;
+  }
+  return resolved;
+}
+
+bool StartsWithMZ(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char head[2] = {};
+  ssize_t got;
+  do {
+    got = ::read(fd, head, sizeof head);
+  } while (got < 0 && errno == EINTR);
+  ::close(fd);
+  return got == 2 && head[0] == 'M' && head[1] == 'Z';
+}
+
+// The first executable file named name in a folder of PATH; empty when none.
+std::string FindOnPath(const char* name) {
+  const char* path = std::getenv("PATH");
+  if (!path || !*path) return {};
+  std::string folders = path;
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string folder = folders.substr(start, end - start);
+    start = end + 1;
+    if (folder.empty()) continue;  // an empty entry would mean the current directory
+    const std::string candidate = folder + "/" + name;
+    struct stat info;
+    if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return {};
+}
+
+class SpawnProgramStarter final : public ProgramStarter {
+ public:
+  Status Start(const std::string& path) override {
+    const std::string file = NativePath(path);
+    struct stat info;
+    if (::stat(file.c_str(), &info) != 0) {
+      return Status::Fail(std::string("the file ") + file + " cannot be opened (" +
+                          std::strerror(errno) + ")");
+    }
+    if (!S_ISREG(info.st_mode)) {
+      return Status::Fail(std::string("the file ") + file + " is not a program file");
+    }
+
+    std::vector<std::string> args;
+    std::string program;
+    if (StartsWithMZ(file)) {
+      program = FindOnPath("wine");
+      if (program.empty()) {
+        return Status::Fail(
+            "it is a Windows program, and Wine (the program `wine`) was not found on the PATH; "
+            "install Wine or start the game through your launcher");
+      }
+      args = {program, file};
+    } else {
+      program = file;
+      args = {file};
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    pid_t child = 0;
+    const int failed = ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(),
+                                     environ);
+    if (failed != 0) {
+      return Status::Fail(std::string("the system could not run ") + program + " (" +
+                          std::strerror(failed) + ")");
+    }
+    std::thread([child] {
+      int status = 0;
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+    return Status::Ok();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ProgramStarter> MakeSystemProgramStarter() {
+  return std::make_unique<SpawnProgramStarter>();
+}
+
+}  // namespace snaplore::platform

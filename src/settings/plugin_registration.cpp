@@ -1,0 +1,61 @@
+#include "settings/plugin_registration.h"
+
+#include <string>
+
+#include "settings/album_numbering.h"
+#include "settings/file_services.h"
+#include "settings/game_folder.h"
+#include "settings/settings_file.h"
+
+namespace snaplore::settings {
+
+namespace {
+
+std::string Entry(int n) { return GetString(kGameFiles, GameFileKey(n)); }
+
+void SetEntry(int n, const std::string& value) {
+  // Results are not looked at: a failed write leaves the list as it was.
+  (void)PutString(kGameFiles, GameFileKey(n), value);
+}
+
+// Moves every entry after p one place toward the start, up to the first empty one,
+// which becomes the list's new end.
+void RemoveEntry(int p) {
+  for (int i = p; i < kLastGameFileScanned; ++i) {
+    const std::string next = Entry(i + 1);
+    SetEntry(i, next);
+    if (next.empty()) return;
+  }
+}
+
+}  // namespace
+
+std::string GameFileKey(int n) { return kGameFilePrefix + std::to_string(n); }
+
+Registration RegisterPlugin() {
+  const bool tribunal = FileExists(GamePath(kTribunalMaster));
+  const std::string right = tribunal ? kPluginTribunalName : kPluginName;
+  const std::string wrong = tribunal ? kPluginName : kPluginTribunalName;
+
+  int remembered = 0;  // 0: none yet (a copy in entry 0 is not remembered)
+  for (int n = 0; n <= kLastGameFileScanned; ++n) {
+    const std::string entry = Entry(n);
+    if (entry == right) {
+      if (remembered != 0) {
+        RemoveEntry(remembered);
+        return Registration::CopyRemoved;
+      }
+      remembered = n;
+    } else if (entry == wrong) {
+      SetEntry(n, right);
+      return Registration::Replaced;
+    } else if (entry.empty()) {
+      if (remembered != 0) return Registration::AlreadyListed;
+      SetEntry(n, right);
+      return Registration::Appended;
+    }
+  }
+  return remembered != 0 ? Registration::AlreadyListed : Registration::ListFull;
+}
+
+}  // namespace snaplore::settings
