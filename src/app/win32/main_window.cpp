@@ -1,0 +1,546 @@
+#include "app/win32/main_window.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/frm_main.h"
+#include "app/win32/resource.h"
+
+namespace snaplore::app::win32 {
+namespace {
+
+constexpr wchar_t kClassName[] = L"SnaploreMainWindow";
+constexpr UINT_PTR kTimerId = 1;
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
+// Tooltips wrap at this width (96-dpi pixels); the longest ones are two sentences.
+constexpr int kTooltipWidth = 320;
+
+const ControlSpec& Frame() { return ControlNamed("frmRes"); }
+
+// frmRes holds the resolution group and draws nothing itself: the controls it
+// holds fill it to its lower edge, where a drawn border would only show in
+// pieces between them.
+LRESULT CALLBACK BorderlessFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                     DWORD_PTR) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(hwnd, &BorderlessFrameProc, 0);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+bool IsCommandButton(const ControlSpec& spec) { return spec.kind == ControlKind::CommandButton; }
+
+// The first option button of each group carries WS_GROUP; every other control
+// does as well, so each stands in a group of its own for the arrow keys.
+bool StartsGroup(const ControlSpec& spec) {
+  if (spec.kind != ControlKind::OptionButton) return true;
+  return spec.name == "optAlbum1" || spec.name == "opt512";
+}
+
+}  // namespace
+
+int ControlId(int tabIndex) {
+  if (kControls[static_cast<std::size_t>(tabIndex)].name == "cmdExit") return IDCANCEL;
+  return 100 + tabIndex;
+}
+
+std::wstring Widen(std::string_view text) {
+  if (text.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+std::string Narrow(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                      nullptr);
+  return out;
+}
+
+MainWindow::MainWindow() = default;
+
+MainWindow::~MainWindow() {
+  if (hwnd_ != nullptr && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+  if (font_ != nullptr) DeleteObject(font_);
+  if (iconBig_ != nullptr) DestroyIcon(iconBig_);
+  if (iconSmall_ != nullptr) DestroyIcon(iconSmall_);
+}
+
+bool MainWindow::Create(HINSTANCE instance) {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES};
+  InitCommonControlsEx(&icc);
+
+  iconBig_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_SNAPLORE), IMAGE_ICON,
+                                           GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+  iconSmall_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_SNAPLORE), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON),
+                                             GetSystemMetrics(SM_CYSMICON), 0));
+
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &MainWindow::WndProc;
+  wc.hInstance = instance;
+  wc.hIcon = iconBig_;
+  wc.hIconSm = iconSmall_;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kClassName;
+  if (RegisterClassExW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+
+  // Created on the primary monitor, so that its DPI is the one the window is
+  // first laid out for; CentreOnScreen places it.
+  const std::wstring caption = Widen(kWindowCaption);
+  hwnd_ = CreateWindowExW(kWindowExStyle, kClassName, caption.c_str(), kWindowStyle, 0, 0, 100, 100,
+                          nullptr, nullptr, instance, this);
+  return hwnd_ != nullptr;
+}
+
+bool MainWindow::LoadAndShow() {
+  if (logic_ != nullptr) Raise([](frmMain& f) { return f.Form_Load(); });
+  if (ended_ || hwnd_ == nullptr) return false;
+  CentreOnScreen();
+  ShowWindow(hwnd_, SW_SHOWNORMAL);
+  UpdateWindow(hwnd_);
+  SetForegroundWindow(hwnd_);
+  SetFocus(Control("cmdStart"));
+  UpdateDefaultButton();
+  return true;
+}
+
+int MainWindow::Run() {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    // The dialog manager's keyboard handling in an ordinary window: Tab and the
+    // arrow keys move the focus, Enter presses the default button, Esc cancels.
+    if (hwnd_ != nullptr && IsDialogMessageW(hwnd_, &msg)) {
+      UpdateDefaultButton();
+      continue;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    if (hwnd_ != nullptr) UpdateDefaultButton();
+  }
+  return 0;
+}
+
+template <typename Handler>
+void MainWindow::Raise(Handler handler) {
+  if (ended_ || logic_ == nullptr) return;
+  if (handler(*logic_) == Outcome::Ended) {
+    ended_ = true;
+    // The logic has unloaded the window already; make sure of it.
+    if (hwnd_ != nullptr && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+  }
+}
+
+LRESULT CALLBACK MainWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  MainWindow* self = nullptr;
+  if (msg == WM_NCCREATE) {
+    self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  } else {
+    self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  }
+  if (self == nullptr) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  return self->Handle(msg, wParam, lParam);
+}
+
+LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_CREATE:
+      dpi_ = GetDpiForWindow(hwnd_);
+      CreateControls();
+      ApplyDpi(dpi_);
+      // Timer1 ticks from the window's creation to its end.
+      SetTimer(hwnd_, kTimerId, static_cast<UINT>(kTimerIntervalMs), nullptr);
+      return 0;
+    case WM_TIMER:
+      if (wParam == kTimerId) Raise([](frmMain& f) { return f.Timer1_Timer(); });
+      return 0;
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_VSCROLL:
+      if (reinterpret_cast<HWND>(lParam) == Control("spnIndex")) OnSpinner(LOWORD(wParam));
+      return 0;
+    case DM_GETDEFID: {
+      for (std::size_t i = 0; i < kControls.size(); ++i) {
+        if (!IsCommandButton(kControls[i]) || controls_[i] == nullptr) continue;
+        const LONG style = GetWindowLongW(controls_[i], GWL_STYLE);
+        if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+          return MAKELRESULT(ControlId(static_cast<int>(i)), DC_HASDEFID);
+      }
+      return MAKELRESULT(ControlId(ControlNamed("cmdStart").tabIndex), DC_HASDEFID);
+    }
+    case WM_NEXTDLGCTL: {
+      HWND next = lParam ? reinterpret_cast<HWND>(wParam)
+                         : GetNextDlgTabItem(hwnd_, GetFocus(), wParam != 0);
+      if (next != nullptr) SetFocus(next);
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      ApplyDpi(HIWORD(wParam));
+      SizeWindowForClient(reinterpret_cast<const RECT*>(lParam));
+      return 0;
+    }
+    case WM_SETTINGCHANGE:
+      if (wParam == SPI_SETNONCLIENTMETRICS) ApplyDpi(dpi_);
+      return 0;
+    case WM_CLOSE:
+      // The close box and Alt+F4 are Exit Program.
+      if (logic_ != nullptr && !ended_) {
+        Raise([](frmMain& f) { return f.cmdExit_Click(); });
+      } else {
+        DestroyWindow(hwnd_);
+      }
+      return 0;
+    case WM_DESTROY:
+      KillTimer(hwnd_, kTimerId);
+      PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+      hwnd_ = nullptr;
+      tooltip_ = nullptr;
+      controls_.fill(nullptr);
+      lastFocus_ = nullptr;
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+void MainWindow::CreateControls() {
+  const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
+  // Creation order is the tab order: each new child goes below its elder siblings.
+  for (const ControlSpec& spec : kControls) {
+    const wchar_t* cls = L"BUTTON";
+    DWORD style = WS_CHILD | WS_VISIBLE;
+    DWORD exStyle = 0;
+    switch (spec.kind) {
+      case ControlKind::CommandButton:
+        style |= WS_TABSTOP | (spec.name == "cmdStart" ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        break;
+      case ControlKind::CheckBox:
+        style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+        break;
+      case ControlKind::OptionButton:
+        // The selected button of a group is its tab stop (SyncRadioTabStops).
+        style |= BS_AUTORADIOBUTTON;
+        break;
+      case ControlKind::TextBox:
+        cls = L"EDIT";
+        style |= WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT;
+        exStyle |= WS_EX_CLIENTEDGE;
+        break;
+      case ControlKind::Frame:
+        style |= BS_GROUPBOX;
+        break;
+      case ControlKind::Label:
+        cls = L"STATIC";
+        // Clipped at its width like the other captions, never wrapped into a
+        // second line that the frame would cut off.
+        style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX;
+        break;
+      case ControlKind::VScrollBar:
+        cls = L"SCROLLBAR";
+        style |= WS_TABSTOP | SBS_VERT;
+        break;
+    }
+    if (StartsGroup(spec)) style |= WS_GROUP;
+    const std::wstring caption = Widen(spec.caption);
+    HWND h = CreateWindowExW(exStyle, cls, caption.c_str(), style, 0, 0, 1, 1, hwnd_,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(spec.tabIndex))),
+                             instance, nullptr);
+    controls_[static_cast<std::size_t>(spec.tabIndex)] = h;
+    if (spec.kind == ControlKind::Frame && h != nullptr)
+      SetWindowSubclass(h, &BorderlessFrameProc, 0, 0);
+  }
+
+  // Initial state: album 1 and 512x512 selected, Loop Pictures off, the box empty.
+  SendMessageW(Control("optAlbum1"), BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageW(Control("opt512"), BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageW(Control("chkTwo"), BM_SETCHECK, BST_UNCHECKED, 0);
+  SyncRadioTabStops();
+
+  HWND spinner = Control("spnIndex");
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  si.nMin = kSpinnerMin;
+  si.nMax = kSpinnerMax;
+  si.nPage = 0;
+  si.nPos = kSpinnerMin;
+  SetScrollInfo(spinner, SB_CTL, &si, FALSE);
+
+  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                             WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance, nullptr);
+  for (const ControlSpec& spec : kControls) {
+    if (spec.tooltip.empty()) continue;
+    std::wstring text = Widen(spec.tooltip);
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = hwnd_;
+    ti.uId = reinterpret_cast<UINT_PTR>(controls_[static_cast<std::size_t>(spec.tabIndex)]);
+    ti.lpszText = text.data();
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  }
+}
+
+void MainWindow::ApplyDpi(UINT dpi) {
+  dpi_ = dpi == 0 ? 96 : dpi;
+  NONCLIENTMETRICSW ncm{};
+  ncm.cbSize = sizeof ncm;
+  HFONT font = nullptr;
+  if (SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0, dpi_))
+    font = CreateFontIndirectW(&ncm.lfMessageFont);
+  if (font != nullptr) {
+    for (HWND h : controls_) {
+      if (h != nullptr) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    if (font_ != nullptr) DeleteObject(font_);
+    font_ = font;
+  }
+  if (tooltip_ != nullptr)
+    SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, MulDiv(kTooltipWidth, static_cast<int>(dpi_), 96));
+  LayOut();
+  if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void MainWindow::LayOut() {
+  const int dpi = static_cast<int>(dpi_);
+  const ControlSpec& frame = Frame();
+  for (const ControlSpec& spec : kControls) {
+    HWND h = controls_[static_cast<std::size_t>(spec.tabIndex)];
+    if (h == nullptr) continue;
+    int left = spec.left;
+    int top = spec.top;
+    if (spec.insideFrame) {
+      left += frame.left;
+      top += frame.top;
+    }
+    // Every edge is rounded on its own, so neighbours that touch in twips touch
+    // in pixels at every DPI.
+    const int x = TwipsToPixels(left, dpi);
+    const int y = TwipsToPixels(top, dpi);
+    const int w = TwipsToPixels(left + spec.width, dpi) - x;
+    const int hgt = TwipsToPixels(top + spec.height, dpi) - y;
+    SetWindowPos(h, nullptr, x, y, w, hgt, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  SizeWindowForClient(nullptr);
+}
+
+void MainWindow::SizeWindowForClient(const RECT* suggested) {
+  if (hwnd_ == nullptr) return;
+  const int dpi = static_cast<int>(dpi_);
+  RECT r{0, 0, TwipsToPixels(kClientWidthTwips, dpi), TwipsToPixels(kClientHeightTwips, dpi)};
+  AdjustWindowRectExForDpi(&r, kWindowStyle, FALSE, kWindowExStyle, dpi_);
+  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+  int x = 0;
+  int y = 0;
+  if (suggested != nullptr) {
+    x = suggested->left;
+    y = suggested->top;
+  } else {
+    flags |= SWP_NOMOVE;
+  }
+  SetWindowPos(hwnd_, nullptr, x, y, r.right - r.left, r.bottom - r.top, flags);
+}
+
+void MainWindow::CentreOnScreen() {
+  HMONITOR monitor = MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (GetMonitorInfoW(monitor, &mi)) area = mi.rcWork;
+  RECT w{};
+  GetWindowRect(hwnd_, &w);
+  const int width = w.right - w.left;
+  const int height = w.bottom - w.top;
+  const int x = area.left + (area.right - area.left - width) / 2;
+  const int y = area.top + (area.bottom - area.top - height) / 2;
+  SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void MainWindow::OnCommand(int id, int code) {
+  if (code != BN_CLICKED) return;
+  auto named = [&](std::string_view name) { return id == ControlId(ControlNamed(name).tabIndex); };
+  if (id == IDCANCEL) {
+    // Exit Program, or Esc.
+    Raise([](frmMain& f) { return f.cmdExit_Click(); });
+  } else if (named("cmdStart")) {
+    Raise([](frmMain& f) { return f.cmdStart_Click(); });
+  } else if (named("cmdClear")) {
+    Raise([](frmMain& f) { return f.cmdClear_Click(); });
+  } else if (named("cmdSetIndex")) {
+    Raise([](frmMain& f) { return f.cmdSetIndex_Click(); });
+  } else if (named("optAlbum1") || named("optAlbum2") || named("optAlbum3") || named("optAlbum4") ||
+             named("opt512") || named("opt1024")) {
+    SyncRadioTabStops();
+    // The album handlers run when the player selects an album; a click on the
+    // album already selected changes nothing.
+    for (int album = 1; album <= 4; ++album) {
+      const std::string name = "optAlbum" + std::to_string(album);
+      if (!named(name) || !IsChecked(name) || album == lastAlbum_) continue;
+      lastAlbum_ = album;
+      switch (album) {
+        case 1: Raise([](frmMain& f) { return f.optAlbum1_Click(); }); break;
+        case 2: Raise([](frmMain& f) { return f.optAlbum2_Click(); }); break;
+        case 3: Raise([](frmMain& f) { return f.optAlbum3_Click(); }); break;
+        case 4: Raise([](frmMain& f) { return f.optAlbum4_Click(); }); break;
+      }
+    }
+  }
+}
+
+void MainWindow::OnSpinner(int code) {
+  HWND spinner = Control("spnIndex");
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  if (!GetScrollInfo(spinner, SB_CTL, &si)) return;
+  int value = si.nPos;
+  switch (code) {
+    case SB_LINEUP:
+    case SB_PAGEUP:
+      value -= 1;  // the upper arrow lowers the value
+      break;
+    case SB_LINEDOWN:
+    case SB_PAGEDOWN:
+      value += 1;
+      break;
+    case SB_TOP:
+      value = kSpinnerMin;
+      break;
+    case SB_BOTTOM:
+      value = kSpinnerMax;
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      value = si.nTrackPos;
+      break;
+    case SB_ENDSCROLL:
+      // A drag of the thumb counts as one change, when it is let go.
+      if (thumbMoved_) {
+        thumbMoved_ = false;
+        Raise([](frmMain& f) { return f.spnIndex_Change(); });
+      }
+      return;
+    default:
+      return;
+  }
+  value = std::clamp(value, kSpinnerMin, kSpinnerMax);
+  if (value == si.nPos) return;
+  SetScrollPos(spinner, SB_CTL, value, TRUE);
+  if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
+    thumbMoved_ = true;
+    return;
+  }
+  Raise([](frmMain& f) { return f.spnIndex_Change(); });
+}
+
+void MainWindow::UpdateDefaultButton() {
+  if (hwnd_ == nullptr) return;
+  HWND focus = GetFocus();
+  if (focus == lastFocus_) return;
+  lastFocus_ = focus;
+  // A command button with the focus is the one Enter presses; otherwise cmdStart.
+  HWND chosen = Control("cmdStart");
+  for (std::size_t i = 0; i < kControls.size(); ++i) {
+    if (IsCommandButton(kControls[i]) && controls_[i] == focus && focus != nullptr) chosen = focus;
+  }
+  for (std::size_t i = 0; i < kControls.size(); ++i) {
+    if (!IsCommandButton(kControls[i]) || controls_[i] == nullptr) continue;
+    const LONG style = GetWindowLongW(controls_[i], GWL_STYLE) & BS_TYPEMASK;
+    const LONG want = controls_[i] == chosen ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+    if (style != want) SendMessageW(controls_[i], BM_SETSTYLE, static_cast<WPARAM>(want), TRUE);
+  }
+}
+
+void MainWindow::SyncRadioTabStops() {
+  for (std::size_t i = 0; i < kControls.size(); ++i) {
+    if (kControls[i].kind != ControlKind::OptionButton || controls_[i] == nullptr) continue;
+    const LONG style = GetWindowLongW(controls_[i], GWL_STYLE);
+    const bool checked = SendMessageW(controls_[i], BM_GETCHECK, 0, 0) == BST_CHECKED;
+    const LONG want = checked ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP);
+    if (want != style) SetWindowLongW(controls_[i], GWL_STYLE, want);
+  }
+}
+
+HWND MainWindow::Control(std::string_view name) const {
+  return controls_[static_cast<std::size_t>(ControlNamed(name).tabIndex)];
+}
+
+bool MainWindow::IsChecked(std::string_view name) const {
+  HWND h = Control(name);
+  return h != nullptr && SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+bool MainWindow::AlbumSelected(int album) const {
+  if (album < 1 || album > 4) return false;
+  return IsChecked(std::string("optAlbum") + static_cast<char>('0' + album));
+}
+
+bool MainWindow::Resolution512Selected() const { return IsChecked("opt512"); }
+bool MainWindow::Resolution1024Selected() const { return IsChecked("opt1024"); }
+bool MainWindow::LoopPictures() const { return IsChecked("chkTwo"); }
+
+std::string MainWindow::IndexText() const {
+  HWND h = Control("txtIndex");
+  if (h == nullptr) return {};
+  const int length = GetWindowTextLengthW(h);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int got = GetWindowTextW(h, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(std::max(got, 0)));
+  return Narrow(text);
+}
+
+void MainWindow::SetIndexText(const std::string& text) {
+  HWND h = Control("txtIndex");
+  if (h != nullptr) SetWindowTextW(h, Widen(text).c_str());
+}
+
+int MainWindow::SpinnerValue() const {
+  HWND h = Control("spnIndex");
+  return h == nullptr ? 0 : GetScrollPos(h, SB_CTL);
+}
+
+void MainWindow::SetSpinnerValue(int value) {
+  HWND h = Control("spnIndex");
+  if (h != nullptr) SetScrollPos(h, SB_CTL, std::clamp(value, kSpinnerMin, kSpinnerMax), TRUE);
+}
+
+void MainWindow::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) {
+  const UINT type = MB_OK | (icon == MessageIcon::Critical ? MB_ICONSTOP : 0u);
+  MessageBoxW(hwnd_, Widen(text).c_str(), Widen(title).c_str(), type);
+}
+
+void MainWindow::Unload() {
+  if (hwnd_ != nullptr && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+}
+
+}  // namespace snaplore::app::win32

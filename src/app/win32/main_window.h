@@ -1,0 +1,98 @@
+#pragma once
+// The native Win32 window of Snaplore: creates frmMain's controls from the shared
+// layout table, forwards their events to the window's logic and answers the
+// logic's questions about them (Controls).
+#include <windows.h>
+
+#include <array>
+#include <string>
+
+#include "app/controls.h"
+#include "app/window_layout.h"
+
+namespace snaplore::app {
+class frmMain;
+}
+
+namespace snaplore::app::win32 {
+
+// Control identifiers: 100 + tab index, except cmdExit, which is the cancel
+// button and carries IDCANCEL so that Esc and a click arrive as the same command.
+int ControlId(int tabIndex);
+
+class MainWindow final : public Controls {
+ public:
+  MainWindow();
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Creates the window (hidden) with all controls at their initial state and
+  // starts Timer1. False when Windows refuses the window.
+  bool Create(HINSTANCE instance);
+  // The logic that receives the events. Events that arrive before it is attached
+  // are dropped.
+  void Attach(frmMain& logic) { logic_ = &logic; }
+
+  // The load event, then the window is centred on the screen and shown. Returns
+  // false when Form_Load ended the program.
+  bool LoadAndShow();
+  // Runs the event loop until the window is gone.
+  int Run();
+
+  HWND Handle() const { return hwnd_; }
+  bool Ended() const { return ended_; }
+
+  // Controls
+  bool AlbumSelected(int album) const override;
+  bool Resolution512Selected() const override;
+  bool Resolution1024Selected() const override;
+  bool LoopPictures() const override;
+  std::string IndexText() const override;
+  void SetIndexText(const std::string& text) override;
+  int SpinnerValue() const override;
+  void SetSpinnerValue(int value) override;
+  void ShowMessage(const std::string& text, const std::string& title,
+                   MessageIcon icon) override;
+  void Unload() override;
+
+ private:
+  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+
+  void CreateControls();
+  void ApplyDpi(UINT dpi);
+  void LayOut();
+  void SizeWindowForClient(const RECT* suggested);
+  void CentreOnScreen();
+  void OnCommand(int id, int code);
+  void OnSpinner(int code);
+  void UpdateDefaultButton();
+  void SyncRadioTabStops();
+  bool IsChecked(std::string_view name) const;
+  HWND Control(std::string_view name) const;
+
+  // Runs one handler of the logic unless the program has ended; an Ended
+  // outcome stops every further call.
+  template <typename Handler>
+  void Raise(Handler handler);
+
+  HWND hwnd_ = nullptr;
+  HWND tooltip_ = nullptr;
+  HFONT font_ = nullptr;
+  HICON iconBig_ = nullptr;
+  HICON iconSmall_ = nullptr;
+  UINT dpi_ = 96;
+  std::array<HWND, kControls.size()> controls_{};
+  frmMain* logic_ = nullptr;
+  bool ended_ = false;
+  bool thumbMoved_ = false;
+  int lastAlbum_ = 1;  // the album button selected last, for its click event
+  HWND lastFocus_ = nullptr;
+};
+
+// UTF-8 and UTF-16.
+std::wstring Widen(std::string_view text);
+std::string Narrow(std::wstring_view text);
+
+}  // namespace snaplore::app::win32
