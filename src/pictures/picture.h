@@ -9,6 +9,12 @@ namespace snaplore::pictures {
 
 using Colour = std::uint32_t;
 
+// The largest picture the pipeline reads, makes or writes: at most 16384 pixels on
+// a side and 2^28 pixels in all (1 GiB of colour values). Anything larger is
+// refused before memory for it is asked for.
+inline constexpr int kMaxPictureSide = 16384;
+inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 28;
+
 struct Picture {
   int width = 0;
   int height = 0;

@@ -1,0 +1,60 @@
+#pragma once
+// Windows BMP files: the decoder for every form a player may have and the one
+// form that is written.
+//
+// Read: 1, 4 and 8 bits with a palette (uncompressed, RLE4, RLE8); 16 bits as 555
+// or with bit fields (565 and others); 24 bits; 32 bits plain or with bit fields;
+// bottom-up and top-down rows; the OS/2 core header (12 bytes) and the Windows
+// headers of 40, 52, 56, 108 and 124 bytes (and the 64-byte OS/2 2 header,
+// uncompressed or RLE). A pixel comes out as the colour it shows: red, green and
+// blue; alpha is ignored. Channels narrower than 8 bits are widened by repeating
+// their bits (5-bit 31 gives 255, 5-bit 16 gives 132). Pixels that an RLE stream
+// skips are black.
+//
+// Written: an uncompressed 24-bit bottom-up BMP with a 40-byte header, rows padded
+// to 4 bytes: the form the game loads as a texture and as book art.
+//
+// Limits: a picture larger than kMaxPictureSide on a side or kMaxPicturePixels in
+// all is refused before its pixels are allocated; memory stays proportional to
+// the limit, whatever the header claims.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "pictures/picture.h"
+#include "settings/status.h"
+
+namespace snaplore::pictures {
+
+struct BmpLimits {
+  int maxSide = kMaxPictureSide;
+  std::int64_t maxPixels = kMaxPicturePixels;
+};
+
+struct BmpRead {
+  enum class Kind {
+    Loaded,      // picture holds the image
+    Incomplete,  // shorter than its header says: the writer may not be done yet
+    Failed,      // not a BMP this decoder reads, or malformed
+  };
+  Kind kind = Kind::Failed;
+  std::string problem;  // Incomplete and Failed: one sentence naming the file
+  Picture picture;
+
+  bool loaded() const { return kind == Kind::Loaded; }
+};
+
+// Decodes the bytes of a BMP file; name is used in the messages only.
+BmpRead DecodeBmp(std::string_view bytes, std::string_view name, const BmpLimits& limits = {});
+
+// Reads and decodes the file at path (a UTF-8 path, see settings/file_services.h).
+BmpRead LoadBmp(const std::string& path);
+
+// The bytes of the 24-bit BMP of picture; empty when the picture is not valid
+// (a side below 1 or above the limit, or a pixel count that does not match).
+std::string EncodeBmp(const Picture& picture);
+
+// Writes picture as a 24-bit BMP through a temporary file renamed into place.
+Status SaveBmp(const Picture& picture, const std::string& path);
+
+}  // namespace snaplore::pictures

@@ -1,0 +1,422 @@
+// The BMP decoder. Every length and offset taken from the file is checked against
+// the bytes present before it is used; sizes are computed in 64 bits.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pictures/bmp.h"
+
+namespace snaplore::pictures {
+namespace {
+
+constexpr std::size_t kFileHeaderSize = 14;
+
+enum Compression : std::uint32_t {
+  kRgb = 0,
+  kRle8 = 1,
+  kRle4 = 2,
+  kBitFields = 3,
+  kJpeg = 4,
+  kPng = 5,
+  kAlphaBitFields = 6,
+};
+
+std::uint16_t U16(std::string_view b, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                    (static_cast<unsigned char>(b[at + 1]) << 8));
+}
+std::uint32_t U32(std::string_view b, std::size_t at) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24);
+}
+std::int32_t I32(std::string_view b, std::size_t at) {
+  return static_cast<std::int32_t>(U32(b, at));
+}
+
+Colour Rgb(unsigned r, unsigned g, unsigned b) { return r | (g << 8) | (b << 16); }
+
+// One colour channel described by a bit mask: where it sits and how it widens
+// to 8 bits.
+struct Channel {
+  std::uint32_t mask = 0;
+  int shift = 0;
+  int bits = 0;
+
+  unsigned Get(std::uint32_t pixel) const {
+    if (bits == 0) return 0;
+    std::uint32_t v = (pixel & mask) >> shift;
+    if (bits >= 8) return v >> (bits - 8);
+    // Repeat the bits until 8 are filled: the top of the range maps to 255.
+    unsigned out = 0;
+    int filled = 0;
+    while (filled < 8) {
+      out = (out << bits) | v;
+      filled += bits;
+    }
+    return out >> (filled - 8);
+  }
+};
+
+// False when the mask is not one contiguous run of bits.
+bool MakeChannel(std::uint32_t mask, Channel& c) {
+  c = {};
+  c.mask = mask;
+  if (mask == 0) return true;
+  while (((mask >> c.shift) & 1u) == 0) ++c.shift;
+  std::uint32_t run = mask >> c.shift;
+  while (c.bits < 32 && ((run >> c.bits) & 1u) != 0) ++c.bits;
+  return c.bits == 32 || (run >> c.bits) == 0;
+}
+
+class Decoder {
+ public:
+  Decoder(std::string_view bytes, std::string_view name, const BmpLimits& limits)
+      : b_(bytes), name_(name), limits_(limits) {}
+
+  BmpRead Run();
+
+ private:
+  BmpRead Fail(const std::string& why) const {
+    BmpRead r;
+    r.kind = BmpRead::Kind::Failed;
+    r.problem = "Cannot read \"" + std::string(name_) + "\": " + why + ".";
+    return r;
+  }
+  BmpRead NotYet(std::uint64_t needed) const {
+    BmpRead r;
+    r.kind = BmpRead::Kind::Incomplete;
+    r.problem = "\"" + std::string(name_) + "\" is not complete yet: it holds " +
+                std::to_string(b_.size()) + " bytes of " + std::to_string(needed) + ".";
+    return r;
+  }
+  // The file ends before `needed` bytes: still being written when its own header
+  // promises more bytes than are there, malformed otherwise.
+  BmpRead Short(std::uint64_t needed, const std::string& what) const {
+    if (declaredSize_ > b_.size()) return NotYet(declaredSize_ > needed ? declaredSize_ : needed);
+    return Fail(what + " ends past the end of the file (" + std::to_string(needed) +
+                " bytes needed, " + std::to_string(b_.size()) + " present)");
+  }
+
+  BmpRead DecodeUncompressed();
+  BmpRead DecodeRle();
+  bool PaletteColour(std::uint32_t index, Colour& out, std::string& why) const;
+
+  std::string_view b_;
+  std::string_view name_;
+  BmpLimits limits_;
+  std::uint64_t declaredSize_ = 0;
+  std::uint32_t dataOffset_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  bool topDown_ = false;
+  int bpp_ = 0;
+  std::uint32_t compression_ = kRgb;
+  std::uint32_t imageSize_ = 0;
+  std::vector<Colour> palette_;
+  std::array<Channel, 3> channels_{};  // red, green, blue
+  Picture picture_;
+};
+
+BmpRead Decoder::Run() {
+  if (b_.empty()) return NotYet(kFileHeaderSize);
+  if (b_[0] != 'B' || (b_.size() >= 2 && b_[1] != 'M')) {
+    return Fail("it is not a BMP file (it does not begin with \"BM\")");
+  }
+  if (b_.size() < kFileHeaderSize + 4) return NotYet(kFileHeaderSize + 4);
+  declaredSize_ = U32(b_, 2);
+  dataOffset_ = U32(b_, 10);
+  const std::uint32_t headerSize = U32(b_, 14);
+  const bool core = headerSize == 12;
+  const bool os2v2 = headerSize == 64;
+  if (!(core || os2v2 || headerSize == 40 || headerSize == 52 || headerSize == 56 ||
+        headerSize == 108 || headerSize == 124)) {
+    return Fail("its header size " + std::to_string(headerSize) + " is not one of a BMP file");
+  }
+  const std::uint64_t headersEnd = kFileHeaderSize + headerSize;
+  if (b_.size() < headersEnd) return Short(headersEnd, "its header");
+
+  std::int64_t rawHeight = 0;
+  int planes = 0;
+  if (core) {
+    width_ = U16(b_, 18);
+    rawHeight = U16(b_, 20);
+    planes = U16(b_, 22);
+    bpp_ = U16(b_, 24);
+  } else {
+    width_ = I32(b_, 18);
+    rawHeight = I32(b_, 22);
+    planes = U16(b_, 26);
+    bpp_ = U16(b_, 28);
+    compression_ = U32(b_, 30);
+    imageSize_ = U32(b_, 34);
+  }
+  if (planes != 1) {
+    return Fail("it has " + std::to_string(planes) + " colour planes; a BMP has exactly 1");
+  }
+  if (width_ <= 0) return Fail("its width is " + std::to_string(width_) + " pixels");
+  if (rawHeight == 0) return Fail("its height is 0 pixels");
+  topDown_ = rawHeight < 0;
+  const std::int64_t height = topDown_ ? -rawHeight : rawHeight;
+  if (width_ > limits_.maxSide || height > limits_.maxSide ||
+      static_cast<std::int64_t>(width_) * height > limits_.maxPixels) {
+    return Fail("it is " + std::to_string(width_) + " x " + std::to_string(height) +
+                " pixels, more than the " + std::to_string(limits_.maxSide) + " pixels a side and " +
+                std::to_string(limits_.maxPixels) + " pixels in all that are read");
+  }
+  height_ = static_cast<int>(height);
+
+  if (os2v2 && compression_ != kRgb && compression_ != kRle8 && compression_ != kRle4) {
+    return Fail("it uses OS/2 compression " + std::to_string(compression_) + ", which is not read");
+  }
+  switch (compression_) {
+    case kRgb:
+      if (bpp_ != 1 && bpp_ != 4 && bpp_ != 8 && bpp_ != 16 && bpp_ != 24 && bpp_ != 32) {
+        return Fail("it has " + std::to_string(bpp_) + " bits per pixel, which a BMP cannot have");
+      }
+      break;
+    case kRle8:
+    case kRle4:
+      if (bpp_ != (compression_ == kRle8 ? 8 : 4)) {
+        return Fail("it is RLE" + std::to_string(compression_ == kRle8 ? 8 : 4) + " compressed with " +
+                    std::to_string(bpp_) + " bits per pixel");
+      }
+      if (topDown_) return Fail("it is RLE compressed with top-down rows, which a BMP cannot be");
+      break;
+    case kBitFields:
+    case kAlphaBitFields:
+      if (core) return Fail("its OS/2 header cannot have bit fields");
+      if (bpp_ != 16 && bpp_ != 32) {
+        return Fail("it has bit fields with " + std::to_string(bpp_) + " bits per pixel");
+      }
+      break;
+    case kJpeg:
+      return Fail("it holds a JPEG image; only uncompressed and RLE BMP files are read");
+    case kPng:
+      return Fail("it holds a PNG image; only uncompressed and RLE BMP files are read");
+    default:
+      return Fail("its compression " + std::to_string(compression_) + " is not one that is read");
+  }
+
+  // Colour masks: inside the newer headers, after the 40-byte one.
+  std::uint64_t tablesEnd = headersEnd;
+  std::uint32_t masks[3] = {0, 0, 0};
+  if (compression_ == kBitFields || compression_ == kAlphaBitFields) {
+    std::uint64_t at = kFileHeaderSize + 40;
+    if (headerSize == 40) {
+      tablesEnd += compression_ == kAlphaBitFields ? 16 : 12;
+      if (b_.size() < tablesEnd) return Short(tablesEnd, "its colour masks");
+    }
+    for (int c = 0; c < 3; ++c) masks[c] = U32(b_, static_cast<std::size_t>(at + 4 * c));
+    if (bpp_ == 16 && ((masks[0] | masks[1] | masks[2]) >> 16) != 0) {
+      return Fail("its colour masks reach beyond its 16 bits per pixel");
+    }
+  } else if (bpp_ == 16) {
+    masks[0] = 0x7C00;
+    masks[1] = 0x03E0;
+    masks[2] = 0x001F;
+  } else if (bpp_ == 32) {
+    masks[0] = 0x00FF0000;
+    masks[1] = 0x0000FF00;
+    masks[2] = 0x000000FF;
+  }
+  for (int c = 0; c < 3; ++c) {
+    if (!MakeChannel(masks[c], channels_[c])) {
+      return Fail("its colour mask " + std::to_string(masks[c]) + " is not one run of bits");
+    }
+  }
+
+  // Palette.
+  if (bpp_ <= 8) {
+    const std::uint32_t full = 1u << bpp_;
+    std::uint32_t count = full;
+    if (!core) {
+      const std::uint32_t used = U32(b_, 46);
+      if (used != 0 && used < full) count = used;
+    }
+    const std::uint32_t entry = core ? 3 : 4;
+    const std::uint64_t paletteEnd = tablesEnd + std::uint64_t{count} * entry;
+    if (dataOffset_ != 0 && dataOffset_ < paletteEnd && b_.size() >= paletteEnd) {
+      // Some writers give fewer entries than the header's count; take those that
+      // lie before the pixel data, as long as there is at least one.
+      const std::uint64_t fit = dataOffset_ > tablesEnd ? (dataOffset_ - tablesEnd) / entry : 0;
+      if (fit == 0) return Fail("its pixel data offset " + std::to_string(dataOffset_) + " lies inside its header");
+      count = static_cast<std::uint32_t>(fit);
+    } else if (b_.size() < paletteEnd) {
+      return Short(paletteEnd, "its palette");
+    }
+    palette_.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::size_t at = static_cast<std::size_t>(tablesEnd + std::uint64_t{i} * entry);
+      palette_[i] = Rgb(static_cast<unsigned char>(b_[at + 2]), static_cast<unsigned char>(b_[at + 1]),
+                        static_cast<unsigned char>(b_[at]));
+    }
+    tablesEnd += std::uint64_t{count} * entry;
+  }
+  if (dataOffset_ < tablesEnd) {
+    return Fail("its pixel data offset " + std::to_string(dataOffset_) + " lies inside its header");
+  }
+
+  if (compression_ == kRle8 || compression_ == kRle4) return DecodeRle();
+  return DecodeUncompressed();
+}
+
+bool Decoder::PaletteColour(std::uint32_t index, Colour& out, std::string& why) const {
+  if (index >= palette_.size()) {
+    why = "a pixel uses palette index " + std::to_string(index) + " of a palette of " +
+          std::to_string(palette_.size()) + " colours";
+    return false;
+  }
+  out = palette_[index];
+  return true;
+}
+
+BmpRead Decoder::DecodeUncompressed() {
+  const std::uint64_t stride = (std::uint64_t{static_cast<std::uint32_t>(width_)} * bpp_ + 31) / 32 * 4;
+  const std::uint64_t needed = dataOffset_ + stride * static_cast<std::uint64_t>(height_);
+  if (b_.size() < needed) return Short(needed, "its pixel data");
+
+  picture_.width = width_;
+  picture_.height = height_;
+  picture_.pixels.resize(static_cast<std::size_t>(width_) * height_);
+  const auto* data = reinterpret_cast<const unsigned char*>(b_.data());
+  const std::size_t w = static_cast<std::size_t>(width_);
+  std::string why;
+  for (int r = 0; r < height_; ++r) {
+    const unsigned char* row = data + dataOffset_ + stride * static_cast<std::uint64_t>(r);
+    const int y = topDown_ ? r : height_ - 1 - r;
+    Colour* out = picture_.pixels.data() + static_cast<std::size_t>(y) * w;
+    switch (bpp_) {
+      case 24:
+        for (std::size_t x = 0; x < w; ++x) {
+          const unsigned char* p = row + 3 * x;
+          out[x] = Rgb(p[2], p[1], p[0]);
+        }
+        break;
+      case 32:
+        for (std::size_t x = 0; x < w; ++x) {
+          const unsigned char* p = row + 4 * x;
+          const std::uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
+          out[x] = Rgb(channels_[0].Get(v), channels_[1].Get(v), channels_[2].Get(v));
+        }
+        break;
+      case 16:
+        for (std::size_t x = 0; x < w; ++x) {
+          const unsigned char* p = row + 2 * x;
+          const std::uint32_t v = p[0] | (p[1] << 8);
+          out[x] = Rgb(channels_[0].Get(v), channels_[1].Get(v), channels_[2].Get(v));
+        }
+        break;
+      default: {  // 1, 4 or 8 bits with a palette, most significant bits first
+        const int perByte = 8 / bpp_;
+        const unsigned mask = (1u << bpp_) - 1;
+        for (std::size_t x = 0; x < w; ++x) {
+          const unsigned char byte = row[x / perByte];
+          const int shift = 8 - bpp_ * (static_cast<int>(x % perByte) + 1);
+          if (!PaletteColour((byte >> shift) & mask, out[x], why)) return Fail(why);
+        }
+      }
+    }
+  }
+  BmpRead r;
+  r.kind = BmpRead::Kind::Loaded;
+  r.picture = std::move(picture_);
+  return r;
+}
+
+// RLE8 and RLE4, bottom-up. Runs that pass the end of a row are cut at it, and a
+// delta or row end that passes the last row ends the image, as Windows draws
+// them; a stream that stops without its end marker leaves the rest black.
+BmpRead Decoder::DecodeRle() {
+  std::uint64_t end = b_.size();
+  if (imageSize_ != 0) {
+    const std::uint64_t declaredEnd = std::uint64_t{dataOffset_} + imageSize_;
+    if (declaredEnd > b_.size()) return Short(declaredEnd, "its compressed pixel data");
+    end = declaredEnd;
+  }
+  if (dataOffset_ > end) return Short(dataOffset_, "its compressed pixel data");
+  const bool four = compression_ == kRle4;
+
+  picture_.width = width_;
+  picture_.height = height_;
+  picture_.pixels.assign(static_cast<std::size_t>(width_) * height_, 0);
+  const auto* data = reinterpret_cast<const unsigned char*>(b_.data());
+  std::uint64_t at = dataOffset_;
+  std::int64_t x = 0;
+  std::int64_t row = 0;  // from the bottom
+  std::string why;
+  auto put = [&](std::uint32_t index) -> bool {
+    if (x < width_ && row < height_) {
+      Colour c;
+      if (!PaletteColour(index, c, why)) return false;
+      picture_.pixels[static_cast<std::size_t>(height_ - 1 - row) * width_ + x] = c;
+    }
+    ++x;
+    return true;
+  };
+  bool ended = false;
+  while (!ended && row < height_) {
+    if (at + 2 > end) {
+      if (declaredSize_ > b_.size()) return NotYet(declaredSize_);
+      break;
+    }
+    const unsigned count = data[at];
+    const unsigned value = data[at + 1];
+    at += 2;
+    if (count > 0) {  // a run of count pixels
+      for (unsigned k = 0; k < count; ++k) {
+        const unsigned index = four ? ((k % 2 == 0) ? value >> 4 : value & 0x0F) : value;
+        if (!put(index)) return Fail(why);
+      }
+      continue;
+    }
+    switch (value) {
+      case 0:  // end of row
+        x = 0;
+        ++row;
+        break;
+      case 1:  // end of image
+        ended = true;
+        break;
+      case 2:  // delta
+        if (at + 2 > end) {
+          if (declaredSize_ > b_.size()) return NotYet(declaredSize_);
+          ended = true;
+          break;
+        }
+        x += data[at];
+        row += data[at + 1];
+        at += 2;
+        break;
+      default: {  // value literal pixels, padded to a 16-bit boundary
+        const std::uint64_t bytes = four ? (value + 1) / 2 : value;
+        const std::uint64_t padded = (bytes + 1) / 2 * 2;
+        if (at + padded > end && at + bytes > end) {
+          if (declaredSize_ > b_.size()) return NotYet(declaredSize_);
+          return Fail("its compressed pixel data is cut short inside a literal run");
+        }
+        for (unsigned k = 0; k < value; ++k) {
+          const unsigned char byte = data[at + (four ? k / 2 : k)];
+          const unsigned index = four ? ((k % 2 == 0) ? byte >> 4 : byte & 0x0F) : byte;
+          if (!put(index)) return Fail(why);
+        }
+        at += padded;
+      }
+    }
+  }
+  BmpRead r;
+  r.kind = BmpRead::Kind::Loaded;
+  r.picture = std::move(picture_);
+  return r;
+}
+
+}  // namespace
+
+BmpRead DecodeBmp(std::string_view bytes, std::string_view name, const BmpLimits& limits) {
+  return Decoder(bytes, name, limits).Run();
+}
+
+}  // namespace snaplore::pictures

@@ -1,0 +1,410 @@
+// The area-averaging resampler.
+//
+// Two paths give the same bytes.
+//
+// The exact path does the floating-point arithmetic of the definition in
+// mod_image.h operation for operation: per target pixel, columns outer and rows
+// inner, weight = hc * vc, sum += channel * weight, quotient = sum / area, round
+// half to even, limit to 255. Per-axis values (footprint edges, coverages, spans)
+// are computed once per column and row with the same expressions the definition
+// uses, which gives the same doubles as computing them per pixel.
+//
+// The fast path works in integers. It is taken only when it is provably exact:
+//
+//   Let an axis map N source pixels to T target pixels with s = fl(N / T). Call
+//   the axis dyadic when s * 2^k is an integer S for some k <= 24 and S * T ==
+//   N * 2^k, i.e. s is exactly N / T = S / 2^k. (Every source size to 512 or 1024
+//   is dyadic: T is a power of two.) Then, with N * 2^k < 2^53:
+//   - the edges x0 = x * s and x1 = (x + 1) * s are x*S / 2^k and (x+1)*S / 2^k:
+//     integers below 2^53 over 2^k, so the products are exact doubles;
+//   - trunc(x0), "x1 is whole" and trunc(x1) are then exact decisions, and no
+//     index reaches N (x1 <= T * s = N exactly), so nothing is skipped;
+//   - every coverage ((i0 + 1) - x0, x1 - trunc(x1), x1 - x0, or 1) is the exact
+//     length of an overlap: a multiple of 2^-k in [0, 1], representable, and IEEE
+//     subtraction of two exact values whose difference is representable is
+//     exact. The integer weight H_i = coverage * 2^k = min(X1, (i+1)2^k) -
+//     max(X0, i*2^k) with X0 = x*S, X1 = X0 + S;
+//   - the span x1 - x0 is exactly s; the coverages of one footprint sum to S/2^k.
+//   With both axes dyadic (kx, ky): a weight hc * vc = H_i V_j / 2^(kx+ky) with
+//   H_i V_j <= Sx Sy; a term c * w has numerator c H_i V_j <= 255 Sx Sy; every
+//   partial sum of a footprint, in any order, has a numerator between 0 and the
+//   full sum's, at most 255 Sx Sy. When 255 Sx Sy < 2^53 all of these are
+//   representable, so every product and every addition is exact: the double sum
+//   equals the integer sum Σ c H_i V_j scaled by 2^-(kx+ky), whatever the order
+//   of summation. The area sx * sy = Sx Sy / 2^(kx+ky) is exact too, and the
+//   quotient fl(sum / area) = fl(n / d) with the integers n = Σ c H_i V_j and
+//   d = Sx Sy (scaling both by a power of two changes no rounding).
+//   So the definition's result is f(n) = limit255(round_half_even(fl(n / d))),
+//   which the fast path computes from n summed in integers, separably (rows
+//   first, then columns: integer addition is associative). f is non-decreasing
+//   in n (fl of a correctly rounded division and the rounding are both
+//   monotone), so f(n) = max{ r : t_r <= n } with t_r = min{ n : f(n) >= r }.
+//   The thresholds t_r are found once per call by bisection on f itself,
+//   evaluated in doubles exactly as the definition does, and each target channel
+//   is then looked up from them: no floating-point rounding argument beyond
+//   monotonicity is needed.
+// The packed accumulators of the fast path hold three channels in 21-bit fields
+// of one 64-bit integer; that is taken only when every field's sum stays below
+// 2^21 (255 Sx < 2^21 across, 255 Sx Sy < 2^21 for the whole footprint; wider
+// sums are kept per channel in 64 bits).
+#include "pictures/mod_image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace snaplore::pictures {
+
+void SplitRGB(Colour colour, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) {
+  red = static_cast<std::uint8_t>(colour & 0xFF);
+  green = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
+  blue = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
+}
+
+namespace {
+
+bool SizeWithinLimits(int w, int h) {
+  return w >= 1 && h >= 1 && w <= kMaxPictureSide && h <= kMaxPictureSide &&
+         static_cast<std::int64_t>(w) * h <= kMaxPicturePixels;
+}
+
+// Round half to even, then limit to 255. q is a quotient of non-negative values.
+unsigned RoundAndLimit(double q) {
+  if (!(q > 0.0)) return 0;  // also a NaN, which a valid footprint never gives
+  if (q >= 255.0) return 255;
+  const double f = std::floor(q);
+  const double d = q - f;  // exact
+  unsigned r = static_cast<unsigned>(f);
+  if (d > 0.5 || (d == 0.5 && (r & 1u) != 0)) ++r;
+  return std::min(r, 255u);
+}
+
+int ThreadCount(const ResizeOptions& options, int rows) {
+  int n = options.threads;
+  if (n <= 0) n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  // A thread should have a few dozen rows of its own to be worth starting.
+  return std::max(1, std::min(n, rows / 32));
+}
+
+// Runs body(first, last) over [0, rows) split into contiguous parts, one per
+// thread. Each part writes only its own target rows.
+template <typename Body>
+void ForRowRanges(int rows, int threads, const Body& body) {
+  if (threads <= 1) {
+    body(0, rows);
+    return;
+  }
+  std::vector<std::thread> pool;
+  pool.reserve(static_cast<std::size_t>(threads - 1));
+  for (int t = 1; t < threads; ++t) {
+    const int first = static_cast<int>(static_cast<std::int64_t>(rows) * t / threads);
+    const int last = static_cast<int>(static_cast<std::int64_t>(rows) * (t + 1) / threads);
+    pool.emplace_back([&body, first, last] { body(first, last); });
+  }
+  body(0, static_cast<int>(static_cast<std::int64_t>(rows) / threads));
+  for (auto& th : pool) th.join();
+}
+
+// ---------------------------------------------------------------------------
+// Exact path.
+
+struct ExactAxis {
+  std::vector<int> first;    // per target index: first tap
+  std::vector<int> count;    // taps
+  std::vector<int> index;    // source index of each tap
+  std::vector<double> cov;   // coverage of each tap
+  std::vector<double> span;  // x1 - x0 per target index
+};
+
+ExactAxis BuildExactAxis(int source, int target) {
+  ExactAxis a;
+  a.first.resize(static_cast<std::size_t>(target));
+  a.count.resize(static_cast<std::size_t>(target));
+  a.span.resize(static_cast<std::size_t>(target));
+  const double s = static_cast<double>(source) / static_cast<double>(target);
+  for (int x = 0; x < target; ++x) {
+    const double x0 = static_cast<double>(x) * s;
+    const double x1 = static_cast<double>(x + 1) * s;
+    const double w0 = std::trunc(x0);
+    const double w1 = std::trunc(x1);
+    const bool whole1 = x1 == w1;
+    const std::int64_t i0 = static_cast<std::int64_t>(w0);
+    const std::int64_t t1 = static_cast<std::int64_t>(w1);
+    const std::int64_t last = whole1 ? t1 - 1 : t1;
+    a.first[static_cast<std::size_t>(x)] = static_cast<int>(a.index.size());
+    for (std::int64_t i = i0; i <= last; ++i) {
+      if (i >= source) break;  // only ever past the far edge, with a coverage near 0
+      const bool isFirst = i == i0;
+      const bool holdsX1 = !whole1 && i == t1;
+      double c;
+      if (isFirst && holdsX1) {
+        c = x1 - x0;
+      } else if (isFirst) {
+        c = (w0 + 1.0) - x0;
+      } else if (holdsX1) {
+        c = x1 - w1;
+      } else {
+        c = 1.0;
+      }
+      a.index.push_back(static_cast<int>(i));
+      a.cov.push_back(c);
+    }
+    a.count[static_cast<std::size_t>(x)] = static_cast<int>(a.index.size()) - a.first[static_cast<std::size_t>(x)];
+    a.span[static_cast<std::size_t>(x)] = x1 - x0;
+  }
+  return a;
+}
+
+void ResizeExact(const Picture& src, Picture& dst, int threads) {
+  const ExactAxis ax = BuildExactAxis(src.width, dst.width);
+  const ExactAxis ay = BuildExactAxis(src.height, dst.height);
+  const std::size_t sw = static_cast<std::size_t>(src.width);
+  const std::size_t tw = static_cast<std::size_t>(dst.width);
+  // Every target pixel is computed on its own, so the order in which target
+  // pixels are visited (here row by row, for the caches) changes no value; the
+  // order within one footprint is the definition's.
+  ForRowRanges(dst.height, threads, [&](int yFirst, int yLast) {
+    for (int y = yFirst; y < yLast; ++y) {
+      const int rf = ay.first[static_cast<std::size_t>(y)];
+      const int rn = ay.count[static_cast<std::size_t>(y)];
+      for (int x = 0; x < dst.width; ++x) {
+        const int cf = ax.first[static_cast<std::size_t>(x)];
+        const int cn = ax.count[static_cast<std::size_t>(x)];
+        double sr = 0.0, sg = 0.0, sb = 0.0;
+        for (int ci = cf; ci < cf + cn; ++ci) {
+          const double hc = ax.cov[static_cast<std::size_t>(ci)];
+          const Colour* column = src.pixels.data() + ax.index[static_cast<std::size_t>(ci)];
+          for (int ri = rf; ri < rf + rn; ++ri) {
+            const double w = hc * ay.cov[static_cast<std::size_t>(ri)];
+            const Colour c = column[static_cast<std::size_t>(ay.index[static_cast<std::size_t>(ri)]) * sw];
+            sr += static_cast<double>(c & 0xFF) * w;
+            sg += static_cast<double>((c >> 8) & 0xFF) * w;
+            sb += static_cast<double>((c >> 16) & 0xFF) * w;
+          }
+        }
+        const double area = ax.span[static_cast<std::size_t>(x)] * ay.span[static_cast<std::size_t>(y)];
+        dst.pixels[static_cast<std::size_t>(y) * tw + static_cast<std::size_t>(x)] =
+            PackRGB(RoundAndLimit(sr / area), RoundAndLimit(sg / area), RoundAndLimit(sb / area));
+      }
+    }
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Fast path.
+
+struct DyadicAxis {
+  bool ok = false;
+  std::uint64_t S = 0;  // footprint length in units of 2^-k
+  std::vector<int> first, count, index;
+  std::vector<std::uint32_t> weight;  // coverage * 2^k
+  int maxTaps = 0;
+};
+
+DyadicAxis BuildDyadicAxis(int source, int target) {
+  DyadicAxis a;
+  const double s = static_cast<double>(source) / static_cast<double>(target);
+  int k = 0;
+  for (; k <= 24; ++k) {
+    const double v = std::ldexp(s, k);
+    if (v == std::floor(v)) break;
+  }
+  if (k > 24) return a;
+  a.S = static_cast<std::uint64_t>(std::ldexp(s, k));
+  if (a.S * static_cast<std::uint64_t>(target) != static_cast<std::uint64_t>(source) << k) return a;
+  a.first.resize(static_cast<std::size_t>(target));
+  a.count.resize(static_cast<std::size_t>(target));
+  for (int x = 0; x < target; ++x) {
+    const std::uint64_t X0 = static_cast<std::uint64_t>(x) * a.S;
+    const std::uint64_t X1 = X0 + a.S;
+    const std::uint64_t i0 = X0 >> k;
+    const std::uint64_t last = (X1 - 1) >> k;
+    a.first[static_cast<std::size_t>(x)] = static_cast<int>(a.index.size());
+    for (std::uint64_t i = i0; i <= last; ++i) {
+      const std::uint64_t lo = std::max(X0, i << k);
+      const std::uint64_t hi = std::min(X1, (i + 1) << k);
+      a.index.push_back(static_cast<int>(i));
+      a.weight.push_back(static_cast<std::uint32_t>(hi - lo));
+    }
+    const int n = static_cast<int>(a.index.size()) - a.first[static_cast<std::size_t>(x)];
+    a.count[static_cast<std::size_t>(x)] = n;
+    a.maxTaps = std::max(a.maxTaps, n);
+  }
+  a.ok = true;
+  return a;
+}
+
+constexpr int kField = 21;
+constexpr std::uint64_t kFieldMask = (std::uint64_t{1} << kField) - 1;
+constexpr std::uint64_t kFieldLimit = std::uint64_t{1} << kField;
+
+inline std::uint64_t Spread(Colour c) {
+  return (c & 0xFFu) | (static_cast<std::uint64_t>(c & 0xFF00u) << (kField - 8)) |
+         (static_cast<std::uint64_t>(c & 0xFF0000u) << (2 * kField - 16));
+}
+
+struct FastPlan {
+  DyadicAxis ax, ay;
+  bool packedVertical = false;
+  std::uint64_t d = 0;            // Sx * Sy
+  std::vector<std::uint64_t> t;   // thresholds t_0..t_255, t_256 = max
+  double inverse = 0.0;           // 1 / d, for a first guess only
+};
+
+bool MakeFastPlan(int sw, int sh, int tw, int th, FastPlan& plan) {
+  plan.ax = BuildDyadicAxis(sw, tw);
+  if (!plan.ax.ok) return false;
+  plan.ay = BuildDyadicAxis(sh, th);
+  if (!plan.ay.ok) return false;
+  const std::uint64_t sx = plan.ax.S, sy = plan.ay.S;
+  if (255 * sx >= kFieldLimit) return false;          // packed rows
+  const std::uint64_t d = sx * sy;                     // < 2^21 * 2^38, no overflow
+  if (sy >= (std::uint64_t{1} << 38) || 255 * d >= (std::uint64_t{1} << 53)) return false;
+  plan.d = d;
+  plan.packedVertical = 255 * d < kFieldLimit;
+  plan.inverse = 1.0 / static_cast<double>(d);
+  // f(n) as the definition computes it: n / d as doubles (both exact), rounded.
+  const double dd = static_cast<double>(d);
+  auto f = [dd](std::uint64_t n) { return RoundAndLimit(static_cast<double>(n) / dd); };
+  const std::uint64_t nMax = 255 * d;
+  plan.t.assign(257, nMax + 1);
+  plan.t[0] = 0;
+  for (unsigned r = 1; r <= 255; ++r) {
+    std::uint64_t lo = plan.t[r - 1], hi = nMax + 1;  // f(hi) >= r by convention
+    while (lo < hi) {
+      const std::uint64_t mid = lo + (hi - lo) / 2;
+      if (f(mid) >= r) hi = mid; else lo = mid + 1;
+    }
+    plan.t[r] = lo;
+  }
+  return true;
+}
+
+inline unsigned Lookup(const FastPlan& p, std::uint64_t n) {
+  // A first guess within one of the answer, then one step to it.
+  std::uint64_t g = static_cast<std::uint64_t>(static_cast<double>(n) * p.inverse + 0.5);
+  unsigned r = static_cast<unsigned>(std::min<std::uint64_t>(g, 255));
+  while (r < 255 && n >= p.t[r + 1]) ++r;
+  while (r > 0 && n < p.t[r]) --r;
+  return r;
+}
+
+void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads) {
+  const int tw = dst.width;
+  const std::size_t sw = static_cast<std::size_t>(src.width);
+  ForRowRanges(dst.height, threads, [&](int yFirst, int yLast) {
+    // Horizontal sums of source rows, kept in a ring: the rows that target rows
+    // need only move forward, and no target row needs more than maxTaps.
+    const int ring = p.ay.maxTaps;
+    std::vector<std::uint64_t> rows(static_cast<std::size_t>(ring) * tw);
+    std::vector<std::uint64_t> acc(static_cast<std::size_t>(tw) * (p.packedVertical ? 1 : 3));
+    std::int64_t have = -1;  // highest source row in the ring
+    for (int y = yFirst; y < yLast; ++y) {
+      const int rf = p.ay.first[static_cast<std::size_t>(y)];
+      const int rn = p.ay.count[static_cast<std::size_t>(y)];
+      const int jFirst = p.ay.index[static_cast<std::size_t>(rf)];
+      const int jLast = p.ay.index[static_cast<std::size_t>(rf + rn - 1)];
+      for (std::int64_t j = std::max<std::int64_t>(have + 1, jFirst); j <= jLast; ++j) {
+        const Colour* in = src.pixels.data() + static_cast<std::size_t>(j) * sw;
+        std::uint64_t* out = rows.data() + static_cast<std::size_t>(j % ring) * tw;
+        const int* idx = p.ax.index.data();
+        const std::uint32_t* wt = p.ax.weight.data();
+        for (int x = 0; x < tw; ++x) {
+          const int cf = p.ax.first[static_cast<std::size_t>(x)];
+          const int cn = p.ax.count[static_cast<std::size_t>(x)];
+          std::uint64_t s = 0;
+          for (int c = cf; c < cf + cn; ++c) s += wt[c] * Spread(in[idx[c]]);
+          out[x] = s;
+        }
+      }
+      have = std::max<std::int64_t>(have, jLast);
+      Colour* line = dst.pixels.data() + static_cast<std::size_t>(y) * tw;
+      if (p.packedVertical) {
+        std::fill(acc.begin(), acc.end(), 0);
+        for (int r = rf; r < rf + rn; ++r) {
+          const std::uint64_t v = p.ay.weight[static_cast<std::size_t>(r)];
+          const std::uint64_t* h = rows.data() + static_cast<std::size_t>(p.ay.index[static_cast<std::size_t>(r)] % ring) * tw;
+          for (int x = 0; x < tw; ++x) acc[static_cast<std::size_t>(x)] += v * h[x];
+        }
+        for (int x = 0; x < tw; ++x) {
+          const std::uint64_t n = acc[static_cast<std::size_t>(x)];
+          line[x] = PackRGB(Lookup(p, n & kFieldMask), Lookup(p, (n >> kField) & kFieldMask),
+                            Lookup(p, n >> (2 * kField)));
+        }
+      } else {
+        std::fill(acc.begin(), acc.end(), 0);
+        for (int r = rf; r < rf + rn; ++r) {
+          const std::uint64_t v = p.ay.weight[static_cast<std::size_t>(r)];
+          const std::uint64_t* h = rows.data() + static_cast<std::size_t>(p.ay.index[static_cast<std::size_t>(r)] % ring) * tw;
+          for (int x = 0; x < tw; ++x) {
+            const std::uint64_t hx = h[x];
+            std::uint64_t* a = acc.data() + 3 * static_cast<std::size_t>(x);
+            a[0] += v * (hx & kFieldMask);
+            a[1] += v * ((hx >> kField) & kFieldMask);
+            a[2] += v * (hx >> (2 * kField));
+          }
+        }
+        for (int x = 0; x < tw; ++x) {
+          const std::uint64_t* a = acc.data() + 3 * static_cast<std::size_t>(x);
+          line[x] = PackRGB(Lookup(p, a[0]), Lookup(p, a[1]), Lookup(p, a[2]));
+        }
+      }
+    }
+  });
+}
+
+}  // namespace
+
+Picture BitmapToPicture(int width, int height, std::vector<Colour> pixels) {
+  Picture p;
+  if (!SizeWithinLimits(width, height) || pixels.size() != static_cast<std::size_t>(width) * height) return p;
+  p.width = width;
+  p.height = height;
+  p.pixels = std::move(pixels);
+  return p;
+}
+
+bool ResizeUsesFastPath(int sourceWidth, int sourceHeight, int width, int height) {
+  if (!SizeWithinLimits(sourceWidth, sourceHeight) || !SizeWithinLimits(width, height)) return false;
+  FastPlan plan;
+  return MakeFastPlan(sourceWidth, sourceHeight, width, height, plan);
+}
+
+Status ResizePicture(const Picture& source, int width, int height, Picture& result,
+                     const ResizeOptions& options) {
+  if (width < 1 || height < 1) {
+    return Status::Fail("Cannot resize a picture to " + std::to_string(width) + " x " +
+                        std::to_string(height) + " pixels: both sides must be at least 1.");
+  }
+  if (!SizeWithinLimits(width, height)) {
+    return Status::Fail("Cannot resize a picture to " + std::to_string(width) + " x " +
+                        std::to_string(height) + " pixels: that is more than " +
+                        std::to_string(kMaxPictureSide) + " pixels a side or " +
+                        std::to_string(kMaxPicturePixels) + " pixels in all.");
+  }
+  if (!SizeWithinLimits(source.width, source.height) ||
+      source.pixels.size() != static_cast<std::size_t>(source.width) * source.height) {
+    return Status::Fail("Cannot resize a picture of " + std::to_string(source.width) + " x " +
+                        std::to_string(source.height) + " pixels with " +
+                        std::to_string(source.pixels.size()) + " colour values: it is not a valid picture.");
+  }
+  std::vector<Colour> pixels(static_cast<std::size_t>(width) * height);
+  Picture out;
+  out.width = width;
+  out.height = height;
+  out.pixels = std::move(pixels);
+  const int threads = ThreadCount(options, height);
+  FastPlan plan;
+  if (!options.exactPathOnly && MakeFastPlan(source.width, source.height, width, height, plan)) {
+    ResizeFast(source, out, plan, threads);
+  } else {
+    ResizeExact(source, out, threads);
+  }
+  result = BitmapToPicture(width, height, std::move(out.pixels));
+  return Status::Ok();
+}
+
+}  // namespace snaplore::pictures

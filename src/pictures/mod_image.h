@@ -1,0 +1,54 @@
+#pragma once
+// ModImage: the area-averaging resampler of the picture pipeline, on pixels in
+// memory.
+//
+// ResizePicture averages, for every target pixel, the source pixels under its
+// footprint, weighted by the area they cover (a box filter with exact partial
+// coverage at the edges). The arithmetic is fixed to the last bit: double
+// precision scale factors sx = W / width and sy = H / height; a footprint from
+// x*sx to (x+1)*sx across and y*sy to (y+1)*sy down; the source columns from the
+// whole part of x0 to the column holding x1 (x1 - 1 when x1 is whole), columns
+// summed in the outer loop and rows in the inner one, indices at W or H skipped;
+// weight = horizontal coverage * vertical coverage; each channel's sum divided by
+// the footprint area, rounded half to even and limited to 255.
+//
+// Results are identical for every thread count and on every platform (the
+// project compiles with -ffp-contract=off).
+#include <cstdint>
+#include <vector>
+
+#include "pictures/picture.h"
+#include "settings/status.h"
+
+namespace snaplore::pictures {
+
+// Splits a colour value: red is the low byte, green the next, blue the third;
+// the top byte never reaches any channel.
+void SplitRGB(Colour colour, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue);
+
+// Packs red + 256 * green + 65536 * blue.
+constexpr Colour PackRGB(unsigned red, unsigned green, unsigned blue) {
+  return red | (green << 8) | (blue << 16);
+}
+
+// Makes a picture that owns pixels (width x height colour values, top row first).
+// An empty picture (0 x 0) when the sizes do not match the pixel count or lie
+// outside 1 to the picture limits.
+Picture BitmapToPicture(int width, int height, std::vector<Colour> pixels);
+
+struct ResizeOptions {
+  int threads = 0;             // 0: one per processor core
+  bool exactPathOnly = false;  // never take the integer fast path (tests, benchmarks)
+};
+
+// Resamples source into result, width x height pixels. Fails with a clear message
+// when a target side is below 1 or the target exceeds the picture limits, or when
+// the source is not a valid picture. The source is only read.
+Status ResizePicture(const Picture& source, int width, int height, Picture& result,
+                     const ResizeOptions& options = {});
+
+// Whether ResizePicture takes the integer fast path for these sizes (see
+// mod_image.cpp for when that is exact).
+bool ResizeUsesFastPath(int sourceWidth, int sourceHeight, int width, int height);
+
+}  // namespace snaplore::pictures

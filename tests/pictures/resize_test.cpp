@@ -1,0 +1,244 @@
+// The resampler against its definition: the worked examples, and byte equality
+// with the plain transcription in resize_oracle.h over a table of sizes and
+// patterns, on the fast path, the exact path and with several threads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "patterns.h"
+#include "pictures/mod_image.h"
+#include "resize_oracle.h"
+
+namespace snaplore::pictures {
+namespace {
+
+using testing::MakePattern;
+using testing::Pattern;
+using testing::Row;
+
+unsigned Red(Colour c) { return c & 0xFF; }
+unsigned Green(Colour c) { return (c >> 8) & 0xFF; }
+unsigned Blue(Colour c) { return (c >> 16) & 0xFF; }
+
+Picture Resized(const Picture& src, int w, int h, ResizeOptions options = {}) {
+  Picture out;
+  Status s = ResizePicture(src, w, h, out, options);
+  EXPECT_TRUE(s.ok) << s.message;
+  return out;
+}
+
+TEST(SplitRGB, LowByteIsRedAndTopByteIsDropped) {
+  std::uint8_t r = 9, g = 9, b = 9;
+  SplitRGB(0x04030201u, r, g, b);
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(g, 2);
+  EXPECT_EQ(b, 3);
+  EXPECT_EQ(PackRGB(1, 2, 3), 0x030201u);
+}
+
+TEST(BitmapToPicture, OwnsPixelsOrIsEmptyWhenSizesDisagree) {
+  Picture p = BitmapToPicture(2, 1, {1, 2});
+  EXPECT_EQ(p.width, 2);
+  EXPECT_EQ(p.height, 1);
+  EXPECT_EQ(p.pixels, (std::vector<Colour>{1, 2}));
+  Picture bad = BitmapToPicture(2, 2, {1, 2});
+  EXPECT_EQ(bad.width, 0);
+  EXPECT_TRUE(bad.pixels.empty());
+}
+
+// The worked examples of the resampler's definition.
+TEST(ResizePicture, ThreePixelsToTwoWeighsTheMiddleByHalf) {
+  Picture out = Resized(Row({0, 90, 180}), 2, 1);
+  ASSERT_EQ(out.pixels.size(), 2u);
+  EXPECT_EQ(Red(out.pixels[0]), 30u);
+  EXPECT_EQ(Red(out.pixels[1]), 150u);
+}
+
+TEST(ResizePicture, TwoByTwoToOneRoundsTheMeanHalfToEven) {
+  Picture src;
+  src.width = 2;
+  src.height = 2;
+  // red mean 126.5 -> 126, green 127.5 -> 128, blue 0.25 -> 0
+  src.pixels = {PackRGB(126, 127, 1), PackRGB(127, 128, 0), PackRGB(126, 127, 0), PackRGB(127, 128, 0)};
+  Picture out = Resized(src, 1, 1);
+  ASSERT_EQ(out.pixels.size(), 1u);
+  EXPECT_EQ(Red(out.pixels[0]), 126u);
+  EXPECT_EQ(Green(out.pixels[0]), 128u);
+  EXPECT_EQ(Blue(out.pixels[0]), 0u);
+}
+
+TEST(ResizePicture, UpscaleByTwoRepeatsEachPixel) {
+  const Colour a = PackRGB(10, 20, 30), b = PackRGB(200, 100, 50);
+  Picture out = Resized(Row({a, b}), 4, 1);
+  EXPECT_EQ(out.pixels, (std::vector<Colour>{a, a, b, b}));
+}
+
+TEST(ResizePicture, ThreeToFiveKeepsInnerFootprintsAndMixesEdges) {
+  const Colour s0 = PackRGB(0, 0, 0), s1 = PackRGB(90, 90, 90), s2 = PackRGB(180, 0, 255);
+  Picture out = Resized(Row({s0, s1, s2}), 5, 1);
+  ASSERT_EQ(out.pixels.size(), 5u);
+  EXPECT_EQ(out.pixels[2], s1);              // 1.2 to 1.8 lies inside pixel 1
+  EXPECT_EQ(Red(out.pixels[1]), 30u);        // (0 * 0.4 + 90 * 0.2) / 0.6
+  EXPECT_EQ(out.pixels[0], s0);              // 0 to 0.6 inside pixel 0
+  EXPECT_FALSE(ResizeUsesFastPath(3, 1, 5, 1));
+}
+
+TEST(ResizePicture, EqualSizesCopyThePictureWithoutTheTopByte) {
+  Picture src = MakePattern(37, 23, Pattern::Random, 1);
+  Picture out = Resized(src, 37, 23);
+  ASSERT_EQ(out.pixels.size(), src.pixels.size());
+  for (std::size_t i = 0; i < src.pixels.size(); ++i) {
+    ASSERT_EQ(out.pixels[i], src.pixels[i] & 0xFFFFFFu) << i;
+  }
+}
+
+TEST(ResizePicture, LeavesTheSourceUntouchedAndGivesTheAskedSize) {
+  Picture src = MakePattern(64, 9, Pattern::Random, 2);
+  const Picture copy = src;
+  Picture out = Resized(src, 5, 300);
+  EXPECT_EQ(src.pixels, copy.pixels);
+  EXPECT_EQ(out.width, 5);
+  EXPECT_EQ(out.height, 300);
+  EXPECT_EQ(out.pixels.size(), 1500u);
+}
+
+TEST(ResizePicture, RefusesBadTargetsAndSources) {
+  const Picture src = MakePattern(4, 4, Pattern::Random, 3);
+  struct Case { int w, h; const char* says; };
+  for (const Case& c : {Case{0, 5, "at least 1"}, Case{5, 0, "at least 1"}, Case{-3, 2, "at least 1"},
+                        Case{kMaxPictureSide + 1, 1, "more than"}, Case{1, 1 << 30, "more than"}}) {
+    Picture out;
+    out.width = 77;
+    Status s = ResizePicture(src, c.w, c.h, out);
+    EXPECT_FALSE(s.ok) << c.w << "x" << c.h;
+    EXPECT_NE(s.message.find(c.says), std::string::npos) << s.message;
+    EXPECT_EQ(out.width, 77) << "result must stay as it was";
+  }
+  Picture broken;
+  broken.width = 3;
+  broken.height = 3;
+  broken.pixels.resize(4);
+  Picture out;
+  Status s = ResizePicture(broken, 2, 2, out);
+  EXPECT_FALSE(s.ok);
+  EXPECT_NE(s.message.find("not a valid picture"), std::string::npos) << s.message;
+}
+
+// ---------------------------------------------------------------------------
+// Byte equality with the oracle.
+
+struct Size { int sw, sh, tw, th; };
+struct Screen { int sw, sh; };
+
+std::string Describe(const Size& s, Pattern p) {
+  return std::to_string(s.sw) + "x" + std::to_string(s.sh) + " -> " + std::to_string(s.tw) + "x" +
+         std::to_string(s.th) + " " + testing::PatternName(p);
+}
+
+// First differing pixel, or an empty string.
+std::string FirstDifference(const Picture& want, const Picture& got) {
+  if (want.width != got.width || want.height != got.height || got.pixels.size() != want.pixels.size()) {
+    return "size " + std::to_string(got.width) + "x" + std::to_string(got.height);
+  }
+  for (std::size_t i = 0; i < want.pixels.size(); ++i) {
+    if (want.pixels[i] != got.pixels[i]) {
+      return "pixel (" + std::to_string(i % want.width) + "," + std::to_string(i / want.width) +
+             "): want " + std::to_string(want.pixels[i]) + ", got " + std::to_string(got.pixels[i]);
+    }
+  }
+  return {};
+}
+
+// Every way of running the production resampler must give the oracle's bytes.
+void ExpectMatchesOracle(const Size& s, Pattern p, std::uint32_t seed, bool allRuns = true) {
+  const Picture src = MakePattern(s.sw, s.sh, p, seed);
+  const Picture want = oracle::Resize(src, s.tw, s.th);
+  const std::string what = Describe(s, p);
+  EXPECT_EQ(FirstDifference(want, Resized(src, s.tw, s.th, {1, false})), "") << what << " (1 thread)";
+  if (!allRuns) return;
+  EXPECT_EQ(FirstDifference(want, Resized(src, s.tw, s.th, {1, true})), "") << what << " (exact path)";
+  EXPECT_EQ(FirstDifference(want, Resized(src, s.tw, s.th, {5, false})), "") << what << " (5 threads)";
+}
+
+constexpr Pattern kPatterns[] = {Pattern::Random, Pattern::TwoValued, Pattern::SmallValued};
+
+TEST(ResizeOracle, AllSmallSizesBothWays) {
+  // Widths 1 to 64 to widths 1 to 64, with heights that vary alongside, and the
+  // same with the axes swapped.
+  std::uint32_t seed = 0;
+  for (int a = 1; a <= 64; ++a) {
+    for (int b = 1; b <= 64; ++b) {
+      const Pattern p = kPatterns[(a + b) % 3];
+      const int ha = (a * 7) % 13 + 1, hb = (b * 5) % 11 + 1;
+      ExpectMatchesOracle({a, ha, b, hb}, p, ++seed, false);
+      ExpectMatchesOracle({ha, a, hb, b}, p, ++seed, false);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+TEST(ResizeOracle, SmallSizesOnEveryPathAndPattern) {
+  std::uint32_t seed = 100;
+  for (int a : {1, 2, 3, 5, 7, 8, 16, 33, 64}) {
+    for (int b : {1, 2, 3, 4, 6, 13, 32, 63}) {
+      for (Pattern p : kPatterns) ExpectMatchesOracle({a, b, b, a}, p, ++seed);
+    }
+  }
+}
+
+TEST(ResizeOracle, PrimesThinUpscalesAndMixedSizes) {
+  const Size cases[] = {
+      {97, 89, 31, 17},    {101, 103, 53, 59},   {127, 131, 509, 257}, {251, 241, 13, 11},
+      {509, 503, 127, 113}, {1021, 769, 512, 512}, {1009, 1013, 1024, 1024},
+      {1, 100, 1, 7},      {100, 1, 7, 1},        {1, 1, 5, 3},         {7, 1, 1, 1},
+      {1, 7, 1, 1},        {1, 500, 3, 512},      {600, 1, 1024, 2},    {2, 3, 640, 480},
+      {17, 9, 512, 512},   {3, 3, 1024, 1024},    {640, 100, 512, 200}, {100, 640, 300, 512},
+      {1920, 2, 1024, 5},  {5, 1080, 3, 1024},    {64, 64, 64, 64},     {333, 222, 333, 222},
+  };
+  std::uint32_t seed = 500;
+  for (const Size& s : cases) {
+    for (Pattern p : kPatterns) ExpectMatchesOracle(s, p, ++seed);
+  }
+}
+
+// The screen sizes that the game writes, to the two texture sizes. Every one is
+// dyadic, so the production resampler takes its integer fast path here: the
+// oracle comparison is the check of that path's exactness argument.
+TEST(ResizeOracle, ScreenSizesToTextureSizes) {
+#ifdef _WIN32
+  // Under Wine fewer of the large cases, to keep the run short; natively all.
+  const Screen screens[] = {{640, 480}, {1366, 768}, {1680, 1050}, {1920, 1080}, {3840, 2160}};
+#else
+  const Screen screens[] = {{640, 480},   {800, 600},   {1024, 768},  {1280, 720},  {1280, 1024},
+                          {1366, 768},  {1440, 900},  {1600, 900},  {1680, 1050}, {1920, 1080},
+                          {1920, 1200}, {2560, 1080}, {2560, 1440}, {3440, 1440}, {3840, 2160}};
+#endif
+  std::uint32_t seed = 900;
+  int index = 0;
+  for (const Screen& screen : screens) {
+    for (int t : {512, 1024}) {
+      const Size s{screen.sw, screen.sh, t, t};
+      EXPECT_TRUE(ResizeUsesFastPath(s.sw, s.sh, t, t)) << Describe(s, Pattern::Random);
+      // Every pattern on the two commonest screens, one pattern in turn elsewhere.
+      const bool all = (screen.sw == 1920 && screen.sh == 1080) || (screen.sw == 3840);
+      for (Pattern p : kPatterns) {
+        if (all || p == kPatterns[index % 3]) ExpectMatchesOracle(s, p, ++seed, all);
+      }
+      ++index;
+    }
+  }
+}
+
+TEST(ResizeOracle, ResultsDoNotDependOnTheThreadCount) {
+  const Picture src = MakePattern(1680, 1050, Pattern::SmallValued, 7);
+  for (int t : {512, 1000}) {  // fast path and exact path
+    const Picture one = Resized(src, t, t, {1, false});
+    for (int threads : {2, 3, 8, 16}) {
+      EXPECT_EQ(FirstDifference(one, Resized(src, t, t, {threads, false})), "") << t << " " << threads;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace snaplore::pictures
