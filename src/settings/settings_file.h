@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/file_io.h"
 #include "settings/status.h"
 
 namespace snaplore::settings {
@@ -30,5 +31,17 @@ std::string ReadProfileString(const std::string& file, std::string_view section,
                               std::string_view key);
 Status WriteProfileString(const std::string& file, std::string_view section,
                           std::string_view key, std::string_view value);
+
+// The same on a given file system (tests fail or stop its steps). A file that
+// cannot be read reads as missing; a write reads the file as it is at that
+// moment, changes it in memory and replaces it safely (see file_io.h). A value
+// equal to the stored one writes nothing.
+int ReadProfileInt(FileSystem& fs, const std::string& file, std::string_view section,
+                   std::string_view key, int defaultValue);
+std::string ReadProfileString(FileSystem& fs, const std::string& file, std::string_view section,
+                              std::string_view key);
+Status WriteProfileString(FileSystem& fs, const std::string& file, std::string_view section,
+                          std::string_view key, std::string_view value,
+                          const RetryPolicy& policy = {});
 
 }  // namespace snaplore::settings

@@ -1,0 +1,15 @@
+#include "settings/album_numbering.h"
+
+namespace snaplore::settings {
+
+std::string AlbumKey(int album) { return "Album" + std::to_string(album) + "Index"; }
+
+std::string TextureRelativePath(int pictureNumber) {
+  return "\\Data Files\\Textures\\kel_tx_photo_" + std::to_string(pictureNumber) + ".bmp";
+}
+
+std::string BookArtRelativePath(int pictureNumber) {
+  return "\\Data Files\\BookArt\\Photo " + std::to_string(pictureNumber + 1) + ".bmp";
+}
+
+}  // namespace snaplore::settings

@@ -1,0 +1,101 @@
+#pragma once
+// The file layer under the settings file and the file services: a small set of
+// file-system operations behind one interface, so that a test can fail or stop
+// any single step, and the procedures built on it (crash-safe replace, reads and
+// removals that wait out a short lock).
+//
+// Paths are UTF-8, with "\" or "/" as separators. The system implementation uses
+// the wide-character calls on Windows; elsewhere it matches every component the
+// way Wine does (the exact name if it exists, else one that differs only in
+// letter case) and creates new names with the spelling asked for.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "settings/status.h"
+
+namespace snaplore::settings {
+
+enum class IoError {
+  NoError,
+  NotFound,   // the file or a folder on its way is missing
+  Locked,     // another program holds the file just now: worth a retry
+  ReadOnly,   // the file or the disk is write-protected
+  NoSpace,    // the disk is full
+  IsFolder,   // a folder stands where a file was expected
+  Other,
+};
+
+struct IoResult {
+  IoError error = IoError::NoError;
+  std::string detail;  // the system's own words, for messages
+  bool ok() const { return error == IoError::NoError; }
+  static IoResult Ok() { return {}; }
+  static IoResult Fail(IoError e, std::string why = {}) { return {e, std::move(why)}; }
+};
+
+struct FileInfo {
+  bool exists = false;
+  bool folder = false;
+  bool readOnly = false;  // a file that may not be written (read-only attribute, no write permission)
+};
+
+// A new file being written.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  virtual IoResult Write(std::string_view bytes) = 0;
+  virtual IoResult Flush() = 0;  // to the disk (fsync, FlushFileBuffers)
+  virtual IoResult Close() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual FileInfo Stat(const std::string& path) = 0;
+  virtual IoResult Read(const std::string& path, std::string& bytes) = 0;
+  // Creates the file, or empties it when it exists, for writing.
+  virtual IoResult Create(const std::string& path, std::unique_ptr<WritableFile>& file) = 0;
+  // Gives `to` the permissions or attributes of `from` (read-only excepted).
+  virtual IoResult CopyAttributes(const std::string& from, const std::string& to) = 0;
+  // Renames `from` to `to` in one step, replacing a file at `to`.
+  virtual IoResult Rename(const std::string& from, const std::string& to) = 0;
+  virtual IoResult Remove(const std::string& path) = 0;
+  virtual IoResult MakeFolder(const std::string& path) = 0;
+  // The clock and the pause of the retries.
+  virtual std::chrono::steady_clock::time_point Now() = 0;
+  virtual void Sleep(std::chrono::milliseconds pause) = 0;
+};
+
+// The real file system of this computer.
+FileSystem& SystemFileSystem();
+
+// How long an operation waits out a locked file.
+struct RetryPolicy {
+  std::chrono::milliseconds budget{500};
+  std::chrono::milliseconds pause{25};
+};
+
+// The temporary file that a replace of `path` writes first: beside it, with a
+// fixed suffix, so that a write interrupted by a crash is cleaned up by the next.
+std::string TemporaryPathFor(const std::string& path);
+
+// The procedures on a FileSystem. Each waits out a lock for at most the policy's
+// budget, measured on the file system's own clock.
+Status ReadFileWaiting(FileSystem& fs, const std::string& path, std::string& bytes,
+                const RetryPolicy& policy = {});
+// Writes bytes into the temporary file, flushes it and renames it over path. On
+// any failure the file at path is unchanged and the temporary file is removed.
+// A read-only file is not replaced.
+Status ReplaceFileSafely(FileSystem& fs, const std::string& path, std::string_view bytes,
+                   const RetryPolicy& policy = {});
+Status CopyFileSafely(FileSystem& fs, const std::string& source, const std::string& destination,
+                const RetryPolicy& policy = {});
+Status RemoveFileWaiting(FileSystem& fs, const std::string& path, const RetryPolicy& policy = {});
+Status MakeFolderOn(FileSystem& fs, const std::string& path);
+
+// The message of a failure: "Cannot <what> <path>: <reason>."
+std::string DescribeFailure(std::string_view what, const std::string& path, const IoResult& r);
+
+}  // namespace snaplore::settings

@@ -1,0 +1,175 @@
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "settings/file_io.h"
+#include "settings/path_resolution.h"
+
+namespace snaplore::settings {
+namespace {
+
+IoResult FromErrno(int err) {
+  IoError e = IoError::Other;
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR: e = IoError::NotFound; break;
+    case EROFS: e = IoError::ReadOnly; break;
+    case ENOSPC:
+    case EDQUOT: e = IoError::NoSpace; break;
+    case EISDIR: e = IoError::IsFolder; break;
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN: e = IoError::Locked; break;
+    default: break;
+  }
+  return IoResult::Fail(e, std::strerror(err));
+}
+
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+class PosixFile final : public WritableFile {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  IoResult Write(std::string_view bytes) override {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+      const ssize_t n = ::write(fd_, p, left);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return FromErrno(errno);
+      }
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    return IoResult::Ok();
+  }
+  IoResult Flush() override {
+    if (::fsync(fd_) != 0) return FromErrno(errno);
+    return IoResult::Ok();
+  }
+  IoResult Close() override {
+    const int fd = fd_;
+    fd_ = -1;
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) return FromErrno(errno);
+    return IoResult::Ok();
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  FileInfo Stat(const std::string& path) override {
+    FileInfo info;
+    struct stat st;
+    const std::string real = ResolveCasePath(path);
+    if (::stat(real.c_str(), &st) != 0) return info;
+    info.exists = S_ISREG(st.st_mode);
+    info.folder = S_ISDIR(st.st_mode);
+    info.readOnly = info.exists && ((st.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0);
+    return info;
+  }
+
+  IoResult Read(const std::string& path, std::string& bytes) override {
+    const std::string real = ResolveCasePath(path);
+    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return FromErrno(errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+      const int err = errno;
+      ::close(fd);
+      return FromErrno(err);
+    }
+    if (S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return IoResult::Fail(IoError::IsFolder);
+    }
+    // The size is a hint: the file may grow or shrink while it is read.
+    bytes.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
+    std::size_t got = 0;
+    for (;;) {
+      if (got == bytes.size()) bytes.resize(bytes.size() + 4096);
+      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int err = errno;
+        ::close(fd);
+        bytes.clear();
+        return FromErrno(err);
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    return IoResult::Ok();
+  }
+
+  IoResult Create(const std::string& path, std::unique_ptr<WritableFile>& file) override {
+    const std::string real = ResolveCasePath(path);
+    const int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return FromErrno(errno);
+    file = std::make_unique<PosixFile>(fd);
+    return IoResult::Ok();
+  }
+
+  IoResult CopyAttributes(const std::string& from, const std::string& to) override {
+    struct stat st;
+    const std::string realFrom = ResolveCasePath(from);
+    if (::stat(realFrom.c_str(), &st) != 0) return FromErrno(errno);
+    const std::string realTo = ResolveCasePath(to);
+    if (::chmod(realTo.c_str(), st.st_mode & 07777) != 0) return FromErrno(errno);
+    return IoResult::Ok();
+  }
+
+  IoResult Rename(const std::string& from, const std::string& to) override {
+    const std::string realFrom = ResolveCasePath(from);
+    const std::string realTo = ResolveCasePath(to);
+    if (::rename(realFrom.c_str(), realTo.c_str()) != 0) return FromErrno(errno);
+    // Make the new name itself durable.
+    const int dir = ::open(ParentOf(realTo).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      (void)::fsync(dir);
+      ::close(dir);
+    }
+    return IoResult::Ok();
+  }
+
+  IoResult Remove(const std::string& path) override {
+    const std::string real = ResolveCasePath(path);
+    if (::unlink(real.c_str()) != 0) return FromErrno(errno);
+    return IoResult::Ok();
+  }
+
+  IoResult MakeFolder(const std::string& path) override {
+    const std::string real = ResolveCasePath(path);
+    if (::mkdir(real.c_str(), 0777) != 0) return FromErrno(errno);
+    return IoResult::Ok();
+  }
+
+  std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::now(); }
+  void Sleep(std::chrono::milliseconds pause) override { std::this_thread::sleep_for(pause); }
+};
+
+}  // namespace
+
+FileSystem& SystemFileSystem() {
+  static PosixFileSystem fs;
+  return fs;
+}
+
+}  // namespace snaplore::settings

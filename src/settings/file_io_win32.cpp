@@ -1,0 +1,169 @@
+#include <windows.h>
+
+#include <thread>
+
+#include "settings/file_io.h"
+#include "settings/file_io_wide.h"
+
+namespace snaplore::settings {
+namespace {
+
+IoResult FromError(DWORD err) {
+  IoError e = IoError::Other;
+  switch (err) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH: e = IoError::NotFound; break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_ACCESS_DENIED:  // also what a file held open by another program gives
+    case ERROR_USER_MAPPED_FILE: e = IoError::Locked; break;
+    case ERROR_WRITE_PROTECT: e = IoError::ReadOnly; break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: e = IoError::NoSpace; break;
+    case ERROR_DIRECTORY: e = IoError::IsFolder; break;
+    default: break;
+  }
+  return IoResult::Fail(e, "system error " + std::to_string(err));
+}
+
+IoResult LastError() { return FromError(::GetLastError()); }
+
+class Win32File final : public WritableFile {
+ public:
+  explicit Win32File(HANDLE h) : h_(h) {}
+  ~Win32File() override {
+    if (h_ != INVALID_HANDLE_VALUE) ::CloseHandle(h_);
+  }
+  IoResult Write(std::string_view bytes) override {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+      const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+      DWORD written = 0;
+      if (!::WriteFile(h_, p, chunk, &written, nullptr)) return LastError();
+      if (written == 0) return IoResult::Fail(IoError::NoSpace);
+      p += written;
+      left -= written;
+    }
+    return IoResult::Ok();
+  }
+  IoResult Flush() override {
+    if (!::FlushFileBuffers(h_)) return LastError();
+    return IoResult::Ok();
+  }
+  IoResult Close() override {
+    HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    if (h != INVALID_HANDLE_VALUE && !::CloseHandle(h)) return LastError();
+    return IoResult::Ok();
+  }
+
+ private:
+  HANDLE h_;
+};
+
+class Win32FileSystem final : public FileSystem {
+ public:
+  FileInfo Stat(const std::string& path) override {
+    FileInfo info;
+    const DWORD a = ::GetFileAttributesW(Widen(path).c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return info;
+    info.folder = (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    info.exists = !info.folder;
+    info.readOnly = info.exists && (a & FILE_ATTRIBUTE_READONLY) != 0;
+    return info;
+  }
+
+  IoResult Read(const std::string& path, std::string& bytes) override {
+    HANDLE h = ::CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                             nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD err = ::GetLastError();
+      // Opening a folder gives "access denied": not a lock to wait out.
+      if (err == ERROR_ACCESS_DENIED) {
+        const DWORD a = ::GetFileAttributesW(Widen(path).c_str());
+        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) {
+          return IoResult::Fail(IoError::IsFolder);
+        }
+      }
+      return FromError(err);
+    }
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(h, &size)) size.QuadPart = 0;
+    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    std::size_t got = 0;
+    for (;;) {
+      if (got == bytes.size()) bytes.resize(bytes.size() + 4096);
+      const std::size_t room = bytes.size() - got;
+      DWORD n = 0;
+      const DWORD ask = room > (1u << 30) ? (1u << 30) : static_cast<DWORD>(room);
+      if (!::ReadFile(h, bytes.data() + got, ask, &n, nullptr)) {
+        const IoResult r = LastError();
+        ::CloseHandle(h);
+        bytes.clear();
+        return r;
+      }
+      if (n == 0) break;
+      got += n;
+    }
+    ::CloseHandle(h);
+    bytes.resize(got);
+    return IoResult::Ok();
+  }
+
+  IoResult Create(const std::string& path, std::unique_ptr<WritableFile>& file) override {
+    const std::wstring wide = Widen(path);
+    // A stale temporary file may carry attributes that forbid opening it.
+    ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+    HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return LastError();
+    file = std::make_unique<Win32File>(h);
+    return IoResult::Ok();
+  }
+
+  IoResult CopyAttributes(const std::string& from, const std::string& to) override {
+    const DWORD a = ::GetFileAttributesW(Widen(from).c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return LastError();
+    const DWORD kept = a & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (!::SetFileAttributesW(Widen(to).c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL)) {
+      return LastError();
+    }
+    return IoResult::Ok();
+  }
+
+  IoResult Rename(const std::string& from, const std::string& to) override {
+    if (!::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return LastError();
+    }
+    return IoResult::Ok();
+  }
+
+  IoResult Remove(const std::string& path) override {
+    if (!::DeleteFileW(Widen(path).c_str())) return LastError();
+    return IoResult::Ok();
+  }
+
+  IoResult MakeFolder(const std::string& path) override {
+    if (!::CreateDirectoryW(Widen(path).c_str(), nullptr)) return LastError();
+    return IoResult::Ok();
+  }
+
+  std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::now(); }
+  void Sleep(std::chrono::milliseconds pause) override { std::this_thread::sleep_for(pause); }
+};
+
+}  // namespace
+
+FileSystem& SystemFileSystem() {
+  static Win32FileSystem fs;
+  return fs;
+}
+
+}  // namespace snaplore::settings

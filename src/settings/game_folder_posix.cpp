@@ -1,0 +1,26 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "settings/game_folder.h"
+#include "settings/profile_encoding.h"
+
+namespace snaplore::settings {
+
+std::string GameFolder() {
+  std::string buffer(512, '\0');
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size())) break;
+    if (errno != ERANGE) return ".";  // the folder is gone: paths stay relative and fail
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(buffer.find('\0'));
+  while (buffer.size() > 1 && buffer.back() == '/') buffer.pop_back();
+  if (buffer == "/") return {};  // the root: "\Morrowind.ini" names /Morrowind.ini
+  return buffer;
+}
+
+std::string CodePageToUtf8(std::string_view text) { return Cp1252ToUtf8(text); }
+
+}  // namespace snaplore::settings

@@ -1,0 +1,80 @@
+#include "settings/settings_file.h"
+
+#include "settings/album_numbering.h"
+#include "settings/game_folder.h"
+#include "settings/profile.h"
+
+namespace snaplore::settings {
+namespace {
+
+// The bytes of the file as they are now; empty when it cannot be read. The
+// buffer is reused from call to call, the content never is.
+std::string_view CurrentBytes(FileSystem& fs, const std::string& file) {
+  thread_local std::string buffer;
+  if (!ReadFileWaiting(fs, file, buffer)) buffer.clear();
+  return buffer;
+}
+
+}  // namespace
+
+std::string SettingsFilePath() { return GamePath(kSettingsFile); }
+
+int GetInt(std::string_view section, std::string_view key, int defaultValue) {
+  return ReadProfileInt(SettingsFilePath(), section, key, defaultValue);
+}
+
+std::string GetString(std::string_view section, std::string_view key) {
+  return ReadProfileString(SettingsFilePath(), section, key);
+}
+
+Status PutString(std::string_view section, std::string_view key, std::string_view value) {
+  return WriteProfileString(SettingsFilePath(), section, key, value);
+}
+
+int ReadProfileInt(const std::string& file, std::string_view section, std::string_view key,
+                   int defaultValue) {
+  return ReadProfileInt(SystemFileSystem(), file, section, key, defaultValue);
+}
+
+std::string ReadProfileString(const std::string& file, std::string_view section,
+                              std::string_view key) {
+  return ReadProfileString(SystemFileSystem(), file, section, key);
+}
+
+Status WriteProfileString(const std::string& file, std::string_view section,
+                          std::string_view key, std::string_view value) {
+  return WriteProfileString(SystemFileSystem(), file, section, key, value);
+}
+
+int ReadProfileInt(FileSystem& fs, const std::string& file, std::string_view section,
+                   std::string_view key, int defaultValue) {
+  return profile::GetInt(CurrentBytes(fs, file), section, key, defaultValue);
+}
+
+std::string ReadProfileString(FileSystem& fs, const std::string& file, std::string_view section,
+                              std::string_view key) {
+  return profile::GetString(CurrentBytes(fs, file), section, key, kStringBufferSize);
+}
+
+Status WriteProfileString(FileSystem& fs, const std::string& file, std::string_view section,
+                          std::string_view key, std::string_view value,
+                          const RetryPolicy& policy) {
+  std::string old;
+  bool existed = true;
+  if (Status read = ReadFileWaiting(fs, file, old, policy); !read) {
+    // Only a missing file may be created afresh; one that exists but cannot be
+    // read must not be replaced by a file that has lost its content.
+    const FileInfo info = fs.Stat(file);
+    if (info.exists || info.folder) return read;
+    existed = false;
+    old.clear();
+  }
+  std::string updated;
+  if (Status s = profile::SetString(old, section, key, value, updated); !s) {
+    return Status::Fail("Cannot write to " + file + ": " + s.message + ".");
+  }
+  if (existed && updated == old) return Status::Ok();
+  return ReplaceFileSafely(fs, file, updated, policy);
+}
+
+}  // namespace snaplore::settings
