@@ -25,13 +25,12 @@ struct Failure {
   std::string why;
 };
 
-std::vector<Failure> ResetTextures(int album) {
+std::vector<Failure> ResetTextures(int album, const CopyFile& copy) {
   std::vector<Failure> failures;
   const std::string blank = settings::GamePath(settings::kBlankTexture);
   const int base = settings::AlbumBase(album);
   for (int n = base; n < base + settings::kPicturesPerAlbum; ++n) {
-    Status copied =
-        settings::CopyFileReplacing(blank, settings::GamePath(settings::TextureRelativePath(n)));
+    Status copied = copy(blank, settings::GamePath(settings::TextureRelativePath(n)));
     if (!copied) failures.push_back({n, std::move(copied.message)});
   }
   return failures;
@@ -61,7 +60,7 @@ std::string Report(int album, const std::vector<Failure>& failures) {
 
 }  // namespace
 
-Status ClearAlbum(AlbumDisplay& display) {
+Status ClearAlbum(AlbumDisplay& display, const CopyFile& copy) {
   const int album = SelectedAlbum(display);
   if (album == 0) return Status::Ok();
   if (!settings::FileExists(settings::GamePath(settings::kBlankTexture))) {
@@ -72,11 +71,11 @@ Status ClearAlbum(AlbumDisplay& display) {
   }
   std::vector<Failure> failures;
   if (album == 1) {
-    failures = ResetTextures(album);
+    failures = ResetTextures(album, copy);
     WriteKeys(album);
   } else {
     WriteKeys(album);
-    failures = ResetTextures(album);
+    failures = ResetTextures(album, copy);
   }
   ShowAlbum(display, album);
   if (failures.empty()) return Status::Ok();

@@ -2,7 +2,11 @@
 // Clear Album: the selected album's 25 textures become copies of the blank texture,
 // its stored index 0 and "Screen Shot Index" its first picture number; then the
 // album is shown again.
+#include <functional>
+#include <string>
+
 #include "albums/album_display.h"
+#include "settings/file_services.h"
 #include "settings/status.h"
 
 namespace snaplore::albums {
@@ -13,6 +17,10 @@ namespace snaplore::albums {
 // Without the blank texture nothing is changed and the result says so. A texture
 // that cannot be replaced does not stop the others or the keys; the result then
 // names every texture that kept its old picture.
-Status ClearAlbum(AlbumDisplay& display);
+//
+// copy replaces one file with a copy of another; the file services' copy unless a
+// test gives another.
+using CopyFile = std::function<Status(const std::string& source, const std::string& destination)>;
+Status ClearAlbum(AlbumDisplay& display, const CopyFile& copy = settings::CopyFileReplacing);
 
 }  // namespace snaplore::albums

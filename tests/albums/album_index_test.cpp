@@ -1,0 +1,181 @@
+// Showing, stepping and storing an album's count.
+#include "albums/album_index.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/test_support.h"
+
+namespace snaplore::albums {
+namespace {
+
+using testing::FakeControls;
+using testing::Key;
+using testing::SetKey;
+using testing::TempGameFolder;
+
+struct ShowCase {
+  const char* name;
+  int album;
+  std::optional<std::string> stored;  // the album's key in [Snaplore]; none: missing
+  int spinnerBefore;
+  std::string shown;
+  int spinnerAfter;
+  std::vector<std::string> calls;
+};
+
+class ShowAlbumTest : public ::testing::TestWithParam<ShowCase> {};
+
+TEST_P(ShowAlbumTest, ShowsTheStoredIndexWithTheSpinnerAtTwentyFiveMinusIt) {
+  const ShowCase& c = GetParam();
+  TempGameFolder game;
+  game.WriteIni("[Snaplore]\nEverRun=1\n");
+  if (c.stored) SetKey("Snaplore", "Album" + std::to_string(c.album) + "Index", *c.stored);
+  const std::string before = game.Ini();
+
+  FakeControls window;
+  window.album = c.album;
+  window.spinner = c.spinnerBefore;
+  ShowAlbum(window, c.album);
+
+  EXPECT_EQ(window.indexText, c.shown);
+  EXPECT_EQ(window.spinner, c.spinnerAfter);
+  EXPECT_EQ(window.log, c.calls);
+  EXPECT_EQ(game.Ini(), before) << "showing an album writes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShowAlbumTest,
+    ::testing::Values(
+        // The spinner's change (a set that changes the value) writes the number again.
+        ShowCase{"MissingKeyShowsZero", 2, std::nullopt, 0, "0", 25,
+                 {"SetIndexText 0", "SetSpinnerValue 25", "SetIndexText 0"}},
+        ShowCase{"Seven", 1, "7", 0, "7", 18,
+                 {"SetIndexText 7", "SetSpinnerValue 18", "SetIndexText 7"}},
+        ShowCase{"TwelveInAlbumThree", 3, "12", 0, "12", 13,
+                 {"SetIndexText 12", "SetSpinnerValue 13", "SetIndexText 12"}},
+        // The spinner already holds the value: no change, so no second write.
+        ShowCase{"FullAlbumSpinnerUnchanged", 1, "25", 0, "25", 0, {"SetIndexText 25"}},
+        ShowCase{"SameValueAgain", 4, "3", 22, "3", 22, {"SetIndexText 3"}},
+        // Out of range, written by hand: shown bounded, the spinner matches.
+        ShowCase{"AboveRangeShownBounded", 2, "40", 5, "25", 0,
+                 {"SetIndexText 25", "SetSpinnerValue 0", "SetIndexText 25"}},
+        ShowCase{"NegativeShownAsZero", 4, "-3", 0, "0", 25,
+                 {"SetIndexText 0", "SetSpinnerValue 25", "SetIndexText 0"}},
+        ShowCase{"NoNumberReadsAsZero", 3, "abc", 25, "0", 25, {"SetIndexText 0"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShowAlbum, MissingSettingsFileShowsZero) {
+  TempGameFolder game;
+  FakeControls window;
+  ShowAlbum(window, 1);
+  EXPECT_EQ(window.indexText, "0");
+  EXPECT_EQ(window.spinner, 25);
+  EXPECT_FALSE(game.Exists("Morrowind.ini"));
+}
+
+TEST(ShowSpinnerValue, StepsTheShownNumberWithoutWriting) {
+  TempGameFolder game;
+  game.WriteIni("[Snaplore]\nAlbum3Index=12\n");
+  FakeControls window;
+  window.album = 3;
+  ShowAlbum(window, 3);
+  ASSERT_EQ(window.spinner, 13);
+
+  // The upper arrow lowers the spinner's value, so the shown number rises.
+  window.spinner = 12;
+  ShowSpinnerValue(window);
+  EXPECT_EQ(window.indexText, "13");
+  window.spinner = 25;
+  ShowSpinnerValue(window);
+  EXPECT_EQ(window.indexText, "0");
+  EXPECT_EQ(Key("Snaplore", "Album3Index"), "12");
+}
+
+TEST(ShowAlbum, SwitchingAlbumsDropsAStepThatWasNotStored) {
+  TempGameFolder game;
+  game.WriteIni("[Snaplore]\nAlbum1Index=9\nAlbum2Index=4\n");
+  FakeControls window;
+  window.album = 2;
+  ShowAlbum(window, 2);
+  window.spinner = 19;  // stepped from 4 to 6
+  ShowSpinnerValue(window);
+  ASSERT_EQ(window.indexText, "6");
+
+  window.album = 1;
+  ShowAlbum(window, 1);
+  EXPECT_EQ(window.indexText, "9");
+  window.album = 2;
+  ShowAlbum(window, 2);
+  EXPECT_EQ(window.indexText, "4");
+  EXPECT_EQ(window.spinner, 21);
+}
+
+struct StoreCase {
+  const char* name;
+  int album;
+  std::string text;
+  std::string counter;  // "Screen Shot Index" afterwards
+  // The album key as read back; the settings file keeps no blanks at a value's ends.
+  std::string stored = text;
+};
+
+class StoreIndexTest : public ::testing::TestWithParam<StoreCase> {};
+
+TEST_P(StoreIndexTest, StoresTheTextAndPointsTheCounterAtIt) {
+  const StoreCase& c = GetParam();
+  TempGameFolder game;
+  game.WriteIni("[General]\nScreen Shot Index=3\n[Snaplore]\nAlbum1Index=1\nAlbum2Index=2\n"
+                "Album3Index=3\nAlbum4Index=4\n");
+  FakeControls window;
+  window.album = c.album;
+  window.indexText = c.text;
+  StoreIndex(window);
+
+  for (int album = 1; album <= 4; ++album) {
+    const std::string key = "Album" + std::to_string(album) + "Index";
+    EXPECT_EQ(Key("Snaplore", key), album == c.album ? c.stored : std::to_string(album)) << key;
+  }
+  EXPECT_EQ(Key("General", "Screen Shot Index"), c.counter);
+  EXPECT_TRUE(window.log.empty()) << "Set Index leaves the display alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreIndexTest,
+    ::testing::Values(StoreCase{"AlbumThreeSeven", 3, "7", "57"},
+                      StoreCase{"AlbumOneZero", 1, "0", "0"},
+                      StoreCase{"AlbumFourFull", 4, "25", "100"},
+                      StoreCase{"FractionStoredUnchangedCutForCounter", 3, "7.9", "57"},
+                      StoreCase{"LeadingBlanksAndTrailingText", 2, "  12abc", "37", "12abc"},
+                      StoreCase{"NoNumber", 2, "abc", "25"},
+                      StoreCase{"EmptyBox", 4, "", "75"},
+                      StoreCase{"NegativeNotRangeChecked", 2, "-3", "22"},
+                      StoreCase{"HugeNumberBounded", 1, "99999999999999999999", "2147483647"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StoreIndex, NoAlbumSelectedWritesNothing) {
+  TempGameFolder game;
+  FakeControls window;
+  window.album = 0;
+  window.indexText = "5";
+  StoreIndex(window);
+  EXPECT_FALSE(game.Exists("Morrowind.ini"));
+}
+
+TEST(NumericValue, ReadsTheNumberAtTheStartOfTheText) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {{"7", 7},      {" 7", 7},     {"\t7x", 7},   {"7.9", 7.9},
+                        {"-3", -3},    {"+4", 4},     {".5", 0.5},   {"", 0},
+                        {"abc", 0},    {"-", 0},      {"x7", 0},     {"25 ", 25},
+                        {"1e3", 1}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << c.text;
+}
+
+}  // namespace
+}  // namespace snaplore::albums

@@ -1,0 +1,152 @@
+#pragma once
+// Test fixtures shared by the app and albums tests: a temporary game folder that
+// is the current directory while it lives, and a fake window.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/controls.h"
+#include "settings/settings_file.h"
+
+namespace snaplore::testing {
+
+// A fresh empty folder under the system's temporary folder, made the current
+// directory (the game folder) for the fixture's life; removed afterwards.
+class TempGameFolder {
+ public:
+  TempGameFolder() {
+    namespace fs = std::filesystem;
+    previous_ = fs::current_path();
+    std::random_device random;
+    for (int attempt = 0;; ++attempt) {
+      path_ = fs::temp_directory_path() /
+              ("snaplore-test-" + std::to_string(random()) + "-" + std::to_string(attempt));
+      if (fs::create_directory(path_)) break;
+    }
+    fs::current_path(path_);
+  }
+  ~TempGameFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempGameFolder(const TempGameFolder&) = delete;
+  TempGameFolder& operator=(const TempGameFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+  // relative uses "/" between its parts; parent folders are made as needed.
+  void Write(std::string_view relative, std::string_view bytes = "x") const {
+    const std::filesystem::path file = path_ / std::filesystem::path(std::string(relative));
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  bool Exists(std::string_view relative) const {
+    return std::filesystem::is_regular_file(path_ / std::filesystem::path(std::string(relative)));
+  }
+  std::string Read(std::string_view relative) const {
+    std::ifstream in(path_ / std::filesystem::path(std::string(relative)), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  void MakeFolder(std::string_view relative) const {
+    std::filesystem::create_directories(path_ / std::filesystem::path(std::string(relative)));
+  }
+  void Remove(std::string_view relative) const {
+    std::filesystem::remove(path_ / std::filesystem::path(std::string(relative)));
+  }
+
+  // Morrowind.ini
+  void WriteIni(std::string_view text) const { Write("Morrowind.ini", text); }
+  std::string Ini() const { return Exists("Morrowind.ini") ? Read("Morrowind.ini") : ""; }
+
+  // The files that a launch needs: the game and the plugin for a game without
+  // Tribunal.
+  void InstallGame(bool tribunal = false) const {
+    Write("Morrowind.exe", "MZ game");
+    if (tribunal) {
+      Write("Data Files/Tribunal.esm");
+      Write("Data Files/Snaplore_TB.esp");
+    } else {
+      Write("Data Files/Snaplore.esp");
+    }
+  }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+// A key of Morrowind.ini in the current folder, the way the program reads it.
+inline std::string Key(std::string_view section, std::string_view key) {
+  return settings::GetString(section, key);
+}
+inline void SetKey(std::string_view section, std::string_view key, std::string_view value) {
+  (void)settings::PutString(section, key, value);
+}
+
+// Every call the logic makes on the window, in order, as text:
+// "SetIndexText 7", "SetSpinnerValue 18", "ShowMessage <title>|<icon>|<text>", "Unload".
+// Queries are not recorded. events, when set, receives the same lines (shared
+// with the other fakes to see the order across them).
+class FakeControls : public app::Controls {
+ public:
+  int album = 1;  // the selected album button; 0: none
+  bool res512 = true;
+  bool res1024 = false;
+  bool loop = false;
+  std::string indexText;
+  int spinner = 0;
+  std::vector<std::string> log;
+  std::vector<std::string>* events = nullptr;
+  // Runs while a message box is open, as a nested event loop would.
+  std::function<void()> duringMessage;
+
+  struct Message {
+    std::string text, title;
+    app::MessageIcon icon;
+  };
+  std::vector<Message> messages;
+  int unloads = 0;
+
+  bool AlbumSelected(int n) const override { return n == album; }
+  bool Resolution512Selected() const override { return res512; }
+  bool Resolution1024Selected() const override { return res1024; }
+  bool LoopPictures() const override { return loop; }
+  std::string IndexText() const override { return indexText; }
+  void SetIndexText(const std::string& text) override {
+    indexText = text;
+    Record("SetIndexText " + text);
+  }
+  int SpinnerValue() const override { return spinner; }
+  void SetSpinnerValue(int value) override {
+    spinner = value;
+    Record("SetSpinnerValue " + std::to_string(value));
+  }
+  void ShowMessage(const std::string& text, const std::string& title,
+                   app::MessageIcon icon) override {
+    messages.push_back({text, title, icon});
+    Record("ShowMessage " + title + "|" +
+           (icon == app::MessageIcon::Critical ? "critical" : "none") + "|" + text);
+    if (duringMessage) duringMessage();
+  }
+  void Unload() override {
+    ++unloads;
+    Record("Unload");
+  }
+
+ private:
+  void Record(std::string line) {
+    if (events) events->push_back(line);
+    log.push_back(std::move(line));
+  }
+};
+
+}  // namespace snaplore::testing
