@@ -47,6 +47,8 @@ class MainWindow : public QWidget, public app::Controls {
   bool Ended() const { return ended_; }
   // Timer1, for the tests that drive the tick themselves.
   QTimer& Timer1() { return timer_; }
+  // The logic behind the window, for the tests.
+  const app::frmMain& Logic() const { return *logic_; }
   // The control of that layout name (also its objectName), or nullptr.
   QWidget* Control(std::string_view name) const;
 

@@ -1,0 +1,81 @@
+#pragma once
+// Shared scaffolding of the window tests: a temporary game folder that is the
+// current directory, fakes of the process list and the program starter, and a
+// helper that answers the window's message boxes.
+#include <QDir>
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/platform/process_list.h"
+#include "app/platform/program_start.h"
+
+namespace qttest {
+
+// A fresh folder, made the current directory for the object's life.
+class GameFolder {
+ public:
+  GameFolder();
+  ~GameFolder();
+  GameFolder(const GameFolder&) = delete;
+  GameFolder& operator=(const GameFolder&) = delete;
+
+  bool valid() const { return dir_.isValid(); }
+  QString path() const { return dir_.path(); }
+  // A file under the folder ("/" separators), with its folders.
+  void Write(const QString& relative, const QByteArray& bytes) const;
+  QByteArray Read(const QString& relative) const;
+  bool Exists(const QString& relative) const;
+  // Morrowind.ini's text.
+  void WriteIni(const QByteArray& text) const { Write(QStringLiteral("Morrowind.ini"), text); }
+  QByteArray Ini() const { return Read(QStringLiteral("Morrowind.ini")); }
+  // A value of Morrowind.ini as the game's settings functions read it; "" when missing.
+  std::string Value(std::string_view section, std::string_view key) const;
+
+ private:
+  QString previous_;
+  QTemporaryDir dir_;
+};
+
+class FakeProcesses : public snaplore::platform::ProcessList {
+ public:
+  std::vector<std::string> names;
+  bool fails = false;
+  int walks = 0;
+  bool ForEachName(const std::function<bool(std::string_view)>& visit) override;
+};
+
+class FakeStarter : public snaplore::platform::ProgramStarter {
+ public:
+  std::vector<std::string> started;
+  snaplore::Status Start(const std::string& path) override;
+};
+
+// One message box as the player saw it.
+struct SeenMessage {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+  bool modal = false;
+};
+
+// Watches for application-modal message boxes while it lives and answers each
+// with its OK button, after noting what it showed.
+class MessageAnswerer : public QObject {
+ public:
+  MessageAnswerer();
+  std::vector<SeenMessage> seen;
+
+ private:
+  void Look();
+  QTimer poll_;
+};
+
+}  // namespace qttest

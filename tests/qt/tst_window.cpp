@@ -1,0 +1,415 @@
+// The window itself: controls, geometry, tooltips, keys, tab order, the spinner.
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <memory>
+
+#include "app/qt/main_window.h"
+#include "app/window_layout.h"
+#include "qt_test_support.h"
+
+using snaplore::app::ControlKind;
+using snaplore::qtapp::MainWindow;
+
+namespace {
+
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+const char* ClassFor(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::CommandButton: return "QPushButton";
+    case ControlKind::CheckBox: return "QCheckBox";
+    case ControlKind::OptionButton: return "QRadioButton";
+    case ControlKind::TextBox: return "QLineEdit";
+    case ControlKind::Frame: return "QGroupBox";
+    case ControlKind::Label: return "QLabel";
+    case ControlKind::VScrollBar: return "QScrollBar";
+  }
+  return "";
+}
+
+QString CaptionOf(QWidget* w) {
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+  if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
+  return {};
+}
+
+// The centre of one of the scroll bar's parts, as the style lays it out.
+QPoint PartCentre(QScrollBar* bar, QStyle::SubControl part) {
+  QStyleOptionSlider option;
+  option.initFrom(bar);
+  option.subControls = QStyle::SC_All;
+  option.orientation = bar->orientation();
+  option.minimum = bar->minimum();
+  option.maximum = bar->maximum();
+  option.sliderPosition = bar->sliderPosition();
+  option.sliderValue = bar->value();
+  option.singleStep = bar->singleStep();
+  option.pageStep = bar->pageStep();
+  option.upsideDown = bar->invertedAppearance();
+  return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar).center();
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<qttest::GameFolder> folder_;
+  qttest::FakeProcesses processes_;
+  qttest::FakeStarter starter_;
+  std::unique_ptr<MainWindow> window_;
+
+  MainWindow& Open(const QByteArray& ini = {}) {
+    if (!ini.isEmpty()) folder_->WriteIni(ini);
+    window_ = std::make_unique<MainWindow>(processes_, starter_);
+    return *window_;
+  }
+  MainWindow& OpenShown(const QByteArray& ini = {}) {
+    MainWindow& w = Open(ini);
+    w.Timer1().stop();  // the tests tick themselves
+    w.ShowCentred();
+    w.activateWindow();
+    [&] { QVERIFY(QTest::qWaitForWindowActive(&w)); }();
+    return w;
+  }
+  template <typename T>
+  T* Get(const char* name) {
+    return qobject_cast<T*>(window_->Control(name));
+  }
+  QScrollBar* Spinner() { return Get<QScrollBar>("spnIndex"); }
+  QString Shown() { return Get<QLineEdit>("txtIndex")->text(); }
+
+ private slots:
+  void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+  void init() {
+    folder_ = std::make_unique<qttest::GameFolder>();
+    QVERIFY(folder_->valid());
+    processes_ = {};
+    starter_ = {};
+  }
+  void cleanup() {
+    window_.reset();
+    folder_.reset();
+  }
+
+  void controlMatchesLayout_data() {
+    QTest::addColumn<int>("row");
+    for (std::size_t i = 0; i < snaplore::app::kControls.size(); ++i) {
+      QTest::newRow(std::string(snaplore::app::kControls[i].name).c_str()) << static_cast<int>(i);
+    }
+  }
+  void controlMatchesLayout() {
+    QFETCH(int, row);
+    const auto& spec = snaplore::app::kControls[static_cast<std::size_t>(row)];
+    MainWindow& w = Open();
+    QWidget* control = w.Control(spec.name);
+    QVERIFY(control);
+    QCOMPARE(control->objectName(), Q(spec.name));
+    QCOMPARE(control->metaObject()->className(), ClassFor(spec.kind));
+    QCOMPARE(CaptionOf(control), Q(spec.caption));
+    QCOMPARE(control->toolTip(), Q(spec.tooltip));
+    // Pixels at 96 dpi: 15 twips each.
+    const QRect expected(spec.left / 15, spec.top / 15, spec.width / 15, spec.height / 15);
+    QCOMPARE(control->geometry(), expected);
+    QWidget* expectedParent = spec.insideFrame ? w.Control("frmRes") : static_cast<QWidget*>(&w);
+    QCOMPARE(control->parentWidget(), expectedParent);
+    // No caption carries an access key.
+    QVERIFY(!CaptionOf(control).contains('&'));
+  }
+
+  void windowAtStart() {
+    MainWindow& w = Open();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Snaplore"));
+    QCOMPARE(w.size(), QSize(281, 123));
+    QCOMPARE(w.minimumSize(), QSize(281, 123));
+    QCOMPARE(w.maximumSize(), QSize(281, 123));
+    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!w.windowIcon().isNull());
+    QVERIFY(w.windowIcon().availableSizes().contains(QSize(32, 32)));
+    QVERIFY(!w.isVisible());  // Form_Load has run, the window is shown later
+    QVERIFY(!w.Ended());
+
+    QVERIFY(w.Timer1().isActive());
+    QCOMPARE(w.Timer1().interval(), 1000);
+    QVERIFY(!w.Timer1().isSingleShot());
+
+    QVERIFY(Get<QPushButton>("cmdStart")->isDefault());
+    QVERIFY(!Get<QCheckBox>("chkTwo")->isChecked());
+    QVERIFY(Get<QRadioButton>("optAlbum1")->isChecked());
+    for (const char* other : {"optAlbum2", "optAlbum3", "optAlbum4"}) QVERIFY(!Get<QRadioButton>(other)->isChecked());
+    QVERIFY(Get<QRadioButton>("opt512")->isChecked());
+    QVERIFY(!Get<QRadioButton>("opt1024")->isChecked());
+    QCOMPARE(Get<QGroupBox>("frmRes")->title(), QString());
+    QVERIFY(!Get<QGroupBox>("frmRes")->isCheckable());
+
+    QScrollBar* spinner = Spinner();
+    QCOMPARE(spinner->orientation(), Qt::Vertical);
+    QCOMPARE(spinner->minimum(), 0);
+    QCOMPARE(spinner->maximum(), 25);
+    QCOMPARE(spinner->singleStep(), 1);
+    // No settings file: album 1 reads 0.
+    QCOMPARE(Shown(), QStringLiteral("0"));
+    QCOMPARE(spinner->value(), 25);
+    QVERIFY(!w.AlbumSelected(0) && !w.AlbumSelected(5));
+  }
+
+  void formLoadShowsAlbumOne_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("spinner");
+    QTest::newRow("seven") << QByteArray("[Snaplore]\r\nAlbum1Index=7\r\nAlbum2Index=3\r\n") << "7" << 18;
+    QTest::newRow("full") << QByteArray("[Snaplore]\r\nAlbum1Index=25\r\n") << "25" << 0;
+    QTest::newRow("only another album") << QByteArray("[Snaplore]\r\nAlbum2Index=9\r\n") << "0" << 25;
+  }
+  void formLoadShowsAlbumOne() {
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, shown);
+    QFETCH(int, spinner);
+    Open(ini);
+    QCOMPARE(Shown(), shown);
+    QCOMPARE(Spinner()->value(), spinner);
+    QCOMPARE(folder_->Ini(), ini);  // Form_Load writes nothing
+  }
+
+  void optionGroupsAreSeparate() {
+    MainWindow& w = OpenShown();
+    QTest::mouseClick(Get<QRadioButton>("opt1024"), Qt::LeftButton);
+    QVERIFY(w.Resolution1024Selected() && !w.Resolution512Selected());
+    QVERIFY(w.AlbumSelected(1));
+    QTest::mouseClick(Get<QRadioButton>("optAlbum3"), Qt::LeftButton);
+    QVERIFY(w.AlbumSelected(3) && !w.AlbumSelected(1));
+    QVERIFY(w.Resolution1024Selected());
+    QTest::mouseClick(Get<QCheckBox>("chkTwo"), Qt::LeftButton);
+    QVERIFY(w.LoopPictures());
+  }
+
+  void tabOrder_data() {
+    QTest::addColumn<QString>("album");
+    QTest::addColumn<QString>("resolution");
+    QTest::addColumn<QStringList>("stops");
+    QTest::newRow("at start") << "optAlbum1" << "opt512"
+                              << QStringList{"cmdStart", "chkTwo", "optAlbum1", "cmdClear", "cmdSetIndex",
+                                             "txtIndex", "cmdExit", "opt512", "spnIndex"};
+    QTest::newRow("other selections") << "optAlbum3" << "opt1024"
+                                      << QStringList{"cmdStart", "chkTwo", "optAlbum3", "cmdClear",
+                                                     "cmdSetIndex", "txtIndex", "cmdExit", "opt1024",
+                                                     "spnIndex"};
+  }
+  void tabOrder() {
+    QFETCH(QString, album);
+    QFETCH(QString, resolution);
+    QFETCH(QStringList, stops);
+    MainWindow& w = OpenShown();
+    QTest::mouseClick(Get<QRadioButton>(album.toUtf8().constData()), Qt::LeftButton);
+    QTest::mouseClick(Get<QRadioButton>(resolution.toUtf8().constData()), Qt::LeftButton);
+    Get<QWidget>("cmdStart")->setFocus(Qt::OtherFocusReason);
+    QStringList forward{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < stops.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      forward << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(forward, stops + QStringList{"cmdStart"});  // round to the start
+    QStringList backward{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < stops.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+      backward << QApplication::focusWidget()->objectName();
+    }
+    QStringList reversed{"cmdStart"};
+    for (auto it = stops.crbegin(); it != stops.crend(); ++it) reversed << *it;
+    reversed.removeLast();
+    reversed << "cmdStart";
+    QCOMPARE(backward, reversed);
+    QCOMPARE(Get<QLabel>("lblRes")->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(Get<QGroupBox>("frmRes")->focusPolicy(), Qt::NoFocus);
+    QVERIFY(!w.Ended());
+  }
+
+  // Enter presses the focused button, or cmdStart wherever the focus is not on
+  // a button; Esc presses cmdExit from everywhere.
+  void enterAndEscape_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("pressedByEnter");
+    QTest::newRow("cmdStart") << "cmdStart" << "cmdStart";
+    QTest::newRow("chkTwo") << "chkTwo" << "cmdStart";
+    QTest::newRow("optAlbum1") << "optAlbum1" << "cmdStart";
+    QTest::newRow("cmdClear") << "cmdClear" << "cmdClear";
+    QTest::newRow("cmdSetIndex") << "cmdSetIndex" << "cmdSetIndex";
+    QTest::newRow("txtIndex") << "txtIndex" << "cmdStart";
+    QTest::newRow("cmdExit") << "cmdExit" << "cmdExit";
+    QTest::newRow("opt512") << "opt512" << "cmdStart";
+    QTest::newRow("spnIndex") << "spnIndex" << "cmdStart";
+  }
+  void enterAndEscape() {
+    QFETCH(QString, focus);
+    QFETCH(QString, pressedByEnter);
+    for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+      MainWindow& w = OpenShown();
+      qttest::MessageAnswerer answerer;
+      std::map<QString, std::unique_ptr<QSignalSpy>> spies;
+      for (const char* name : {"cmdStart", "cmdClear", "cmdSetIndex", "cmdExit"}) {
+        spies[name] = std::make_unique<QSignalSpy>(Get<QPushButton>(name), &QPushButton::clicked);
+      }
+      QWidget* target = w.Control(focus.toUtf8().constData());
+      target->setFocus(Qt::OtherFocusReason);
+      QCOMPARE(QApplication::focusWidget(), target);
+      QTest::keyClick(target, enter, enter == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+      for (auto& [name, spy] : spies) QCOMPARE(spy->count(), name == pressedByEnter ? 1 : 0);
+      if (pressedByEnter == "cmdStart") {
+        // The empty folder has no game: the launch's first message.
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), std::size_t{1}, 20000);
+        QCOMPARE(answerer.seen[0].text, QStringLiteral("Morrowind.exe cannot be found in this folder."));
+      }
+      QCOMPARE(w.Ended(), pressedByEnter == "cmdExit");
+      if (w.Ended()) continue;
+
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      QCOMPARE(spies["cmdExit"]->count(), 1);
+      QVERIFY(w.Ended());
+      QVERIFY(!w.isVisible());
+      QVERIFY(!w.Timer1().isActive());
+    }
+    QVERIFY(starter_.started.empty());
+  }
+
+  void exitStoresNothing_data() {
+    QTest::addColumn<int>("how");  // 0 the button, 1 Esc, 2 the close box
+    QTest::newRow("Exit Program") << 0;
+    QTest::newRow("Esc") << 1;
+    QTest::newRow("close box") << 2;
+  }
+  void exitStoresNothing() {
+    QFETCH(int, how);
+    const QByteArray ini("[General]\r\nScreen Shot Index=30\r\n[Snaplore]\r\nAlbum2Index=4\r\n");
+    processes_.names = {"Morrowind.exe"};
+    folder_->Write("Data Files/Snaplore.esp", "plugin");
+    MainWindow& w = OpenShown(ini);
+    w.Tick();  // the game is seen: the session is prepared
+    QVERIFY(w.Logic().GameRunning());
+    const QByteArray prepared = folder_->Ini();
+    QSignalSpy unloaded(&w, &MainWindow::unloaded);
+    if (how == 0) QTest::mouseClick(Get<QPushButton>("cmdExit"), Qt::LeftButton);
+    if (how == 1) QTest::keyClick(&w, Qt::Key_Escape);
+    if (how == 2) QVERIFY(w.close());
+    QVERIFY(w.Ended());
+    QCOMPARE(unloaded.count(), 1);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(folder_->Ini(), prepared);
+    // Nothing of the logic runs after the end.
+    const int walks = processes_.walks;
+    w.Tick();
+    QTest::mouseClick(Get<QPushButton>("cmdSetIndex"), Qt::LeftButton);
+    QCOMPARE(processes_.walks, walks);
+    QCOMPARE(folder_->Ini(), prepared);
+  }
+
+  // The upper arrow lowers the spinner's value and counts the shown number up.
+  void spinnerArrows_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("upper");
+    QTest::addColumn<QString>("shownAfter");
+    QTest::addColumn<int>("valueAfter");
+    const QByteArray none, seven("[Snaplore]\r\nAlbum1Index=7\r\n"), full("[Snaplore]\r\nAlbum1Index=25\r\n");
+    QTest::newRow("upper from 0") << none << true << "1" << 24;
+    QTest::newRow("lower at 0") << none << false << "0" << 25;
+    QTest::newRow("upper from 7") << seven << true << "8" << 17;
+    QTest::newRow("lower from 7") << seven << false << "6" << 19;
+    QTest::newRow("upper at 25") << full << true << "25" << 0;
+    QTest::newRow("lower from 25") << full << false << "24" << 1;
+  }
+  void spinnerArrows() {
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, upper);
+    QFETCH(QString, shownAfter);
+    QFETCH(int, valueAfter);
+    // Once with the mouse on the arrow, once with the keys on the focused spinner.
+    for (int way = 0; way < 2; ++way) {
+      OpenShown(ini);
+      const QByteArray before = folder_->Ini();
+      QScrollBar* spinner = Spinner();
+      const QPoint upperArrow = PartCentre(spinner, QStyle::SC_ScrollBarSubLine);
+      const QPoint lowerArrow = PartCentre(spinner, QStyle::SC_ScrollBarAddLine);
+      QVERIFY2(upperArrow.y() < lowerArrow.y(), "the arrow that lowers the value is the upper one");
+      if (way == 0) {
+        QTest::mouseClick(spinner, Qt::LeftButton, Qt::NoModifier, upper ? upperArrow : lowerArrow);
+      } else {
+        spinner->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(spinner, upper ? Qt::Key_Up : Qt::Key_Down);
+      }
+      QCOMPARE(spinner->value(), valueAfter);
+      QCOMPARE(Shown(), shownAfter);
+      QCOMPARE(folder_->Ini(), before);  // stepping stores nothing
+    }
+  }
+
+  // Left and Right move along the option row and select the button reached;
+  // Up and Down do the same, and the row goes round at its ends.
+  void arrowKeysInOptionGroups_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("album right") << "optAlbum1" << int(Qt::Key_Right) << "optAlbum2";
+    QTest::newRow("album left") << "optAlbum3" << int(Qt::Key_Left) << "optAlbum2";
+    QTest::newRow("album down") << "optAlbum2" << int(Qt::Key_Down) << "optAlbum3";
+    QTest::newRow("album up") << "optAlbum2" << int(Qt::Key_Up) << "optAlbum1";
+    QTest::newRow("album right at the end") << "optAlbum4" << int(Qt::Key_Right) << "optAlbum1";
+    QTest::newRow("album left at the start") << "optAlbum1" << int(Qt::Key_Left) << "optAlbum4";
+    QTest::newRow("resolution right") << "opt512" << int(Qt::Key_Right) << "opt1024";
+    QTest::newRow("resolution left") << "opt1024" << int(Qt::Key_Left) << "opt512";
+  }
+  void arrowKeysInOptionGroups() {
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(QString, to);
+    MainWindow& w = OpenShown("[Snaplore]\r\nAlbum1Index=1\r\nAlbum2Index=2\r\nAlbum3Index=3\r\nAlbum4Index=4\r\n");
+    auto* start = Get<QRadioButton>(from.toUtf8().constData());
+    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(start->isChecked());
+    QTest::keyClick(start, static_cast<Qt::Key>(key));
+    auto* reached = Get<QRadioButton>(to.toUtf8().constData());
+    QCOMPARE(QApplication::focusWidget(), reached);
+    QVERIFY(reached->isChecked());
+    QVERIFY(!start->isChecked());
+    if (to.startsWith("optAlbum")) {
+      // The album's handler ran: its stored index is shown.
+      QCOMPARE(Shown(), to.right(1));
+    } else {
+      QVERIFY(w.AlbumSelected(1));
+    }
+  }
+
+  // The logic sets the spinner without a change event; the player's moves raise one.
+  void spinnerSetsAreQuiet() {
+    MainWindow& w = Open("[Snaplore]\r\nAlbum1Index=7\r\n");
+    QSignalSpy changes(Spinner(), &QScrollBar::valueChanged);
+    w.SetSpinnerValue(3);
+    QCOMPARE(Spinner()->value(), 3);
+    QCOMPARE(Shown(), QStringLiteral("7"));  // spnIndex_Change did not run
+    QCOMPARE(changes.count(), 1);
+    Spinner()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(Shown(), QStringLiteral("21"));
+  }
+
+  void timerTicksRunTheWatcher() {
+    processes_.names = {"Morrowind.exe"};
+    folder_->Write("Data Files/Snaplore.esp", "plugin");
+    MainWindow& w = Open();
+    QVERIFY(w.Timer1().isActive());
+    // The first real tick comes after one interval.
+    QTRY_VERIFY_WITH_TIMEOUT(processes_.walks >= 1, 20000);
+    QVERIFY(w.Logic().GameRunning());
+  }
+};
+
+QTEST_MAIN(WindowTest)
+#include "tst_window.moc"
