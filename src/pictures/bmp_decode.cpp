@@ -83,14 +83,24 @@ class Decoder {
   BmpRead Fail(const std::string& why) const {
     BmpRead r;
     r.kind = BmpRead::Kind::Failed;
-    r.problem = "Cannot read \"" + std::string(name_) + "\": " + why + ".";
+    r.problem.append("Cannot read \"");
+    r.problem.append(name_);
+    r.problem += "\": ";
+    r.problem += why;
+    r.problem += '.';
     return r;
   }
   BmpRead NotYet(std::uint64_t needed) const {
     BmpRead r;
     r.kind = BmpRead::Kind::Incomplete;
-    r.problem = "\"" + std::string(name_) + "\" is not complete yet: it holds " +
-                std::to_string(b_.size()) + " bytes of " + std::to_string(needed) + ".";
+    // Appended piece by piece: GCC 12 warns falsely about a chain of + here.
+    r.problem.push_back('"');
+    r.problem.append(name_);
+    r.problem += "\" is not complete yet: it holds ";
+    r.problem += std::to_string(b_.size());
+    r.problem += " bytes of ";
+    r.problem += std::to_string(needed);
+    r.problem += '.';
     return r;
   }
   // The file ends before `needed` bytes: still being written when its own header
@@ -238,16 +248,16 @@ BmpRead Decoder::Run() {
       if (used != 0 && used < full) count = used;
     }
     const std::uint32_t entry = core ? 3 : 4;
-    const std::uint64_t paletteEnd = tablesEnd + std::uint64_t{count} * entry;
-    if (dataOffset_ != 0 && dataOffset_ < paletteEnd && b_.size() >= paletteEnd) {
-      // Some writers give fewer entries than the header's count; take those that
+    std::uint64_t paletteEnd = tablesEnd + std::uint64_t{count} * entry;
+    if (dataOffset_ < paletteEnd) {
+      // Some writers store fewer entries than the header's count; take those that
       // lie before the pixel data, as long as there is at least one.
       const std::uint64_t fit = dataOffset_ > tablesEnd ? (dataOffset_ - tablesEnd) / entry : 0;
       if (fit == 0) return Fail("its pixel data offset " + std::to_string(dataOffset_) + " lies inside its header");
       count = static_cast<std::uint32_t>(fit);
-    } else if (b_.size() < paletteEnd) {
-      return Short(paletteEnd, "its palette");
+      paletteEnd = tablesEnd + std::uint64_t{count} * entry;
     }
+    if (b_.size() < paletteEnd) return Short(paletteEnd, "its palette");
     palette_.resize(count);
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::size_t at = static_cast<std::size_t>(tablesEnd + std::uint64_t{i} * entry);

@@ -1,2 +1,330 @@
+// The BMP decoder on every form it reads, on malformed and unfinished files, and
+// the writer's exact layout.
 #include <gtest/gtest.h>
-TEST(Bmp, Placeholder) {}
+
+#include <string>
+#include <vector>
+
+#include "bmp_builder.h"
+#include "pictures/bmp.h"
+#include "pictures/mod_image.h"
+#include "patterns.h"
+
+namespace snaplore::pictures {
+namespace {
+
+using testing::BmpSpec;
+using testing::BuildBmp;
+using testing::Bytes;
+using testing::Rows;
+
+// The picture most cases encode, 3 x 2, top row first.
+const Colour A = PackRGB(255, 0, 0), B = PackRGB(0, 255, 0), C = PackRGB(0, 0, 255);
+const Colour D = PackRGB(10, 20, 30), E = PackRGB(255, 255, 255), F = PackRGB(0, 0, 0);
+const std::vector<Colour> kSix = {A, B, C, D, E, F};
+const std::vector<std::uint32_t> kPalette = {0xFF0000, 0x00FF00, 0x0000FF, 0x0A141E, 0xFFFFFF, 0x000000};
+
+std::string Bgr(Colour c) {
+  return Bytes({static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF)});
+}
+std::string Row24(std::initializer_list<Colour> cs) {
+  std::string s;
+  for (Colour c : cs) s += Bgr(c);
+  return s;
+}
+std::string Row32(std::initializer_list<Colour> cs, int top) {
+  std::string s;
+  for (Colour c : cs) s += Bgr(c) + Bytes({top});
+  return s;
+}
+std::string Row16(std::initializer_list<std::uint32_t> vs) {
+  std::string s;
+  for (std::uint32_t v : vs) s += Bytes({static_cast<int>(v & 0xFF), static_cast<int>(v >> 8)});
+  return s;
+}
+
+BmpSpec Spec(std::uint32_t header, int bpp, std::string pixels, int width = 3, int height = 2) {
+  BmpSpec s;
+  s.headerSize = header;
+  s.bpp = static_cast<std::uint16_t>(bpp);
+  s.width = width;
+  s.height = height;
+  s.pixels = std::move(pixels);
+  return s;
+}
+
+struct FormCase {
+  const char* name;
+  BmpSpec spec;
+  std::vector<Colour> want;  // top row first
+};
+
+std::vector<FormCase> FormCases() {
+  std::vector<FormCase> cases;
+  const std::string bottomUp24 = Rows({Row24({D, E, F}), Row24({A, B, C})});
+  cases.push_back({"24-bit bottom-up", Spec(40, 24, bottomUp24), kSix});
+  {
+    BmpSpec s = Spec(40, 24, Rows({Row24({A, B, C}), Row24({D, E, F})}));
+    s.height = -2;
+    cases.push_back({"24-bit top-down", s, kSix});
+  }
+  cases.push_back({"24-bit core header", Spec(12, 24, bottomUp24), kSix});
+  cases.push_back({"24-bit V4 header", Spec(108, 24, bottomUp24), kSix});
+  cases.push_back({"24-bit V5 header", Spec(124, 24, bottomUp24), kSix});
+  cases.push_back({"24-bit OS/2 2 header", Spec(64, 24, bottomUp24), kSix});
+  cases.push_back({"32-bit, top byte ignored",
+                   Spec(40, 32, Rows({Row32({D, E, F}, 0x80), Row32({A, B, C}, 0xFF)})), kSix});
+  {
+    // Bit fields with the channels in the other byte order (red lowest in memory).
+    BmpSpec s = Spec(40, 32, "");
+    s.compression = 3;
+    s.masks = {0x000000FF, 0x0000FF00, 0x00FF0000};
+    auto rgbx = [](std::initializer_list<Colour> cs) {
+      std::string r;
+      for (Colour c : cs) r += Bytes({static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                                      static_cast<int>((c >> 16) & 0xFF), 0x11});
+      return r;
+    };
+    s.pixels = Rows({rgbx({D, E, F}), rgbx({A, B, C})});
+    cases.push_back({"32-bit bit fields after a 40-byte header", s, kSix});
+    s.headerSize = 56;
+    cases.push_back({"32-bit bit fields inside a 56-byte header", s, kSix});
+    s.headerSize = 52;
+    cases.push_back({"32-bit bit fields inside a 52-byte header", s, kSix});
+  }
+  // 16 bits: 5-bit values widen by repeating their bits (31 -> 255, 16 -> 132, 1 -> 8).
+  const std::vector<Colour> want16 = {PackRGB(255, 0, 0), PackRGB(0, 255, 0), PackRGB(0, 0, 132),
+                                      PackRGB(8, 16, 24), PackRGB(255, 255, 255), PackRGB(0, 0, 0)};
+  cases.push_back({"16-bit 555",
+                   Spec(40, 16, Rows({Row16({1u << 10 | 2u << 5 | 3u, 0x7FFF, 0x8000}), Row16({0x7C00, 0x03E0, 0x0010})})),
+                   want16});
+  {
+    // 565: green has 6 bits (63 -> 255, 32 -> 130).
+    BmpSpec s = Spec(40, 16, Rows({Row16({0xF800, 0x07E0, 0x001F}), Row16({0x0400, 0xFFFF, 0x0000})}));
+    s.compression = 3;
+    s.masks = {0xF800, 0x07E0, 0x001F};
+    const std::vector<Colour> want = {PackRGB(0, 130, 0), E, F, PackRGB(255, 0, 0), PackRGB(0, 255, 0), PackRGB(0, 0, 255)};
+    cases.push_back({"16-bit 565 bit fields after the header", s, want});
+    s.headerSize = 124;
+    cases.push_back({"16-bit 565 bit fields in a V5 header", s, want});
+    s.compression = 6;
+    s.headerSize = 40;
+    s.masks = {0xF800, 0x07E0, 0x001F, 0};
+    cases.push_back({"16-bit 565 alpha bit fields", s, want});
+  }
+  {
+    BmpSpec s = Spec(40, 8, Rows({Bytes({3, 4, 5}), Bytes({0, 1, 2})}));
+    s.palette = kPalette;
+    s.colorsUsed = 6;
+    cases.push_back({"8-bit palette of 6", s, kSix});
+    s.headerSize = 12;
+    s.palette.resize(256, 0);
+    cases.push_back({"8-bit core header, 3-byte palette", s, kSix});
+  }
+  {
+    BmpSpec s = Spec(40, 4, Rows({Bytes({0x34, 0x50}), Bytes({0x01, 0x20})}));
+    s.palette = kPalette;
+    s.palette.resize(16, 0x123456);
+    cases.push_back({"4-bit palette", s, kSix});
+  }
+  {
+    // 1 bit: 10 pixels wide, so one row spans two bytes.
+    BmpSpec s = Spec(40, 1, Rows({Bytes({0x80, 0x40}), Bytes({0xAA, 0x80})}), 10, 2);
+    s.palette = {0x000000, 0xFFFFFF};
+    std::vector<Colour> want;
+    for (int x = 0; x < 10; ++x) want.push_back((x % 2 == 0 && x < 9) ? E : F);
+    for (int x = 0; x < 10; ++x) want.push_back(x == 0 || x == 9 ? E : F);
+    cases.push_back({"1-bit palette", s, want});
+  }
+  {
+    // RLE8: bottom row as three runs, top row as a literal run, then the end.
+    BmpSpec s = Spec(40, 8, Bytes({1, 3, 1, 4, 1, 5, 0, 0, 0, 3, 0, 1, 2, 0, 0, 1}));
+    s.compression = 1;
+    s.palette = kPalette;
+    s.colorsUsed = 6;
+    cases.push_back({"RLE8", s, kSix});
+    // A delta moves up to the top row at the second pixel; skipped pixels are black.
+    s.pixels = Bytes({1, 3, 0, 2, 0, 1, 2, 1, 0, 1});
+    cases.push_back({"RLE8 with a delta", s, {F, B, B, D, F, F}});
+    // Missing end marker: the rest stays black. A run past the row end is cut.
+    s.pixels = Bytes({5, 4});
+    cases.push_back({"RLE8 run cut at the row end, no end marker", s, {F, F, F, E, E, E}});
+  }
+  {
+    BmpSpec s = Spec(40, 4, Bytes({0, 3, 0x34, 0x50, 0, 0, 2, 0x01, 1, 0x20, 0, 1}));
+    s.compression = 2;
+    s.palette = kPalette;
+    s.colorsUsed = 6;
+    cases.push_back({"RLE4", s, kSix});
+  }
+  return cases;
+}
+
+TEST(DecodeBmp, ReadsEveryForm) {
+  for (const FormCase& c : FormCases()) {
+    const BmpRead r = DecodeBmp(BuildBmp(c.spec), c.name);
+    ASSERT_EQ(r.kind, BmpRead::Kind::Loaded) << c.name << ": " << r.problem;
+    EXPECT_EQ(r.picture.width, c.spec.width) << c.name;
+    EXPECT_EQ(r.picture.height, c.spec.height < 0 ? -c.spec.height : c.spec.height) << c.name;
+    EXPECT_EQ(r.picture.pixels, c.want) << c.name;
+  }
+}
+
+TEST(DecodeBmp, TruncatedPaletteTakesTheEntriesBeforeThePixels) {
+  // The header announces 256 colours, but the pixel data begins after 6.
+  BmpSpec s = Spec(40, 8, Rows({Bytes({3, 4, 5}), Bytes({0, 1, 2})}));
+  s.palette = kPalette;
+  s.palette.resize(256);
+  std::string bytes = BuildBmp(s);
+  // Move the pixels right behind the sixth entry and fix the offset.
+  const std::size_t paletteAt = 14 + 40;
+  const std::string pixels = s.pixels;
+  bytes = bytes.substr(0, paletteAt + 6 * 4) + pixels;
+  const std::uint32_t offset = static_cast<std::uint32_t>(paletteAt + 24);
+  const std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
+  for (int i = 0; i < 4; ++i) {
+    bytes[10 + i] = static_cast<char>((offset >> (8 * i)) & 0xFF);
+    bytes[2 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+  }
+  const BmpRead r = DecodeBmp(bytes, "short palette.bmp");
+  ASSERT_EQ(r.kind, BmpRead::Kind::Loaded) << r.problem;
+  EXPECT_EQ(r.picture.pixels, kSix);
+}
+
+struct BadCase {
+  const char* name;
+  std::string bytes;
+  BmpRead::Kind kind;
+  const char* says;
+};
+
+std::vector<BadCase> BadCases() {
+  const BmpSpec good = Spec(40, 24, Rows({Row24({D, E, F}), Row24({A, B, C})}));
+  auto with = [&](auto change) {
+    BmpSpec s = good;
+    change(s);
+    return BuildBmp(s);
+  };
+  std::vector<BadCase> cases;
+  using K = BmpRead::Kind;
+  cases.push_back({"not a BMP", "GIF89a and more bytes than a header", K::Failed, "does not begin with \"BM\""});
+  cases.push_back({"unknown header size", with([](BmpSpec& s) { s.headerSize = 30; }), K::Failed, "header size 30"});
+  cases.push_back({"zero width", with([](BmpSpec& s) { s.width = 0; }), K::Failed, "width is 0"});
+  cases.push_back({"negative width", with([](BmpSpec& s) { s.width = -3; }), K::Failed, "width is -3"});
+  cases.push_back({"zero height", with([](BmpSpec& s) { s.height = 0; }), K::Failed, "height is 0"});
+  cases.push_back({"too wide", with([](BmpSpec& s) { s.width = 16385; }), K::Failed, "more than the 16384"});
+  cases.push_back({"too many pixels", with([](BmpSpec& s) { s.width = 0x7FFFFFFF; s.height = -0x7FFFFFFF; }),
+                   K::Failed, "more than"});
+  cases.push_back({"most negative height", with([](BmpSpec& s) { s.height = INT32_MIN; }), K::Failed, "more than"});
+  cases.push_back({"7 bits per pixel", with([](BmpSpec& s) { s.bpp = 7; }), K::Failed, "7 bits per pixel"});
+  cases.push_back({"two planes", with([](BmpSpec& s) { s.planes = 2; }), K::Failed, "2 colour planes"});
+  cases.push_back({"JPEG inside", with([](BmpSpec& s) { s.compression = 4; }), K::Failed, "JPEG"});
+  cases.push_back({"PNG inside", with([](BmpSpec& s) { s.compression = 5; }), K::Failed, "PNG"});
+  cases.push_back({"unknown compression", with([](BmpSpec& s) { s.compression = 11; }), K::Failed, "compression 11"});
+  cases.push_back({"RLE8 at 24 bits", with([](BmpSpec& s) { s.compression = 1; }), K::Failed, "RLE8"});
+  cases.push_back({"RLE top-down", with([](BmpSpec& s) { s.compression = 1; s.bpp = 8; s.height = -2; s.palette = {0}; }),
+                   K::Failed, "top-down"});
+  cases.push_back({"bit fields at 24 bits", with([](BmpSpec& s) { s.compression = 3; s.masks = {1, 2, 4}; }),
+                   K::Failed, "bit fields with 24"});
+  cases.push_back({"mask with a gap", with([](BmpSpec& s) { s.bpp = 32; s.compression = 3; s.masks = {0x0F0F, 0xF0, 0xF0000}; }),
+                   K::Failed, "not one run of bits"});
+  cases.push_back({"16-bit mask too wide", with([](BmpSpec& s) { s.bpp = 16; s.compression = 3; s.masks = {0x1F0000, 0x7E0, 0x1F}; }),
+                   K::Failed, "beyond its 16 bits"});
+  cases.push_back({"offset inside the header", with([](BmpSpec& s) { s.dataOffset = 20; }), K::Failed, "inside its header"});
+  cases.push_back({"palette index out of range",
+                   with([](BmpSpec& s) { s.bpp = 8; s.palette = {0, 0xFFFFFF}; s.colorsUsed = 2;
+                                         s.pixels = Rows({Bytes({0, 1, 5}), Bytes({0, 0, 0})}); }),
+                   K::Failed, "palette index 5 of a palette of 2"});
+  cases.push_back({"RLE palette index out of range",
+                   with([](BmpSpec& s) { s.bpp = 8; s.compression = 1; s.palette = {0, 0xFFFFFF}; s.colorsUsed = 2;
+                                         s.pixels = Bytes({2, 9, 0, 1}); }),
+                   K::Failed, "palette index 9"});
+  cases.push_back({"pixel data beyond a truthful-looking end",
+                   with([](BmpSpec& s) { s.pixels.resize(13); }), K::Failed, "ends past the end of the file"});
+  cases.push_back({"offset far past the end", with([](BmpSpec& s) { s.dataOffset = 0xFFFFFF00u; s.fileSize = 70; }),
+                   K::Failed, "ends past the end of the file"});
+  // Shorter than the header promises: the writer is not done yet.
+  cases.push_back({"empty", "", K::Incomplete, "not complete yet"});
+  cases.push_back({"one byte", "B", K::Incomplete, "not complete yet"});
+  cases.push_back({"pixel data still coming", with([](BmpSpec& s) { s.fileSize = 78; s.pixels.resize(13); }),
+                   K::Incomplete, "holds 67 bytes of 78"});
+  cases.push_back({"RLE still coming",
+                   with([](BmpSpec& s) { s.bpp = 8; s.compression = 1; s.palette = {0}; s.pixels = Bytes({1, 0});
+                                         s.imageSize = 40; s.fileSize = 98; }),
+                   K::Incomplete, "not complete yet"});
+  return cases;
+}
+
+TEST(DecodeBmp, RefusesMalformedFilesClearlyAndWaitsForUnfinishedOnes) {
+  for (const BadCase& c : BadCases()) {
+    const BmpRead r = DecodeBmp(c.bytes, "Shot 4.bmp");
+    EXPECT_EQ(r.kind, c.kind) << c.name << ": " << r.problem;
+    EXPECT_NE(r.problem.find(c.says), std::string::npos) << c.name << ": " << r.problem;
+    EXPECT_NE(r.problem.find("\"Shot 4.bmp\""), std::string::npos) << c.name << ": " << r.problem;
+    EXPECT_TRUE(r.picture.pixels.empty()) << c.name;
+  }
+}
+
+TEST(DecodeBmp, EveryPrefixOfAFileBeingWrittenIsIncomplete) {
+  for (const FormCase& c : FormCases()) {
+    const std::string whole = BuildBmp(c.spec);
+    const bool rle = c.spec.compression == 1 || c.spec.compression == 2;
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+      const BmpRead r = DecodeBmp(std::string_view(whole).substr(0, n), c.name);
+      if (rle && n >= whole.size() - 2) continue;  // only the end marker missing: readable
+      EXPECT_EQ(r.kind, BmpRead::Kind::Incomplete) << c.name << " cut to " << n << ": " << r.problem;
+    }
+  }
+}
+
+TEST(DecodeBmp, HonoursACallersSmallerLimit) {
+  const std::string bytes = BuildBmp(Spec(40, 24, Rows({Row24({D, E, F}), Row24({A, B, C})})));
+  EXPECT_EQ(DecodeBmp(bytes, "x", BmpLimits{2, 100}).kind, BmpRead::Kind::Failed);
+  EXPECT_EQ(DecodeBmp(bytes, "x", BmpLimits{100, 5}).kind, BmpRead::Kind::Failed);
+  EXPECT_EQ(DecodeBmp(bytes, "x", BmpLimits{3, 6}).kind, BmpRead::Kind::Loaded);
+}
+
+TEST(DecodeBmp, HugeRleHeaderIsRefusedBeforeAllocating) {
+  BmpSpec s = Spec(40, 8, Bytes({0, 1}), 16384, 16385);
+  s.compression = 1;
+  s.palette = {0};
+  const BmpRead r = DecodeBmp(BuildBmp(s), "huge.bmp");
+  EXPECT_EQ(r.kind, BmpRead::Kind::Failed);
+}
+
+// ---------------------------------------------------------------------------
+// Writing.
+
+TEST(EncodeBmp, WritesA24BitBottomUpFileWithPaddedRows) {
+  Picture p = BitmapToPicture(3, 2, {A, B, C | 0xFF000000u, D, E, F});
+  const std::string bytes = EncodeBmp(p);
+  const std::string want = BuildBmp(Spec(40, 24, Rows({Row24({D, E, F}), Row24({A, B, C})})));
+  ASSERT_EQ(bytes.size(), 54u + 2 * 12u);
+  // Same layout as the builder's, apart from the image size field (34) that the
+  // writer fills in.
+  EXPECT_EQ(bytes.substr(0, 34), want.substr(0, 34));
+  EXPECT_EQ(static_cast<unsigned char>(bytes[34]), 24u);
+  EXPECT_EQ(bytes.substr(38), want.substr(38));
+}
+
+TEST(EncodeBmp, RoundTripsThroughTheDecoder) {
+  for (auto [w, h] : {std::pair{1, 1}, {2, 3}, {5, 1}, {7, 9}, {512, 512}}) {
+    Picture p = testing::MakePattern(w, h, testing::Pattern::Random, 11);
+    const BmpRead r = DecodeBmp(EncodeBmp(p), "round trip");
+    ASSERT_EQ(r.kind, BmpRead::Kind::Loaded) << r.problem;
+    for (Colour& c : p.pixels) c &= 0xFFFFFF;
+    EXPECT_EQ(r.picture.pixels, p.pixels) << w << "x" << h;
+  }
+}
+
+TEST(EncodeBmp, GivesNothingForAnInvalidPicture) {
+  Picture p;
+  EXPECT_TRUE(EncodeBmp(p).empty());
+  p.width = 2;
+  p.height = 2;
+  p.pixels.resize(3);
+  EXPECT_TRUE(EncodeBmp(p).empty());
+}
+
+}  // namespace
+}  // namespace snaplore::pictures
