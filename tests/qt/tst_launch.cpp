@@ -81,7 +81,8 @@ class LaunchTest : public QObject {
     QFETCH(QString, message);
     QFETCH(QString, screenShotIndex);
     for (const QString& file : files) folder_->Write(file, "x");
-    MainWindow& w = Open("[General]\r\nScreen Shot Index=9\r\n[Snaplore]\r\n" + snaplore);
+    // EverRun set: no first-run values overwrite the album's index.
+    MainWindow& w = Open("[General]\r\nScreen Shot Index=9\r\n[Snaplore]\r\nEverRun=1\r\n" + snaplore);
     const QByteArray before = folder_->Ini();
     QTest::mouseClick(Get<QRadioButton>(("optAlbum" + std::to_string(album)).c_str()), Qt::LeftButton);
 

@@ -47,7 +47,7 @@ class SessionTest : public QObject {
     folder_->WriteIni(
         "[General]\r\nScreen Shot Enable=0\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot Index=0\r\n"
         "[Game Files]\r\nGameFile0=Morrowind.esm\r\n"
-        "[Snaplore]\r\nAlbum1Index=6\r\nAlbum2Index=3\r\n");
+        "[Snaplore]\r\nEverRun=1\r\nAlbum1Index=6\r\nAlbum2Index=3\r\n");
     const QString game = folder_->path() + "/Morrowind.exe";
     QVERIFY(QFile::copy(QStringLiteral(SNAPLORE_STANDIN), game));
     QVERIFY(QFile::setPermissions(game, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));

@@ -124,8 +124,9 @@ class WindowTest : public QObject {
     QCOMPARE(control->geometry(), expected);
     QWidget* expectedParent = spec.insideFrame ? w.Control("frmRes") : static_cast<QWidget*>(&w);
     QCOMPARE(control->parentWidget(), expectedParent);
-    // No caption carries an access key.
+    // No caption carries an access key, and each is shown whole.
     QVERIFY(!CaptionOf(control).contains('&'));
+    if (!spec.caption.empty()) QVERIFY(control->sizeHint().width() <= control->width());
   }
 
   void windowAtStart() {
@@ -273,7 +274,7 @@ class WindowTest : public QObject {
       QCOMPARE(w.Ended(), pressedByEnter == "cmdExit");
       if (w.Ended()) continue;
 
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      QTest::keyClick(target, Qt::Key_Escape);
       QCOMPARE(spies["cmdExit"]->count(), 1);
       QVERIFY(w.Ended());
       QVERIFY(!w.isVisible());
@@ -395,8 +396,9 @@ class WindowTest : public QObject {
     w.SetSpinnerValue(3);
     QCOMPARE(Spinner()->value(), 3);
     QCOMPARE(Shown(), QStringLiteral("7"));  // spnIndex_Change did not run
-    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.count(), 0);
     Spinner()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(changes.count(), 1);
     QCOMPARE(Shown(), QStringLiteral("21"));
   }
 

@@ -51,6 +51,7 @@ MainWindow::MainWindow(platform::ProcessList& processes, platform::ProgramStarte
   setFixedSize(Px(app::kClientWidthTwips), Px(app::kClientHeightTwips));
 
   CreateControls();
+  FitFont();
   logic_ = std::make_unique<app::frmMain>(*this, processes, starter);
   WireEvents();
 
@@ -153,6 +154,25 @@ void MainWindow::CreateControls() {
   for (QPushButton* button : {cmdClear_, cmdSetIndex_, cmdExit_}) button->setAutoDefault(true);
 
   for (std::size_t i = 1; i < tabChain_.size(); ++i) setTabOrder(tabChain_[i - 1], tabChain_[i]);
+}
+
+void MainWindow::FitFont() {
+  // The layout's sizes were made for a small font. The toolkit's default font
+  // is kept, in the largest size (down to a floor) that shows every caption whole.
+  constexpr double kSmallestPoints = 6.0;
+  QFont font = QApplication::font(this);
+  if (font.pointSizeF() <= 0) return;  // a pixel-sized font: left as it is
+  const auto fits = [this] {
+    for (const auto& [name, widget] : byName_) {
+      const bool captioned = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLabel*>(widget);
+      if (captioned && widget->sizeHint().width() > widget->width()) return false;
+    }
+    return true;
+  };
+  while (!fits() && font.pointSizeF() - 0.5 >= kSmallestPoints) {
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+    setFont(font);
+  }
 }
 
 void MainWindow::WireEvents() {

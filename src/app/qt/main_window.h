@@ -78,6 +78,7 @@ class MainWindow : public QWidget, public app::Controls {
  private:
   using Handler = Outcome (app::frmMain::*)();
   void CreateControls();
+  void FitFont();
   void WireEvents();
   void Run(Handler handler);
   // Arrow keys inside an option group: move to the neighbour and select it.
