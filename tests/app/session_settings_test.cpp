@@ -1,0 +1,280 @@
+// Session preparation, session end and plugin registration on a real settings file.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/test_support.h"
+#include "settings/plugin_registration.h"
+#include "settings/session_end.h"
+#include "settings/session_preparation.h"
+
+namespace snaplore::settings {
+namespace {
+
+using testing::FakeControls;
+using testing::Key;
+using testing::SetKey;
+using testing::TempGameFolder;
+
+// ---------------------------------------------------------------------------
+// PrepareSession
+
+TEST(PrepareSession, FirstRunWritesTheFirstRunValuesThenTheCounter) {
+  TempGameFolder game;
+  game.InstallGame();
+  // Albums that already hold pictures but no EverRun: the first-run values win.
+  game.WriteIni("[General]\nScreen Shot Enable=0\nScreen Shot Index=40\n[Snaplore]\n"
+                "Album1Index=5\nAlbum2Index=6\nAlbum3Index=7\nAlbum4Index=8\n");
+  FakeControls window;
+  window.album = 2;
+  int prepared = -1;
+  EXPECT_EQ(PrepareSession(window, &prepared), Outcome::Continue);
+  EXPECT_EQ(prepared, 2);
+  EXPECT_EQ(Key("General", "Screen Shot Enable"), "1");
+  EXPECT_EQ(Key("General", "Screen Shot Index"), "25");
+  for (const char* key : {"Album1Index", "Album2Index", "Album3Index", "Album4Index"}) {
+    EXPECT_EQ(Key("Snaplore", key), "0") << key;
+  }
+  EXPECT_EQ(Key("Snaplore", "EverRun"), "1");
+}
+
+TEST(PrepareSession, WithoutASettingsFileCreatesIt) {
+  TempGameFolder game;
+  game.InstallGame();
+  FakeControls window;
+  EXPECT_EQ(PrepareSession(window), Outcome::Continue);
+  EXPECT_EQ(Key("Snaplore", "EverRun"), "1");
+  EXPECT_EQ(Key("General", "Screen Shot Index"), "0");
+  EXPECT_EQ(Key("General", "Screen Shot Enable"), "1");
+}
+
+struct PrepareCase {
+  const char* name;
+  bool tribunal;
+  bool plugin;        // Snaplore.esp
+  bool tribunalPlugin;  // Snaplore_TB.esp
+  int album;          // selected; 0: none
+  std::optional<std::string> index;  // its key
+  Outcome outcome;
+  std::string counter;  // "Screen Shot Index" afterwards
+  int prepared;
+};
+
+class PrepareSessionTest : public ::testing::TestWithParam<PrepareCase> {};
+
+TEST_P(PrepareSessionTest, ChecksThePluginAndTheAlbumThenSetsTheCounter) {
+  const PrepareCase& c = GetParam();
+  TempGameFolder game;
+  if (c.tribunal) game.Write("Data Files/Tribunal.esm");
+  if (c.plugin) game.Write("Data Files/Snaplore.esp");
+  if (c.tribunalPlugin) game.Write("Data Files/Snaplore_TB.esp");
+  game.WriteIni("[General]\nScreen Shot Index=99\n[Snaplore]\nEverRun=1\n");
+  if (c.index && c.album) SetKey("Snaplore", "Album" + std::to_string(c.album) + "Index", *c.index);
+  FakeControls window;
+  window.album = c.album;
+  int prepared = -1;
+  EXPECT_EQ(PrepareSession(window, &prepared), c.outcome);
+  EXPECT_EQ(Key("General", "Screen Shot Index"), c.counter);
+  EXPECT_EQ(prepared, c.prepared);
+  EXPECT_TRUE(window.log.empty()) << "no message, no window call";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrepareSessionTest,
+    ::testing::Values(
+        PrepareCase{"AlbumThreeSeven", false, true, false, 3, "7", Outcome::Continue, "57", 3},
+        PrepareCase{"AlbumFourMissingKey", false, true, false, 4, std::nullopt, Outcome::Continue,
+                    "75", 4},
+        PrepareCase{"AlbumOneTwentyFour", false, true, false, 1, "24", Outcome::Continue, "24", 1},
+        PrepareCase{"FullAlbumEnds", false, true, false, 1, "25", Outcome::Ended, "99", 0},
+        PrepareCase{"OverFullAlbumEnds", false, true, false, 3, "30", Outcome::Ended, "99", 0},
+        PrepareCase{"NegativeIndexCountsAsZero", false, true, false, 2, "-4", Outcome::Continue,
+                    "25", 2},
+        PrepareCase{"TribunalNeedsTheTribunalPlugin", true, true, false, 1, "0", Outcome::Ended,
+                    "99", 0},
+        PrepareCase{"TribunalPluginAloneIsNotEnough", false, false, true, 1, "0", Outcome::Ended,
+                    "99", 0},
+        PrepareCase{"TribunalWithItsPlugin", true, false, true, 2, "1", Outcome::Continue, "26", 2},
+        PrepareCase{"NoAlbumLeavesTheCounter", false, true, false, 0, std::nullopt,
+                    Outcome::Continue, "99", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// SaveIndexAndQuit
+
+TEST(IndexToStore, KeepsEveryStoredIndexInsideItsAlbum) {
+  struct Case {
+    int selected, session, counter;
+    StoredIndex expected;
+  };
+  const Case cases[] = {
+      {2, 2, 38, {2, 13}},   {4, 4, 100, {4, 25}}, {1, 0, 0, {1, 0}},
+      {1, 1, 25, {1, 25}},   {2, 1, 25, {2, 0}},   // 25 lies in both ranges: the selected wins
+      {3, 2, 30, {2, 5}},    // changed from album 2 to 3 during the session
+      {1, 4, 80, {4, 5}},    {4, 1, 3, {1, 3}},
+      {3, 3, 20, {3, 0}},    // below the selected album, session album unknown range
+      {2, 0, 80, {2, 25}},   {2, 4, 70, {2, 25}},  // in no album's range that fits: bounded
+      {1, 0, -7, {1, 0}},    {4, 0, 0, {4, 0}},    // "Screen Shot Index" missing for album 4
+      {0, 2, 30, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    const StoredIndex got = IndexToStore(c.selected, c.session, c.counter);
+    EXPECT_EQ(got.album, c.expected.album) << c.selected << " " << c.session << " " << c.counter;
+    EXPECT_EQ(got.index, c.expected.index) << c.selected << " " << c.session << " " << c.counter;
+  }
+}
+
+TEST(SaveIndexAndQuit, StoresTheCounterAsTheAlbumsIndexAndEnds) {
+  struct Case {
+    int album;
+    const char* counter;  // nullptr: missing
+    const char* key;
+    const char* stored;
+  };
+  const Case cases[] = {{2, "38", "Album2Index", "13"},
+                        {4, "100", "Album4Index", "25"},
+                        {1, "0", "Album1Index", "0"},
+                        {1, nullptr, "Album1Index", "0"}};
+  for (const Case& c : cases) {
+    TempGameFolder game;
+    game.WriteIni("[Snaplore]\nAlbum1Index=9\nAlbum2Index=9\nAlbum3Index=9\nAlbum4Index=9\n");
+    if (c.counter) SetKey("General", "Screen Shot Index", c.counter);
+    FakeControls window;
+    window.album = c.album;
+    EXPECT_EQ(SaveIndexAndQuit(window, c.album), Outcome::Ended);
+    for (int album = 1; album <= 4; ++album) {
+      const std::string key = "Album" + std::to_string(album) + "Index";
+      EXPECT_EQ(Key("Snaplore", key), key == c.key ? c.stored : "9") << key;
+    }
+  }
+}
+
+TEST(SaveIndexAndQuit, NoAlbumWritesNothingAndStillEnds) {
+  TempGameFolder game;
+  game.WriteIni("[General]\nScreen Shot Index=30\n");
+  const std::string before = game.Ini();
+  FakeControls window;
+  window.album = 0;
+  EXPECT_EQ(SaveIndexAndQuit(window, 2), Outcome::Ended);
+  EXPECT_EQ(game.Ini(), before);
+}
+
+// ---------------------------------------------------------------------------
+// RegisterPlugin
+
+struct ListCase {
+  const char* name;
+  bool tribunal;
+  std::vector<std::string> before;  // GameFile0, GameFile1, ...; "" holds the empty text
+  Registration result;
+  std::vector<std::string> after;   // the entries afterwards, same numbering
+};
+
+std::vector<std::string> ReadList(std::size_t count) {
+  std::vector<std::string> list;
+  for (std::size_t n = 0; n < count; ++n) list.push_back(Key("Game Files", GameFileKey(int(n))));
+  return list;
+}
+
+class RegisterPluginTest : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(RegisterPluginTest, NamesTheRightPluginOnce) {
+  const ListCase& c = GetParam();
+  TempGameFolder game;
+  if (c.tribunal) game.Write("Data Files/Tribunal.esm");
+  std::string ini = "[Game Files]\n";
+  for (std::size_t n = 0; n < c.before.size(); ++n) {
+    ini += "GameFile" + std::to_string(n) + "=" + c.before[n] + "\n";
+  }
+  game.WriteIni(ini);
+  EXPECT_EQ(RegisterPlugin(), c.result);
+  const std::size_t count = std::max(c.before.size(), c.after.size()) + 1;
+  std::vector<std::string> expected = c.after;
+  expected.resize(count);
+  EXPECT_EQ(ReadList(count), expected);
+}
+
+const std::vector<std::string> kMasters = {"Morrowind.esm", "Tribunal.esm"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, RegisterPluginTest,
+    ::testing::Values(
+        ListCase{"AppendsTheTribunalVariant", true, kMasters, Registration::Appended,
+                 {"Morrowind.esm", "Tribunal.esm", "Snaplore_TB.esp"}},
+        ListCase{"AppendsThePlainVariant", false, {"Morrowind.esm"}, Registration::Appended,
+                 {"Morrowind.esm", "Snaplore.esp"}},
+        ListCase{"ReplacesTheWrongVariantInPlace", true,
+                 {"Morrowind.esm", "Tribunal.esm", "Snaplore.esp", "Other.esp"},
+                 Registration::Replaced,
+                 {"Morrowind.esm", "Tribunal.esm", "Snaplore_TB.esp", "Other.esp"}},
+        ListCase{"AlreadyListedOnce", false, {"Morrowind.esm", "A.esp", "Snaplore.esp", "B.esp"},
+                 Registration::AlreadyListed,
+                 {"Morrowind.esm", "A.esp", "Snaplore.esp", "B.esp"}},
+        // R in entries 3 and 6, the list ending after entry 7: entries 4 to 7 move up,
+        // entry 7 is left empty, R stays once, in entry 5.
+        ListCase{"RemovesTheSecondCopy", false,
+                 {"Morrowind.esm", "A.esp", "B.esp", "Snaplore.esp", "C.esp", "D.esp",
+                  "Snaplore.esp", "E.esp"},
+                 Registration::CopyRemoved,
+                 {"Morrowind.esm", "A.esp", "B.esp", "C.esp", "D.esp", "Snaplore.esp", "E.esp",
+                  ""}},
+        // An empty entry ends the list; the file named after it is not looked at.
+        ListCase{"EmptyEntryEndsTheList", false,
+                 {"Morrowind.esm", "A.esp", "B.esp", "", "Snaplore.esp"}, Registration::Appended,
+                 {"Morrowind.esm", "A.esp", "B.esp", "Snaplore.esp", "Snaplore.esp"}},
+        ListCase{"OtherLetterCaseIsAnotherFile", false, {"Morrowind.esm", "snaplore.ESP"},
+                 Registration::Appended, {"Morrowind.esm", "snaplore.ESP", "Snaplore.esp"}},
+        ListCase{"OtherCaseOfTheWrongVariantIsNotReplaced", true, {"Morrowind.esm", "SNAPLORE.esp"},
+                 Registration::Appended, {"Morrowind.esm", "SNAPLORE.esp", "Snaplore_TB.esp"}},
+        // A copy in entry 0, the game's master slot, is not remembered.
+        ListCase{"CopyInEntryZeroIsNotRemembered", false, {"Snaplore.esp", "A.esp"},
+                 Registration::Appended, {"Snaplore.esp", "A.esp", "Snaplore.esp"}},
+        ListCase{"EmptyListGetsTheRightNameFirst", false, {}, Registration::Appended,
+                 {"Snaplore.esp"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RegisterPlugin, AFullListIsLeftUnchanged) {
+  for (bool listedOnce : {false, true}) {
+    TempGameFolder game;
+    std::string ini = "[Game Files]\n";
+    for (int n = 0; n <= 256; ++n) {
+      const std::string name = listedOnce && n == 100 ? "Snaplore.esp" : "P" + std::to_string(n) + ".esp";
+      ini += "GameFile" + std::to_string(n) + "=" + name + "\n";
+    }
+    game.WriteIni(ini);
+    EXPECT_EQ(RegisterPlugin(), listedOnce ? Registration::AlreadyListed : Registration::ListFull);
+    EXPECT_EQ(game.Ini(), ini) << "no entry written, removed or moved";
+  }
+}
+
+TEST(RegisterPlugin, RemovalLeavesTheKeyOfTheOldLastEntryEmpty) {
+  TempGameFolder game;
+  game.WriteIni("[Game Files]\nGameFile0=Morrowind.esm\nGameFile1=Snaplore.esp\n"
+                "GameFile2=Snaplore.esp\n");
+  EXPECT_EQ(RegisterPlugin(), Registration::CopyRemoved);
+  const std::string ini = game.Ini();
+  EXPECT_NE(ini.find("GameFile2="), std::string::npos) << ini;
+  EXPECT_EQ(Key("Game Files", "GameFile1"), "Snaplore.esp");
+  EXPECT_EQ(Key("Game Files", "GameFile2"), "");
+  // The next registration finds it listed once.
+  EXPECT_EQ(RegisterPlugin(), Registration::AlreadyListed);
+}
+
+TEST(RegisterPlugin, ARealSettingsFileGetsThePluginAppendedOnce) {
+  const std::string fixture = std::string(SNAPLORE_SHARED_FIXTURES) + "/Morrowind.ini";
+  TempGameFolder game;
+  std::ifstream in(fixture, std::ios::binary);
+  if (!in) GTEST_SKIP() << "no player's settings file beside this checkout";
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  game.WriteIni(bytes.str());
+  game.Write("Data Files/Tribunal.esm");
+  EXPECT_EQ(RegisterPlugin(), Registration::Appended);
+  EXPECT_EQ(Key("Game Files", "GameFile3"), "Snaplore_TB.esp");
+  EXPECT_EQ(RegisterPlugin(), Registration::AlreadyListed);
+}
+
+}  // namespace
+}  // namespace snaplore::settings
