@@ -1,0 +1,43 @@
+#pragma once
+// ConvertScreenshot: the game's newest screenshot becomes the album's texture and
+// book-art picture, is archived under a free name in "\Screenshots" and removed
+// from the game folder; a full album then starts over (Loop Pictures) or the
+// caller ends the session.
+//
+// The screenshot is the game folder + "\" + "Screen Shot Base Name" + " " + n +
+// ".bmp" with n = "Screen Shot Index" - 1, both read from Morrowind.ini when the
+// call starts. The index is a 16-bit signed number; a value outside that range
+// is refused instead of being wrapped to another screenshot's number.
+//
+// Safe against a failing step: the screenshot is removed only after its texture
+// (when a size is selected), its book-art picture and its archive copy are all
+// complete; pictures are written to a temporary name and renamed into place. On
+// any failure the screenshot stays, no setting is changed, and Failed says what
+// went wrong. A screenshot that the game is still writing (shorter than its
+// header says, or locked) gives NotReady: nothing is touched, and a later call
+// converts it. A base name that would lead out of the game folder (an absolute
+// path, a drive, a ".." folder) is refused.
+#include <string>
+#include <string_view>
+
+#include "settings/status.h"
+#include "settings/window_choices.h"
+
+namespace snaplore::pictures {
+
+struct ConversionResult {
+  enum class Kind { Converted, NotReady, Failed } kind = Kind::Failed;
+  std::string problem;      // Failed: one sentence naming the file and the reason
+  bool albumEnded = false;  // album full and Loop Pictures off: the caller now runs SaveIndexAndQuit
+};
+
+ConversionResult ConvertScreenshot(const WindowChoices& choices);
+
+// Whether a "Screen Shot Base Name" stays inside the game folder: no leading
+// separator, no drive or stream colon, no ".." folder on the way.
+Status CheckBaseName(std::string_view baseName);
+
+// The texture sizes the window offers: 512, 1024, or 0 for none.
+int TextureSize(const WindowChoices& choices);
+
+}  // namespace snaplore::pictures

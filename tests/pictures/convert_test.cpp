@@ -1,0 +1,286 @@
+// ConvertScreenshot in a temporary game folder (the current directory), driven by
+// a fake window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "patterns.h"
+#include "pictures/bmp.h"
+#include "pictures/convert_screenshot.h"
+#include "pictures/mod_image.h"
+
+namespace snaplore::pictures {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = ConversionResult::Kind;
+
+struct FakeChoices : WindowChoices {
+  int album = 1;
+  int size = 512;  // 512, 1024 or 0 for neither
+  bool loop = false;
+  bool AlbumSelected(int a) const override { return a == album; }
+  bool Resolution512Selected() const override { return size == 512; }
+  bool Resolution1024Selected() const override { return size == 1024; }
+  bool LoopPictures() const override { return loop; }
+};
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+class ConvertScreenshotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    root_ = fs::temp_directory_path() / ("snaplore-convert-" + std::to_string(rd()));
+    game_ = root_ / "Morrowind";
+    fs::create_directories(game_ / "Data Files" / "Textures");
+    previous_ = fs::current_path();
+    fs::current_path(game_);
+    shot_ = testing::MakePattern(64, 36, testing::Pattern::Random, 42);
+    for (Colour& c : shot_.pixels) c &= 0xFFFFFF;
+    shotBytes_ = EncodeBmp(shot_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  void Settings(const std::string& base, const std::string& index, const std::string& extra = "") {
+    ini_ = "[General]\r\nScreen Shot Enable=1\r\nScreen Shot Base Name=" + base + "\r\nScreen Shot Index=" +
+           index + "\r\n[Snaplore]\r\nEverRun=1\r\nAlbum1Index=3\r\nAlbum3Index=24\r\n" + extra;
+    WriteFile(game_ / "Morrowind.ini", ini_);
+  }
+  void Screenshot(const std::string& name) { WriteFile(game_ / name, shotBytes_); }
+  std::string Ini() { return ReadFile(game_ / "Morrowind.ini"); }
+
+  Picture Expected(int size) {
+    Picture p;
+    EXPECT_TRUE(ResizePicture(shot_, size, size, p).ok);
+    return p;
+  }
+  void ExpectPicture(const fs::path& p, int size) {
+    ASSERT_TRUE(fs::exists(p)) << p;
+    EXPECT_EQ(ReadFile(p), EncodeBmp(Expected(size))) << p;
+  }
+  // Nothing of a conversion happened: the screenshot and the settings are as
+  // they were, no archive copy, no picture.
+  void ExpectUntouched(const std::string& shotName) {
+    EXPECT_TRUE(fs::exists(game_ / shotName));
+    EXPECT_EQ(Ini(), ini_);
+    EXPECT_FALSE(fs::exists(game_ / "Screenshots") && !fs::is_empty(game_ / "Screenshots"));
+    EXPECT_TRUE(fs::is_empty(game_ / "Data Files" / "Textures"));
+  }
+
+  fs::path root_, game_, previous_;
+  Picture shot_;
+  std::string shotBytes_;
+  std::string ini_;
+};
+
+TEST_F(ConvertScreenshotTest, FirstPictureOfAlbumOne) {
+  Settings("ScreenShot", "1");
+  Screenshot("ScreenShot 0.bmp");
+  const ConversionResult r = ConvertScreenshot(FakeChoices{});
+  ASSERT_EQ(r.kind, Kind::Converted) << r.problem;
+  EXPECT_FALSE(r.albumEnded);
+  EXPECT_FALSE(fs::exists(game_ / "ScreenShot 0.bmp"));
+  EXPECT_EQ(ReadFile(game_ / "Screenshots" / "ScreenShot 0_0.bmp"), shotBytes_);
+  ExpectPicture(game_ / "Data Files" / "Textures" / "kel_tx_photo_0.bmp", 512);
+  ExpectPicture(game_ / "Data Files" / "BookArt" / "Photo 1.bmp", 512);
+  EXPECT_EQ(Ini(), ini_);
+  // No temporary file is left behind.
+  for (const auto& e : fs::recursive_directory_iterator(game_)) {
+    EXPECT_EQ(e.path().string().find("snaplore-new"), std::string::npos) << e.path();
+  }
+}
+
+TEST_F(ConvertScreenshotTest, LastPictureOfAlbumFourEndsTheAlbum) {
+  Settings("ScreenShot", "100");
+  Screenshot("ScreenShot 99.bmp");
+  FakeChoices c;
+  c.album = 4;
+  const ConversionResult r = ConvertScreenshot(c);
+  ASSERT_EQ(r.kind, Kind::Converted) << r.problem;
+  EXPECT_TRUE(r.albumEnded);
+  ExpectPicture(game_ / "Data Files" / "Textures" / "kel_tx_photo_99.bmp", 512);
+  ExpectPicture(game_ / "Data Files" / "BookArt" / "Photo 100.bmp", 512);
+  EXPECT_EQ(Ini(), ini_);
+}
+
+TEST_F(ConvertScreenshotTest, TextureSizeFollowsTheWindowAndBookArtStays512) {
+  struct Case { int size; const char* name; };
+  for (const Case& c : {Case{1024, "1024"}, Case{0, "none"}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(game_ / "Data Files" / "Textures");
+    fs::create_directories(game_ / "Data Files" / "Textures");
+    Settings("ScreenShot", "8");
+    Screenshot("ScreenShot 7.bmp");
+    FakeChoices choices;
+    choices.size = c.size;
+    const ConversionResult r = ConvertScreenshot(choices);
+    ASSERT_EQ(r.kind, Kind::Converted) << r.problem;
+    if (c.size == 0) {
+      EXPECT_TRUE(fs::is_empty(game_ / "Data Files" / "Textures"));
+    } else {
+      ExpectPicture(game_ / "Data Files" / "Textures" / "kel_tx_photo_7.bmp", c.size);
+    }
+    ExpectPicture(game_ / "Data Files" / "BookArt" / "Photo 8.bmp", 512);
+  }
+}
+
+TEST_F(ConvertScreenshotTest, ArchiveUsesAnyLetterCaseAndNeverOverwrites) {
+  fs::create_directories(game_ / "ScreenShots");
+  WriteFile(game_ / "ScreenShots" / "ScreenShot 7_0.bmp", "earlier copy");
+  Settings("ScreenShot", "8");
+  Screenshot("ScreenShot 7.bmp");
+  const ConversionResult r = ConvertScreenshot(FakeChoices{});
+  ASSERT_EQ(r.kind, Kind::Converted) << r.problem;
+  EXPECT_EQ(ReadFile(game_ / "ScreenShots" / "ScreenShot 7_0.bmp"), "earlier copy");
+  std::string archived;
+  int folders = 0;
+  for (const auto& e : fs::directory_iterator(game_)) {
+    if (e.is_directory() && (e.path().filename() == "ScreenShots" || e.path().filename() == "Screenshots")) ++folders;
+  }
+  EXPECT_EQ(folders, 1);  // the existing folder was used, whatever its case
+  EXPECT_EQ(ReadFile(game_ / "ScreenShots" / "ScreenShot 7_1.bmp"), shotBytes_);
+}
+
+TEST_F(ConvertScreenshotTest, FullAlbumRestartsOrEndsAsLoopPicturesSays) {
+  struct Case {
+    int album;
+    const char* index;
+    bool loop;
+    bool ended;
+    const char* newIndex;  // nullptr: settings unchanged
+    const char* albumKey;
+  };
+  const Case cases[] = {
+      {1, "25", false, true, nullptr, nullptr},
+      {1, "30", false, true, nullptr, nullptr},    // beyond the end counts as full
+      {3, "75", true, false, "50", "Album3Index"},
+      {1, "26", true, false, "0", "Album1Index"},
+      {2, "30", true, false, nullptr, nullptr},
+      {2, "30", false, false, nullptr, nullptr},
+      {4, "99", false, false, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("album ") + std::to_string(c.album) + " index " + c.index + (c.loop ? " loop" : ""));
+    Settings("ScreenShot", c.index);
+    const std::string shot = "ScreenShot " + std::to_string(std::stoi(c.index) - 1) + ".bmp";
+    Screenshot(shot);
+    FakeChoices choices;
+    choices.album = c.album;
+    choices.loop = c.loop;
+    const ConversionResult r = ConvertScreenshot(choices);
+    ASSERT_EQ(r.kind, Kind::Converted) << r.problem;
+    EXPECT_EQ(r.albumEnded, c.ended);
+    EXPECT_FALSE(fs::exists(game_ / shot));
+    const std::string ini = Ini();
+    if (c.newIndex == nullptr) {
+      EXPECT_EQ(ini, ini_);
+    } else {
+      EXPECT_NE(ini.find(std::string("Screen Shot Index=") + c.newIndex + "\r\n"), std::string::npos) << ini;
+      EXPECT_NE(ini.find(std::string(c.albumKey) + "=0\r\n"), std::string::npos) << ini;
+    }
+  }
+}
+
+TEST_F(ConvertScreenshotTest, EmptyBaseNameGivesABlankBeforeTheNumber) {
+  Settings("", "5");
+  Screenshot(" 4.bmp");
+  const ConversionResult r = ConvertScreenshot(FakeChoices{});
+  ASSERT_EQ(r.kind, Kind::Converted) << r.problem;
+  EXPECT_EQ(ReadFile(game_ / "Screenshots" / " 4_0.bmp"), shotBytes_);
+  EXPECT_FALSE(fs::exists(game_ / " 4.bmp"));
+}
+
+TEST_F(ConvertScreenshotTest, ScreenshotStillBeingWrittenIsLeftForLater) {
+  Settings("ScreenShot", "1");
+  WriteFile(game_ / "ScreenShot 0.bmp", shotBytes_.substr(0, shotBytes_.size() / 2));
+  ConversionResult r = ConvertScreenshot(FakeChoices{});
+  EXPECT_EQ(r.kind, Kind::NotReady);
+  ExpectUntouched("ScreenShot 0.bmp");
+  EXPECT_FALSE(fs::exists(game_ / "Data Files" / "BookArt"));
+  // Once complete, the next call converts it.
+  Screenshot("ScreenShot 0.bmp");
+  r = ConvertScreenshot(FakeChoices{});
+  EXPECT_EQ(r.kind, Kind::Converted) << r.problem;
+}
+
+TEST_F(ConvertScreenshotTest, FailuresKeepTheScreenshotAndTheSettings) {
+  struct Case {
+    const char* name;
+    const char* index;
+    std::string shotFile;   // written when not empty
+    std::string shotBytes;
+    bool removeTextures;
+    const char* says;
+  };
+  const std::string broken = "BM" + std::string(60, '\x7f');
+  const Case cases[] = {
+      {"not a BMP", "1", "ScreenShot 0.bmp", "not a picture at all", false, "ScreenShot 0.bmp"},
+      {"malformed BMP", "1", "ScreenShot 0.bmp", broken, false, "ScreenShot 0.bmp"},
+      {"no screenshot", "1", "", "", false, "ScreenShot 0.bmp"},
+      {"textures folder missing", "25", "ScreenShot 24.bmp", shotBytes_, true, "kel_tx_photo_24.bmp"},
+      {"index beyond 16 bits", "40000", "ScreenShot 39999.bmp", shotBytes_, false, "40000"},
+      {"index below 16 bits", "-40000", "ScreenShot -40001.bmp", shotBytes_, false, "-40000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(game_ / "Data Files" / "Textures");
+    if (c.removeTextures) fs::remove_all(game_ / "Data Files" / "Textures");
+    Settings("ScreenShot", c.index);
+    if (!c.shotFile.empty()) WriteFile(game_ / c.shotFile, c.shotBytes);
+    FakeChoices choices;
+    choices.loop = true;  // a successful conversion of a full album would write settings
+    const ConversionResult r = ConvertScreenshot(choices);
+    EXPECT_EQ(r.kind, Kind::Failed);
+    EXPECT_FALSE(r.albumEnded);
+    EXPECT_NE(r.problem.find(c.says), std::string::npos) << r.problem;
+    if (!c.shotFile.empty()) {
+      EXPECT_EQ(ReadFile(game_ / c.shotFile), c.shotBytes);
+    }
+    EXPECT_EQ(Ini(), ini_);
+    EXPECT_FALSE(fs::exists(game_ / "Screenshots") && !fs::is_empty(game_ / "Screenshots"));
+    if (!c.shotFile.empty()) fs::remove(game_ / c.shotFile);
+  }
+}
+
+TEST_F(ConvertScreenshotTest, BaseNameCannotLeaveTheGameFolder) {
+  // A screenshot-like file beside the game folder must not be read, copied or
+  // deleted whatever the base name says.
+  WriteFile(root_ / "Outside 0.bmp", shotBytes_);
+  for (const char* base : {"..\\Outside", "../Outside", "\\Outside", "/Outside", "C:\\Outside", "Z:Outside",
+                           "Sub\\..\\..\\Outside", ". .\\Outside", "...\\Outside"}) {
+    SCOPED_TRACE(base);
+    Settings(base, "1");
+    const ConversionResult r = ConvertScreenshot(FakeChoices{});
+    EXPECT_EQ(r.kind, Kind::Failed);
+    EXPECT_NE(r.problem.find("base name"), std::string::npos) << r.problem;
+    EXPECT_NE(r.problem.find(base), std::string::npos) << r.problem;
+    EXPECT_EQ(ReadFile(root_ / "Outside 0.bmp"), shotBytes_);
+    EXPECT_EQ(Ini(), ini_);
+    EXPECT_FALSE(fs::exists(game_ / "Screenshots"));
+  }
+  // Names that only look odd stay inside and are fine.
+  for (const char* base : {"..Shot", "Shot..", ".."}) {
+    EXPECT_TRUE(CheckBaseName(base).ok) << base;
+  }
+}
+
+}  // namespace
+}  // namespace snaplore::pictures
