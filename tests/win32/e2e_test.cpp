@@ -1,0 +1,383 @@
+// Snaplore.exe end to end under Wine: a game folder of its own per test, the
+// game stand-in as Morrowind.exe, and the window worked with real keys and clicks.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "driver.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kLong = 30000;  // ms; generous, every wait ends as soon as its condition holds
+
+std::string Ini(const std::string& general, const std::string& snaplore) {
+  return "[General]\r\nScreen Shot Enable=1\r\nScreen Shot Base Name=ScreenShot\r\n" + general +
+         "[Game Files]\r\nGameFile0=Morrowind.esm\r\n[Snaplore]\r\nEverRun=1\r\n" + snaplore;
+}
+
+// Width and height of a BMP file's picture, from its header.
+std::pair<int, int> BmpSize(const std::string& bytes) {
+  if (bytes.size() < 26 || bytes.compare(0, 2, "BM") != 0) return {0, 0};
+  auto i32 = [&](std::size_t at) {
+    return static_cast<int>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8 |
+                            static_cast<unsigned char>(bytes[at + 2]) << 16 |
+                            static_cast<unsigned char>(bytes[at + 3]) << 24);
+  };
+  const int h = i32(22);
+  return {i32(18), h < 0 ? -h : h};
+}
+
+class SnaploreTest : public ::testing::Test {
+ protected:
+  // Starts Snaplore in the folder; the game it starts gets these stand-in options.
+  SnaploreWindow StartSnaplore(const GameFolder& folder, const std::string& standinExtra = "") {
+    SetEnvironmentVariableW(L"SNAPLORE_STANDIN", Widen(folder.StandinOptions(standinExtra)).c_str());
+    snaplore_ = Process(SnaploreExe(), L"", folder.Path());
+    return SnaploreWindow::Find(snaplore_.Id());
+  }
+  bool SnaploreEnds(int timeoutMs = kLong) { return snaplore_.WaitForExit(timeoutMs); }
+
+  Process snaplore_;
+};
+
+// --- the window ----------------------------------------------------------------
+
+struct Expected {
+  const wchar_t* caption;  // nullptr: found by kind
+  int left, top, width, height;  // twips
+  bool insideFrame;
+};
+
+// The layout in twips, in tab order. Positions inside the frame are relative to it.
+constexpr Expected kFrame{nullptr, 120, 1440, 3975, 375, false};
+
+TEST_F(SnaploreTest, WindowShowsEveryControlInPlaceAndKeysWorkLikeADialog) {
+  GameFolder folder("window");
+  folder.SetUpGame(Ini("Screen Shot Index=7\r\n", "Album1Index=7\r\nAlbum2Index=12\r\n"));
+  const std::string iniBefore = folder.Ini();
+  SnaploreWindow w = StartSnaplore(folder);
+
+  // The client area and its controls, at 96 dpi (15 twips a pixel).
+  RECT client{};
+  GetClientRect(w.Handle(), &client);
+  EXPECT_EQ(client.right, 281);
+  EXPECT_EQ(client.bottom, 123);
+  EXPECT_EQ(GetWindowLongW(w.Handle(), GWL_STYLE) & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0) << "fixed size";
+
+  const HWND frame = w.Frame();
+  const std::array<std::pair<HWND, Expected>, 14> placed{{
+      {w.ByCaption(L"Start Morrowind"), {L"Start Morrowind", 120, 120, 1335, 495, false}},
+      {w.ByCaption(L"Loop Pictures"), {L"Loop Pictures", 120, 720, 1335, 255, false}},
+      {w.ByCaption(L"Album 1"), {L"Album 1", 120, 1200, 975, 255, false}},
+      {w.ByCaption(L"Album 2"), {L"Album 2", 1080, 1200, 975, 255, false}},
+      {w.ByCaption(L"Album 3"), {L"Album 3", 2160, 1200, 975, 255, false}},
+      {w.ByCaption(L"Album 4"), {L"Album 4", 3240, 1200, 975, 255, false}},
+      {w.ByCaption(L"Clear Album"), {L"Clear Album", 1440, 120, 1335, 495, false}},
+      {w.ByCaption(L"Set Index"), {L"Set Index", 1440, 600, 1335, 495, false}},
+      {w.TextBox(), {nullptr, 2880, 720, 945, 375, false}},
+      {w.ByCaption(L"Exit Program"), {L"Exit Program", 2760, 120, 1335, 495, false}},
+      {w.ByCaption(L"Picture Resolution:"), {L"Picture Resolution:", 0, 120, 1335, 255, true}},
+      {w.ByCaption(L"512x512"), {L"512x512", 1680, 120, 975, 255, true}},
+      {w.ByCaption(L"1024x1024"), {L"1024x1024", 2880, 120, 1095, 255, true}},
+      {w.Spinner(), {nullptr, 3840, 720, 255, 375, false}},
+  }};
+  auto expectAt = [&](HWND h, const Expected& e, const char* what) {
+    const int left = e.left + (e.insideFrame ? kFrame.left : 0);
+    const int top = e.top + (e.insideFrame ? kFrame.top : 0);
+    const RECT r = w.RectInClient(h);
+    EXPECT_EQ(r.left, left / 15) << what;
+    EXPECT_EQ(r.top, top / 15) << what;
+    EXPECT_EQ(r.right - r.left, e.width / 15) << what;
+    EXPECT_EQ(r.bottom - r.top, e.height / 15) << what;
+  };
+  expectAt(frame, kFrame, "frmRes");
+  EXPECT_EQ(w.TextOf(frame), L"") << "the frame has no caption";
+  for (const auto& [h, e] : placed) expectAt(h, e, e.caption ? Narrow(e.caption).c_str() : "box or spinner");
+
+  // The creation (tab) order of all fifteen controls.
+  const std::vector<HWND> children = w.Children();
+  const std::vector<HWND> order{placed[0].first, placed[1].first, placed[2].first, placed[3].first,
+                                placed[4].first, placed[5].first, placed[6].first, placed[7].first,
+                                placed[8].first, placed[9].first, frame,           placed[10].first,
+                                placed[11].first, placed[12].first, placed[13].first};
+  std::vector<HWND> controls;
+  for (HWND h : children)
+    if (GetDlgCtrlID(h) != 0) controls.push_back(h);
+  EXPECT_EQ(controls, order);
+
+  // Initial state: album 1 and 512x512 selected, Loop Pictures off, album 1's index shown.
+  EXPECT_TRUE(w.Checked(w.ByCaption(L"Album 1")));
+  EXPECT_FALSE(w.Checked(w.ByCaption(L"Album 2")));
+  EXPECT_TRUE(w.Checked(w.ByCaption(L"512x512")));
+  EXPECT_FALSE(w.Checked(w.ByCaption(L"1024x1024")));
+  EXPECT_FALSE(w.Checked(w.ByCaption(L"Loop Pictures")));
+  EXPECT_EQ(w.IndexText(), "7");
+  EXPECT_EQ(w.SpinnerValue(), 18);
+
+  // What the player sees, for the record and a look.
+  ASSERT_TRUE(w.SaveImage(UnixBuildDir() + "/window.png"));
+
+  // Tooltips show on hovering.
+  EXPECT_EQ(w.TooltipFor(w.ByCaption(L"Start Morrowind")), L"This will start Morrowind.");
+  EXPECT_EQ(w.TooltipFor(w.TextBox()),
+            L"The number of last taken picture from the album currently selected.");
+
+  // Tab visits the tab stops in order, an option group at its selected button only.
+  w.Activate();
+  ASSERT_TRUE(WaitUntil([&] { return w.Focused() == placed[0].first; }, 5000)) << "cmdStart has the focus";
+  const std::vector<HWND> tabStops{placed[1].first, placed[2].first,  placed[6].first,  placed[7].first,
+                                   placed[8].first, placed[9].first,  placed[11].first, placed[13].first,
+                                   placed[0].first};
+  for (std::size_t i = 0; i < tabStops.size(); ++i) {
+    w.Keys("Tab");
+    EXPECT_TRUE(WaitUntil([&] { return w.Focused() == tabStops[i]; }, 5000)) << "tab stop " << i + 1;
+  }
+  w.Keys("shift+Tab");
+  EXPECT_TRUE(WaitUntil([&] { return w.Focused() == placed[13].first; }, 5000)) << "shift+Tab goes back";
+
+  // Arrow keys move within the album group and select: album 2's index shows.
+  w.Keys("Tab Tab Tab");
+  ASSERT_TRUE(WaitUntil([&] { return w.Focused() == placed[2].first; }, 5000));
+  w.Keys("Right");
+  EXPECT_TRUE(WaitUntil([&] { return w.Checked(placed[3].first) && w.IndexText() == "12"; }, 5000));
+  EXPECT_FALSE(w.Checked(placed[2].first));
+  EXPECT_EQ(w.SpinnerValue(), 13);
+  // ...and Tab now lands on album 2, the selected one.
+  w.Keys("shift+Tab Tab");
+  EXPECT_TRUE(WaitUntil([&] { return w.Focused() == placed[3].first; }, 5000));
+
+  // Esc is Exit Program: Snaplore ends and stores nothing.
+  w.Keys("Escape");
+  EXPECT_TRUE(SnaploreEnds());
+  EXPECT_EQ(folder.Ini(), iniBefore);
+}
+
+TEST_F(SnaploreTest, SpinnerArrowsStepTheShownNumberWithinZeroTo25) {
+  GameFolder folder("spinner");
+  folder.SetUpGame(Ini("Screen Shot Index=24\r\n", "Album1Index=24\r\n"));
+  SnaploreWindow w = StartSnaplore(folder);
+  const HWND spinner = w.Spinner();
+  RECT r{};
+  GetClientRect(spinner, &r);
+  ASSERT_EQ(w.IndexText(), "24");
+  w.ClickAt(spinner, r.right / 2, 2);  // the upper arrow counts up
+  EXPECT_TRUE(WaitUntil([&] { return w.IndexText() == "25" && w.SpinnerValue() == 0; }, 5000));
+  w.ClickAt(spinner, r.right / 2, 2);  // and stops at 25
+  Sleep(300);
+  EXPECT_EQ(w.IndexText(), "25");
+  w.ClickAt(spinner, r.right / 2, r.bottom - 3);  // the lower arrow counts down
+  EXPECT_TRUE(WaitUntil([&] { return w.IndexText() == "24" && w.SpinnerValue() == 1; }, 5000));
+  EXPECT_EQ(folder.IniInt("Snaplore", "Album1Index"), 24) << "stepping stores nothing";
+  w.Click(w.ByCaption(L"Exit Program"));
+  EXPECT_TRUE(SnaploreEnds());
+}
+
+// --- the launch -----------------------------------------------------------------
+
+TEST_F(SnaploreTest, StartShowsTheThreeLaunchMessagesInTheirOrder) {
+  GameFolder folder("launch");
+  // Nothing of the game yet, and album 1 full.
+  folder.WriteFile("\\Morrowind.ini", Ini("Screen Shot Index=3\r\n", "Album1Index=25\r\n"));
+  const std::string iniBefore = folder.Ini();
+  SnaploreWindow w = StartSnaplore(folder);
+
+  auto pressStartExpect = [&](const wchar_t* text, bool byEnter) {
+    if (byEnter) {
+      w.Keys("Return");  // the default button
+    } else {
+      w.Click(w.ByCaption(L"Start Morrowind"));
+    }
+    SnaploreWindow::Message m;
+    ASSERT_TRUE(w.WaitForMessage(m)) << Narrow(text);
+    EXPECT_EQ(m.title, L"Snaplore");
+    EXPECT_EQ(m.text, text);
+    EXPECT_FALSE(m.hasIcon);
+    w.Answer(m);
+    EXPECT_FALSE(w.MessageOpen());
+  };
+
+  pressStartExpect(L"Morrowind.exe cannot be found in this folder.", true);
+  folder.InstallGame();
+  pressStartExpect(L"The appropriate Snaplore ESP could not be found.", false);
+  // With Tribunal installed only the Tribunal plugin counts.
+  folder.MakeFolder("\\Data Files");
+  folder.WriteFile("\\Data Files\\Tribunal.esm", "tribunal");
+  folder.WriteFile("\\Data Files\\Snaplore.esp", "plugin");
+  pressStartExpect(L"The appropriate Snaplore ESP could not be found.", false);
+  folder.WriteFile("\\Data Files\\Snaplore_TB.esp", "plugin");
+  pressStartExpect(L"The currently selected album is full.", true);
+
+  // Nothing was written, no game started, and Snaplore goes on.
+  EXPECT_EQ(folder.Ini(), iniBefore);
+  EXPECT_FALSE(folder.GameRunning());
+  EXPECT_FALSE(folder.FileExists("\\standin-log.txt"));
+  EXPECT_TRUE(w.Exists());
+  w.Click(w.ByCaption(L"Exit Program"));
+  EXPECT_TRUE(SnaploreEnds());
+}
+
+// --- sessions -----------------------------------------------------------------
+
+TEST_F(SnaploreTest, RoadOfOnePhoto) {
+  GameFolder folder("photo");
+  folder.SetUpGame(Ini("Screen Shot Index=0\r\n", "Album1Index=0\r\nAlbum2Index=3\r\n"));
+  SnaploreWindow w = StartSnaplore(folder);
+
+  w.Click(w.ByCaption(L"Album 2"));
+  ASSERT_TRUE(WaitUntil([&] { return w.IndexText() == "3"; }, 5000));
+  w.Click(w.ByCaption(L"Start Morrowind"));
+  ASSERT_TRUE(WaitUntil([&] { return folder.GameLogHas("started"); }, kLong)) << "the game starts";
+  EXPECT_EQ(folder.IniInt("General", "Screen Shot Index"), 28);
+  EXPECT_EQ(folder.IniString("Game Files", "GameFile1"), "Snaplore.esp") << "the plugin is registered";
+
+  folder.Command("shot");
+  ASSERT_TRUE(WaitUntil([&] { return folder.GameLogHas("shot 28 ScreenShot 28.bmp"); }, kLong));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return folder.FileExists("\\Data Files\\Textures\\kel_tx_photo_28.bmp") &&
+               folder.FileExists("\\Data Files\\BookArt\\Photo 29.bmp") &&
+               folder.FileExists("\\Screenshots\\ScreenShot 28_0.bmp") && !folder.FileExists("\\ScreenShot 28.bmp");
+      },
+      kLong))
+      << "the screenshot is converted";
+  EXPECT_EQ(BmpSize(folder.ReadFile("\\Data Files\\Textures\\kel_tx_photo_28.bmp")), std::make_pair(512, 512));
+  EXPECT_EQ(BmpSize(folder.ReadFile("\\Data Files\\BookArt\\Photo 29.bmp")), std::make_pair(512, 512));
+  EXPECT_EQ(BmpSize(folder.ReadFile("\\Screenshots\\ScreenShot 28_0.bmp")), std::make_pair(640, 480));
+  EXPECT_TRUE(w.Exists()) << "the album is not full: Snaplore goes on";
+
+  folder.Command("quit");
+  ASSERT_TRUE(SnaploreEnds()) << "Snaplore ends when the game has quit";
+  EXPECT_EQ(folder.IniInt("Snaplore", "Album2Index"), 4);
+}
+
+TEST_F(SnaploreTest, GameStartedOutsideSnaploreIsPickedUp) {
+  GameFolder folder("outside");
+  folder.SetUpGame(Ini("Screen Shot Index=60\r\n", "Album1Index=2\r\n"));
+  // The player starts the game first, then Snaplore.
+  Process game(folder.At("\\Morrowind.exe"), Widen(folder.StandinOptions()), folder.Path());
+  ASSERT_TRUE(WaitUntil([&] { return folder.GameLogHas("started"); }, kLong));
+  SnaploreWindow w = StartSnaplore(folder);
+  // The watcher's first sight of the game prepares the session: album 1's next picture.
+  ASSERT_TRUE(WaitUntil([&] { return folder.IniInt("General", "Screen Shot Index") == 2; }, kLong));
+
+  folder.Command("shot");
+  ASSERT_TRUE(WaitUntil([&] { return folder.FileExists("\\Data Files\\Textures\\kel_tx_photo_2.bmp"); }, kLong));
+  EXPECT_TRUE(WaitUntil([&] { return !folder.FileExists("\\ScreenShot 2.bmp"); }, kLong));
+  EXPECT_TRUE(w.Exists());
+  folder.Command("quit");
+  ASSERT_TRUE(game.WaitForExit(kLong));
+  ASSERT_TRUE(SnaploreEnds());
+  EXPECT_EQ(folder.IniInt("Snaplore", "Album1Index"), 3);
+}
+
+TEST_F(SnaploreTest, ExitWhileTheGameRunsEndsSnaploreAndStoresNothing) {
+  GameFolder folder("exit");
+  folder.SetUpGame(Ini("Screen Shot Index=0\r\n", "Album1Index=5\r\n"));
+  SnaploreWindow w = StartSnaplore(folder);
+  w.Keys("Return");  // Start Morrowind, the default button
+  ASSERT_TRUE(WaitUntil([&] { return folder.GameLogHas("started"); }, kLong));
+  // A converted screenshot shows that the session is being watched.
+  folder.Command("shot");
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return folder.FileExists("\\Data Files\\Textures\\kel_tx_photo_5.bmp") && !folder.FileExists("\\ScreenShot 5.bmp");
+      },
+      kLong));
+  const std::string iniBefore = folder.Ini();
+
+  w.Click(w.ByCaption(L"Exit Program"));
+  ASSERT_TRUE(SnaploreEnds());
+  EXPECT_TRUE(folder.GameRunning()) << "the game goes on";
+  EXPECT_EQ(folder.Ini(), iniBefore) << "nothing is stored";
+  EXPECT_EQ(folder.IniInt("Snaplore", "Album1Index"), 5);
+  folder.Command("quit");
+}
+
+TEST_F(SnaploreTest, LoopPicturesStartsAFullAlbumOverAndWithoutItSnaploreEnds) {
+  GameFolder folder("loop");
+  folder.SetUpGame(Ini("Screen Shot Index=0\r\n", "Album1Index=24\r\n"));
+  SnaploreWindow w = StartSnaplore(folder);
+  w.Click(w.ByCaption(L"Loop Pictures"));
+  ASSERT_TRUE(WaitUntil([&] { return w.Checked(w.ByCaption(L"Loop Pictures")); }, 5000));
+  w.Click(w.ByCaption(L"Start Morrowind"));
+  ASSERT_TRUE(WaitUntil([&] { return folder.GameLogHas("started"); }, kLong));
+
+  // The album's last picture fills it: the album starts over at its first.
+  folder.Command("shot");
+  ASSERT_TRUE(WaitUntil([&] { return folder.FileExists("\\Data Files\\Textures\\kel_tx_photo_24.bmp"); }, kLong));
+  ASSERT_TRUE(WaitUntil([&] { return folder.IniInt("General", "Screen Shot Index") == 0; }, kLong));
+  EXPECT_EQ(folder.IniInt("Snaplore", "Album1Index"), 0);
+  EXPECT_TRUE(w.Exists());
+  folder.Command("shot");
+  ASSERT_TRUE(WaitUntil([&] { return folder.FileExists("\\Data Files\\Textures\\kel_tx_photo_0.bmp"); }, kLong));
+  EXPECT_TRUE(WaitUntil([&] { return !folder.FileExists("\\ScreenShot 0.bmp"); }, kLong));
+
+  // Without Loop Pictures the next full album ends Snaplore with the album stored.
+  w.Click(w.ByCaption(L"Loop Pictures"));
+  ASSERT_TRUE(WaitUntil([&] { return !w.Checked(w.ByCaption(L"Loop Pictures")); }, 5000));
+  for (int i = 1; i < 25; ++i) folder.Command("shot");
+  ASSERT_TRUE(SnaploreEnds(120000)) << "a full album ends Snaplore";
+  EXPECT_TRUE(folder.FileExists("\\Data Files\\Textures\\kel_tx_photo_24.bmp"));
+  EXPECT_EQ(folder.IniInt("Snaplore", "Album1Index"), 25);
+  folder.Command("quit");
+}
+
+// --- albums ---------------------------------------------------------------------
+
+TEST_F(SnaploreTest, ClearAlbumResetsTheSelectedAlbumsTexturesAndCount) {
+  GameFolder folder("clear");
+  folder.SetUpGame(Ini("Screen Shot Index=55\r\n", "Album2Index=4\r\nAlbum3Index=5\r\n"));
+  for (int n : {26, 50, 52, 74}) folder.WriteFile("\\Data Files\\Textures\\kel_tx_photo_" + std::to_string(n) + ".bmp", "photo");
+  const std::string blank = folder.ReadFile("\\Data Files\\Textures\\kel_tx_photo_orig.bmp");
+  SnaploreWindow w = StartSnaplore(folder);
+
+  w.Click(w.ByCaption(L"Album 3"));
+  ASSERT_TRUE(WaitUntil([&] { return w.IndexText() == "5"; }, 5000));
+  w.Click(w.ByCaption(L"Clear Album"));
+  ASSERT_TRUE(WaitUntil([&] { return w.IndexText() == "0"; }, kLong));
+  EXPECT_EQ(w.SpinnerValue(), 25);
+  for (int n = 50; n < 75; ++n)
+    EXPECT_EQ(folder.ReadFile("\\Data Files\\Textures\\kel_tx_photo_" + std::to_string(n) + ".bmp"), blank) << n;
+  EXPECT_EQ(folder.ReadFile("\\Data Files\\Textures\\kel_tx_photo_26.bmp"), "photo") << "album 2 is left alone";
+  EXPECT_FALSE(folder.FileExists("\\Data Files\\Textures\\kel_tx_photo_75.bmp"));
+  EXPECT_EQ(folder.IniInt("Snaplore", "Album3Index"), 0);
+  EXPECT_EQ(folder.IniInt("Snaplore", "Album2Index"), 4);
+  EXPECT_EQ(folder.IniInt("General", "Screen Shot Index"), 50);
+  w.Keys("Escape");
+  EXPECT_TRUE(SnaploreEnds());
+}
+
+TEST_F(SnaploreTest, SetIndexStoresTheTypedNumberForTheSelectedAlbum) {
+  GameFolder folder("setindex");
+  folder.SetUpGame(Ini("Screen Shot Index=0\r\n", "Album3Index=12\r\n"));
+  SnaploreWindow w = StartSnaplore(folder);
+
+  w.Click(w.ByCaption(L"Album 3"));
+  ASSERT_TRUE(WaitUntil([&] { return w.IndexText() == "12"; }, 5000));
+  w.Click(w.ByCaption(L"Set Index"));
+  ASSERT_TRUE(WaitUntil([&] { return folder.IniInt("General", "Screen Shot Index") == 62; }, kLong));
+  // Tab into the box selects its text; typing replaces it.
+  w.Keys("Tab");
+  ASSERT_TRUE(WaitUntil([&] { return w.Focused() == w.TextBox(); }, 5000));
+  w.Type("7");
+  ASSERT_TRUE(WaitUntil([&] { return w.IndexText() == "7"; }, 5000));
+  w.Click(w.ByCaption(L"Set Index"));
+  ASSERT_TRUE(WaitUntil([&] { return folder.IniInt("Snaplore", "Album3Index") == 7; }, kLong));
+  EXPECT_EQ(folder.IniInt("General", "Screen Shot Index"), 57);
+
+  // The text is stored as it stands.
+  w.Click(w.TextBox());
+  w.Keys("End BackSpace");
+  w.Type("9.5");
+  ASSERT_TRUE(WaitUntil([&] { return w.IndexText() == "9.5"; }, 5000));
+  w.Click(w.ByCaption(L"Set Index"));
+  ASSERT_TRUE(WaitUntil([&] { return folder.IniString("Snaplore", "Album3Index") == "9.5"; }, kLong));
+  EXPECT_EQ(folder.IniInt("General", "Screen Shot Index"), 59);
+  w.Click(w.ByCaption(L"Exit Program"));
+  EXPECT_TRUE(SnaploreEnds());
+}
+
+}  // namespace
+}  // namespace e2e
