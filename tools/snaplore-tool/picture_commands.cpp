@@ -1,0 +1,119 @@
+// snaplore-tool resize and convert: the picture pipeline from the command line.
+#include <cstdio>
+#include <string>
+
+#include "commands.h"
+#include "pictures/bmp.h"
+#include "pictures/convert_screenshot.h"
+#include "pictures/mod_image.h"
+#include "settings/album_numbering.h"
+#include "settings/game_folder.h"
+#include "settings/settings_file.h"
+
+namespace snaplore::tool {
+namespace {
+
+constexpr const char* kResizeUsage =
+    "usage: snaplore-tool resize IN.bmp OUT.bmp WIDTH HEIGHT\n"
+    "  WIDTH and HEIGHT from 1 up\n";
+constexpr const char* kConvertUsage =
+    "usage: snaplore-tool convert [--album 1-4] [--size 512|1024|none] [--loop]\n"
+    "  converts the newest screenshot in the current folder (the game folder) as a\n"
+    "  watcher tick would; defaults: album 1, size 512, Loop Pictures off\n";
+
+int Usage(const char* text) {
+  std::fputs(text, stderr);
+  return 2;
+}
+
+int Failure(const std::string& message) {
+  std::fprintf(stderr, "snaplore-tool: %s\n", message.c_str());
+  return 1;
+}
+
+// A whole decimal number from 1 up (no sign, no blanks), at most 9 digits.
+bool ParsePositive(const std::string& text, int& out) {
+  if (text.empty() || text.size() > 9) return false;
+  int v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < 1) return false;
+  out = v;
+  return true;
+}
+
+// The window's choices as the options give them.
+class OptionChoices : public WindowChoices {
+ public:
+  int album = 1;
+  int size = 512;
+  bool loop = false;
+  bool AlbumSelected(int a) const override { return a == album; }
+  bool Resolution512Selected() const override { return size == 512; }
+  bool Resolution1024Selected() const override { return size == 1024; }
+  bool LoopPictures() const override { return loop; }
+};
+
+}  // namespace
+
+int ResizeCommand(const Args& args) {
+  int width = 0, height = 0;
+  if (args.size() != 4 || !ParsePositive(args[2], width) || !ParsePositive(args[3], height)) {
+    return Usage(kResizeUsage);
+  }
+  const pictures::BmpRead in = pictures::LoadBmp(args[0]);
+  if (!in.loaded()) return Failure(in.problem);
+  pictures::Picture out;
+  if (Status s = pictures::ResizePicture(in.picture, width, height, out); !s) return Failure(s.message);
+  if (Status s = pictures::SaveBmp(out, args[1]); !s) return Failure(s.message);
+  std::printf("Resized %s (%d x %d) to %s (%d x %d).\n", args[0].c_str(), in.picture.width, in.picture.height,
+              args[1].c_str(), width, height);
+  return 0;
+}
+
+int ConvertCommand(const Args& args) {
+  OptionChoices choices;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--loop") {
+      choices.loop = true;
+    } else if (a == "--album" && i + 1 < args.size()) {
+      const std::string& v = args[++i];
+      if (v.size() != 1 || v[0] < '1' || v[0] > '4') return Usage(kConvertUsage);
+      choices.album = v[0] - '0';
+    } else if (a == "--size" && i + 1 < args.size()) {
+      const std::string& v = args[++i];
+      if (v == "512") choices.size = 512;
+      else if (v == "1024") choices.size = 1024;
+      else if (v == "none") choices.size = 0;
+      else return Usage(kConvertUsage);
+    } else {
+      return Usage(kConvertUsage);
+    }
+  }
+  const std::string base = settings::CodePageToUtf8(settings::GetString(settings::kGeneral, settings::kScreenShotBaseName));
+  const int index = settings::GetInt(settings::kGeneral, settings::kScreenShotIndex, 0);
+  const std::string shot = base + " " + std::to_string(static_cast<long long>(index) - 1) + ".bmp";
+
+  const pictures::ConversionResult r = pictures::ConvertScreenshot(choices);
+  switch (r.kind) {
+    case pictures::ConversionResult::Kind::NotReady:
+      return Failure("not converted yet: " + r.problem);
+    case pictures::ConversionResult::Kind::Failed:
+      return Failure(r.problem);
+    case pictures::ConversionResult::Kind::Converted:
+      break;
+  }
+  const int n = index - 1;
+  std::printf("Converted \"%s\":", shot.c_str());
+  if (choices.size != 0) std::printf(" %s (%d x %d),", settings::TextureRelativePath(n).c_str(), choices.size, choices.size);
+  std::printf(" %s (512 x 512), archived under \\Screenshots.\n", settings::BookArtRelativePath(n).c_str());
+  const int now = settings::GetInt(settings::kGeneral, settings::kScreenShotIndex, 0);
+  if (now != index) std::printf("Album %d starts over: \"Screen Shot Index\" is now %d.\n", choices.album, now);
+  if (r.albumEnded) std::printf("Album %d is full: the session ends here.\n", choices.album);
+  return 0;
+}
+
+}  // namespace snaplore::tool
