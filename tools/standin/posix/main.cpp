@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -144,7 +145,9 @@ class Game : public QObject {
     const snaplore::Status raised =
         settings::PutString(settings::kGeneral, settings::kScreenShotIndex, std::to_string(number + 1));
     if (!raised) std::fprintf(stderr, "Morrowind.exe (stand-in): %s\n", raised.message.c_str());
-    Log("shot " + std::to_string(number) + " " + path);
+    std::string shown = path;  // the file as this system names it
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    Log("shot " + std::to_string(number) + " " + shown);
   }
 
   void Quit() {
