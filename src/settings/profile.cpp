@@ -9,26 +9,23 @@
 namespace snaplore::settings::profile {
 namespace {
 
+// The white space of the platform's profile functions: tab, line feed, vertical
+// tab, form feed, carriage return, DOS end-of-file (^Z) and space. The
+// no-break space 0xA0 is not among them.
 constexpr std::array<bool, 256> MakeBlankTable() {
   std::array<bool, 256> t{};
   for (int c = 0x09; c <= 0x0D; ++c) t[c] = true;
-  for (int c = 0x1A; c <= 0x1F; ++c) t[c] = true;
+  t[0x1A] = true;
   t[0x20] = true;
-  t[0xA0] = true;  // no-break space
   return t;
 }
 
+// Names match without regard to the case of the ASCII letters; other letters
+// must be equal (as Wine's profile functions compare them).
 constexpr std::array<unsigned char, 256> MakeFoldTable() {
   std::array<unsigned char, 256> t{};
   for (int c = 0; c < 256; ++c) t[c] = static_cast<unsigned char>(c);
   for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<unsigned char>(c - 0x20);
-  for (int c = 0xE0; c <= 0xFE; ++c) {
-    if (c != 0xF7) t[c] = static_cast<unsigned char>(c - 0x20);
-  }
-  t[0x9A] = 0x8A;  // s caron
-  t[0x9C] = 0x8C;  // oe
-  t[0x9E] = 0x8E;  // z caron
-  t[0xFF] = 0x9F;  // y diaeresis
   return t;
 }
 
@@ -87,8 +84,11 @@ LineKind ParseLine(std::string_view text, const Line& line, KeyLine& out) {
     std::size_t close = e - 1;
     while (close > b && d[close] != ']') --close;
     if (close > b) {
-      out.nameBegin = b + 1;
-      out.nameEnd = close;
+      std::size_t nb = b + 1, ne = close;
+      while (nb < ne && kBlank[d[nb]]) ++nb;
+      while (ne > nb && kBlank[d[ne - 1]]) --ne;
+      out.nameBegin = nb;
+      out.nameEnd = ne;
       return LineKind::Section;
     }
   }
@@ -154,7 +154,7 @@ Location Locate(std::string_view text, std::string_view section, std::string_vie
     loc.insertAfterBreak = line.end > line.contentEnd;
     if (loc.keyFound) continue;
     std::string_view name = CutAtNul(text.substr(parsed.nameBegin, parsed.nameEnd - parsed.nameBegin));
-    if (!key.empty() && NamesEqual(name, key)) {
+    if (NamesEqual(name, key)) {
       loc.keyFound = true;
       loc.keyLine = line;
       loc.key = parsed;

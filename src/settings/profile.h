@@ -5,15 +5,18 @@
 // settings_file.h for the operations on files.
 //
 // The format, as the private-profile functions read it:
-// - Lines end at CR, LF or CR LF. Blanks (space, tab and the other white-space
-//   characters of the code page) at both ends of a line are ignored.
+// - Lines end at CR, LF or CR LF. Blanks (space, tab, vertical tab, form feed and
+//   ^Z) at both ends of a line are ignored.
 // - A line that begins with "[" and holds a later "]" opens a section; its name
-//   is the text between the "[" and the last "]". Lines before the first section
+//   is the text between the "[" and the last "]", without blanks at its ends. Lines before the first section
 //   belong to a section with the empty name.
 // - Any other line is a key: the name is the text before the first "=", the value
 //   the text after it, both without blanks at their ends. A line without "=" is a
-//   key without value (it reads as missing).
-// - Names match without regard to letter case (Windows-1252 letters included).
+//   key without value (it reads as missing). Lines that begin with ";" are keys
+//   like any other to the platform's functions (a comment to the game).
+// - Names match without regard to the case of the ASCII letters (other letters,
+//   the accented ones of Windows-1252 too, must be equal). Blanks at the ends of
+//   a name asked for are ignored; a name ends at a NUL character.
 //   Of several sections with one name the first counts, and in it the first key
 //   of the name.
 // - A value enclosed in a pair of equal quotes ("..." or '...') reads without them.
