@@ -1,5 +1,6 @@
 #include "settings/plugin_registration.h"
 
+#include <optional>
 #include <string>
 
 #include "settings/album_numbering.h"
@@ -37,12 +38,15 @@ Registration RegisterPlugin() {
   const std::string right = tribunal ? kPluginTribunalName : kPluginName;
   const std::string wrong = tribunal ? kPluginName : kPluginTribunalName;
 
-  int remembered = 0;  // 0: none yet (a copy in entry 0 is not remembered)
+  // The first entry found equal to the right name. A copy in entry 0 counts too:
+  // a list that Snaplore began itself (no game master in front) holds it there,
+  // and forgetting it would enter the plugin a second time.
+  std::optional<int> remembered;
   for (int n = 0; n <= kLastGameFileScanned; ++n) {
     const std::string entry = Entry(n);
     if (entry == right) {
-      if (remembered != 0) {
-        RemoveEntry(remembered);
+      if (remembered) {
+        RemoveEntry(*remembered);
         return Registration::CopyRemoved;
       }
       remembered = n;
@@ -50,12 +54,12 @@ Registration RegisterPlugin() {
       SetEntry(n, right);
       return Registration::Replaced;
     } else if (entry.empty()) {
-      if (remembered != 0) return Registration::AlreadyListed;
+      if (remembered) return Registration::AlreadyListed;
       SetEntry(n, right);
       return Registration::Appended;
     }
   }
-  return remembered != 0 ? Registration::AlreadyListed : Registration::ListFull;
+  return remembered ? Registration::AlreadyListed : Registration::ListFull;
 }
 
 }  // namespace snaplore::settings

@@ -1,0 +1,610 @@
+// The window's logic over a fake window, a fake process list and a fake program
+// start, in a temporary game folder with a real settings file.
+#include "app/frm_main.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "app/test_support.h"
+#include "settings/game_folder.h"
+
+#if __has_include("pictures/convert_screenshot.h")
+#define SNAPLORE_TEST_REAL_CONVERSION 1
+#endif
+
+namespace snaplore::app {
+namespace {
+
+using testing::FakeControls;
+using testing::Key;
+using testing::SetKey;
+using testing::TempGameFolder;
+
+class FakeProcessList : public platform::ProcessList {
+ public:
+  std::vector<std::string> names;
+  bool fail = false;
+  int scans = 0;
+  std::vector<std::string>* events = nullptr;
+
+  bool ForEachName(const std::function<bool(std::string_view)>& visit) override {
+    ++scans;
+    if (events) events->push_back("scan");
+    if (fail) return false;
+    for (const std::string& name : names) {
+      if (!visit(name)) break;
+    }
+    return true;
+  }
+};
+
+class FakeStarter : public platform::ProgramStarter {
+ public:
+  std::vector<std::string> started;
+  Status result = Status::Ok();
+  std::function<void()> onStart;  // sees the settings file as the game would
+  std::vector<std::string>* events = nullptr;
+
+  Status Start(const std::string& path) override {
+    started.push_back(path);
+    if (events) events->push_back("start");
+    if (onStart) onStart();
+    return result;
+  }
+};
+
+using Conversion = frmMain::Conversion;
+
+class FrmMainTest : public ::testing::Test {
+ protected:
+  FrmMainTest() {
+    window.events = &events;
+    processes.events = &events;
+    starter.events = &events;
+    form = std::make_unique<frmMain>(window, processes, starter,
+                                     [this](const WindowChoices& choices) {
+                                       events.push_back("convert");
+                                       ++conversions;
+                                       convertedAlbum = SelectedAlbum(choices);
+                                       if (deleteScreenshot) game.Remove(screenshot);
+                                       return nextConversion;
+                                     });
+  }
+
+  void GameIsRunning(bool running) {
+    processes.names = {"explorer.exe", "winedevice.exe"};
+    if (running) processes.names.push_back("Morrowind.exe");
+  }
+  // A tick that sees the game for the first time, so that GameRunning is set.
+  void SeeTheGame() {
+    GameIsRunning(true);
+    ASSERT_EQ(form->Timer1_Timer(), Outcome::Continue);
+    ASSERT_TRUE(form->GameRunning());
+    events.clear();
+  }
+  void ExpectOneMessage(const std::string& text, const std::string& title = messages::kTitle,
+                        MessageIcon icon = MessageIcon::None) {
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0].text, text);
+    EXPECT_EQ(window.messages[0].title, title);
+    EXPECT_EQ(window.messages[0].icon, icon);
+  }
+  // Every handler and the tick, after the end: each must do nothing at all.
+  void ExpectEveryCallDoesNothing() {
+    const auto log = window.log;
+    const int scans = processes.scans;
+    const std::size_t starts = starter.started.size();
+    const int converted = conversions;
+    const std::string ini = game.Ini();
+    game.Write(screenshot);  // a screenshot waiting would be converted by a live tick
+    window.indexText = "7";
+    using Handler = Outcome (frmMain::*)();
+    const Handler handlers[] = {
+        &frmMain::Form_Load,        &frmMain::cmdStart_Click,    &frmMain::cmdExit_Click,
+        &frmMain::cmdClear_Click,   &frmMain::cmdSetIndex_Click, &frmMain::optAlbum1_Click,
+        &frmMain::optAlbum2_Click,  &frmMain::optAlbum3_Click,   &frmMain::optAlbum4_Click,
+        &frmMain::spnIndex_Change,  &frmMain::Timer1_Timer};
+    for (Handler handler : handlers) EXPECT_EQ((form.get()->*handler)(), Outcome::Ended);
+    EXPECT_TRUE(form->HasEnded());
+    EXPECT_EQ(window.log, log);
+    EXPECT_EQ(processes.scans, scans);
+    EXPECT_EQ(starter.started.size(), starts);
+    EXPECT_EQ(conversions, converted);
+    EXPECT_EQ(game.Ini(), ini);
+    EXPECT_EQ(window.unloads, 1);
+  }
+
+  TempGameFolder game;
+  std::vector<std::string> events;
+  FakeControls window;
+  FakeProcessList processes;
+  FakeStarter starter;
+  Conversion nextConversion;
+  int conversions = 0;
+  int convertedAlbum = 0;
+  bool deleteScreenshot = true;
+  std::string screenshot = "ScreenShot 4.bmp";
+  std::unique_ptr<frmMain> form;
+};
+
+// ---------------------------------------------------------------------------
+// Form_Load and Exit
+
+TEST_F(FrmMainTest, FormLoadShowsAlbumOnesIndexOnly) {
+  struct Case {
+    std::optional<std::string> album1;
+    std::string shown;
+    int spinner;
+  };
+  const Case cases[] = {{std::nullopt, "0", 25}, {"7", "7", 18}, {"25", "25", 0},
+                        {"31", "25", 0},         {"-2", "0", 25}};
+  for (const Case& c : cases) {
+    game.WriteIni("[Snaplore]\nAlbum2Index=9\n");
+    if (c.album1) SetKey("Snaplore", "Album1Index", *c.album1);
+    const std::string ini = game.Ini();
+    window = FakeControls{};
+    window.album = 2;  // whatever is selected, the load shows album 1
+    frmMain fresh(window, processes, starter);
+    EXPECT_EQ(fresh.Form_Load(), Outcome::Continue);
+    EXPECT_EQ(window.indexText, c.shown);
+    EXPECT_EQ(window.spinner, c.spinner);
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_EQ(game.Ini(), ini) << "the load writes nothing";
+    EXPECT_FALSE(fresh.GameRunning());
+  }
+  EXPECT_EQ(processes.scans, 0);
+}
+
+TEST_F(FrmMainTest, ExitUnloadsAndStoresNothingEvenWhileTheGameRuns) {
+  game.InstallGame();
+  game.WriteIni("[General]\nScreen Shot Index=30\n[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
+  window.album = 2;
+  SeeTheGame();
+  SetKey("General", "Screen Shot Index", "31");
+  const std::string ini = game.Ini();
+  EXPECT_EQ(form->cmdExit_Click(), Outcome::Ended);
+  EXPECT_EQ(window.log.back(), "Unload");
+  EXPECT_EQ(game.Ini(), ini);
+  EXPECT_TRUE(window.messages.empty());
+  ExpectEveryCallDoesNothing();
+}
+
+// ---------------------------------------------------------------------------
+// Start Morrowind
+
+struct LaunchCase {
+  const char* name;
+  bool exe, tribunal, plugin, tribunalPlugin;
+  int album;
+  std::optional<std::string> index;
+  const char* message;  // nullptr: the game is started
+};
+
+class LaunchTest : public FrmMainTest, public ::testing::WithParamInterface<LaunchCase> {};
+
+TEST_P(LaunchTest, ChecksTheGameThenThePluginThenTheAlbum) {
+  const LaunchCase& c = GetParam();
+  if (c.exe) game.Write("Morrowind.exe", "MZ");
+  if (c.tribunal) game.Write("Data Files/Tribunal.esm");
+  if (c.plugin) game.Write("Data Files/Snaplore.esp");
+  if (c.tribunalPlugin) game.Write("Data Files/Snaplore_TB.esp");
+  game.WriteIni("[General]\nScreen Shot Index=99\n[Snaplore]\nEverRun=1\n");
+  if (c.index) SetKey("Snaplore", "Album" + std::to_string(c.album) + "Index", *c.index);
+  const std::string ini = game.Ini();
+  window.album = c.album;
+
+  EXPECT_EQ(form->cmdStart_Click(), Outcome::Continue);
+  if (c.message) {
+    ExpectOneMessage(c.message);
+    EXPECT_TRUE(starter.started.empty());
+    EXPECT_EQ(game.Ini(), ini) << "nothing is written before a failed check";
+  } else {
+    EXPECT_TRUE(window.messages.empty());
+    ASSERT_EQ(starter.started.size(), 1u);
+    EXPECT_EQ(starter.started[0], settings::GamePath("\\Morrowind.exe"));
+  }
+  EXPECT_FALSE(form->GameRunning()) << "the launch leaves the watcher's flag alone";
+  EXPECT_EQ(processes.scans, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LaunchTest,
+    ::testing::Values(
+        LaunchCase{"NothingThereGameFirst", false, false, false, false, 1, "30",
+                   messages::kGameMissing},
+        LaunchCase{"GameMissingPluginPresent", false, false, true, false, 1, "0",
+                   messages::kGameMissing},
+        LaunchCase{"NoPlugin", true, false, false, false, 1, "30", messages::kPluginMissing},
+        LaunchCase{"TribunalNeedsItsPlugin", true, true, true, false, 1, "0",
+                   messages::kPluginMissing},
+        LaunchCase{"TribunalPluginWithoutTribunal", true, false, false, true, 1, "0",
+                   messages::kPluginMissing},
+        LaunchCase{"AlbumFull", true, false, true, false, 3, "25", messages::kAlbumFull},
+        LaunchCase{"AlbumOverFull", true, false, true, false, 3, "30", messages::kAlbumFull},
+        LaunchCase{"PlainPlugin", true, false, true, false, 2, "3", nullptr},
+        LaunchCase{"PlainPluginBothPresent", true, false, true, true, 1, "24", nullptr},
+        LaunchCase{"TribunalPlugin", true, true, false, true, 4, std::nullopt, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrmMainTest, LaunchFinishesEveryWriteBeforeTheGameStarts) {
+  struct Case {
+    int album;
+    std::optional<std::string> index;
+    std::string counter;
+  };
+  const Case cases[] = {{2, "3", "28"}, {4, std::nullopt, "75"}, {1, "24", "24"},
+                        {3, "-5", "50"}};
+  for (const Case& c : cases) {
+    game.InstallGame(true);
+    game.WriteIni("[General]\nScreen Shot Index=99\n[Game Files]\nGameFile0=Morrowind.esm\n"
+                  "GameFile1=Tribunal.esm\n[Snaplore]\nEverRun=1\n");
+    if (c.index) SetKey("Snaplore", "Album" + std::to_string(c.album) + "Index", *c.index);
+    window.album = c.album;
+    std::string counterAtStart, pluginAtStart;
+    starter.onStart = [&] {
+      counterAtStart = Key("General", "Screen Shot Index");
+      pluginAtStart = Key("Game Files", "GameFile2");
+    };
+    starter.started.clear();
+    EXPECT_EQ(form->cmdStart_Click(), Outcome::Continue);
+    ASSERT_EQ(starter.started.size(), 1u);
+    EXPECT_EQ(counterAtStart, c.counter);
+    EXPECT_EQ(pluginAtStart, "Snaplore_TB.esp");
+    EXPECT_TRUE(window.messages.empty());
+  }
+}
+
+TEST_F(FrmMainTest, LaunchRunsTheFirstRunValuesAndCanBeRepeated) {
+  game.InstallGame();
+  window.album = 2;
+  EXPECT_EQ(form->cmdStart_Click(), Outcome::Continue);
+  EXPECT_EQ(form->cmdStart_Click(), Outcome::Continue);
+  EXPECT_EQ(starter.started.size(), 2u) << "each press starts a further game";
+  EXPECT_EQ(Key("Snaplore", "EverRun"), "1");
+  EXPECT_EQ(Key("General", "Screen Shot Enable"), "1");
+  EXPECT_EQ(Key("General", "Screen Shot Index"), "25");
+  // A list that the first press began: the second press finds the plugin listed.
+  EXPECT_EQ(Key("Game Files", "GameFile0"), "Snaplore.esp");
+  EXPECT_EQ(Key("Game Files", "GameFile1"), "");
+}
+
+TEST_F(FrmMainTest, AStartThatFailsIsReportedWithItsReason) {
+  game.InstallGame();
+  starter.result = Status::Fail("Permission denied");
+  EXPECT_EQ(form->cmdStart_Click(), Outcome::Continue);
+  ExpectOneMessage("Morrowind.exe could not be started: Permission denied.");
+  EXPECT_FALSE(form->HasEnded());
+}
+
+TEST_F(FrmMainTest, AFullPluginListIsReportedOncePerRun) {
+  game.InstallGame();
+  std::string ini = "[Snaplore]\nEverRun=1\n[Game Files]\n";
+  for (int n = 0; n <= 256; ++n) ini += "GameFile" + std::to_string(n) + "=P" + std::to_string(n) + ".esp\n";
+  game.WriteIni(ini);
+  window.album = 0;  // nothing else is written
+  EXPECT_EQ(form->cmdStart_Click(), Outcome::Continue);
+  EXPECT_EQ(form->cmdStart_Click(), Outcome::Continue);
+  ExpectOneMessage(messages::PluginListFull("Snaplore.esp"));
+  EXPECT_EQ(game.Ini(), ini);
+  EXPECT_EQ(starter.started.size(), 2u);
+}
+
+// ---------------------------------------------------------------------------
+// The watcher
+
+TEST_F(FrmMainTest, WaitingWithoutTheGameDoesNothing) {
+  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=5\n");
+  game.Write(screenshot);
+  const std::string ini = game.Ini();
+  GameIsRunning(false);
+  for (int tick = 0; tick < 3; ++tick) EXPECT_EQ(form->Timer1_Timer(), Outcome::Continue);
+  EXPECT_EQ(conversions, 0) << "no game seen: no conversion";
+  EXPECT_EQ(processes.scans, 3);
+  EXPECT_FALSE(form->GameRunning());
+  EXPECT_EQ(game.Ini(), ini);
+  EXPECT_TRUE(window.log.empty());
+}
+
+TEST_F(FrmMainTest, FirstSightPreparesTheSessionWithoutConverting) {
+  game.InstallGame();
+  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=5\n"
+                "[Snaplore]\nEverRun=1\nAlbum1Index=3\n");
+  game.Write("ScreenShot 4.bmp");
+  GameIsRunning(true);
+  EXPECT_EQ(form->Timer1_Timer(), Outcome::Continue);
+  EXPECT_EQ(conversions, 0);
+  EXPECT_TRUE(form->GameRunning());
+  EXPECT_EQ(Key("General", "Screen Shot Index"), "3") << "PrepareSession pointed the counter";
+
+  // Later sightings do not prepare again.
+  SetKey("Snaplore", "Album1Index", "9");
+  SetKey("General", "Screen Shot Index", "12");
+  deleteScreenshot = true;
+  screenshot = "ScreenShot 11.bmp";
+  for (int tick = 0; tick < 3; ++tick) EXPECT_EQ(form->Timer1_Timer(), Outcome::Continue);
+  EXPECT_EQ(Key("General", "Screen Shot Index"), "12");
+  EXPECT_EQ(conversions, 0) << "ScreenShot 11.bmp does not exist";
+  EXPECT_TRUE(game.Exists("ScreenShot 4.bmp")) << "only index - 1 is looked at";
+}
+
+struct StateCase {
+  const char* name;
+  bool gameSeen;     // GameRunning before the tick
+  bool listed;       // the game is in the process list
+  bool screenshot;   // the newest screenshot exists
+  bool converts;
+  Outcome outcome;
+  std::vector<std::string> events;
+};
+
+class WatcherStateTest : public FrmMainTest, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(WatcherStateTest, ConvertsFirstThenScans) {
+  const StateCase& c = GetParam();
+  game.InstallGame();
+  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
+                "Album1Index=2\n");
+  window.album = 1;
+  if (c.gameSeen) SeeTheGame();
+  SetKey("General", "Screen Shot Index", "5");
+  if (c.screenshot) game.Write(screenshot);
+  GameIsRunning(c.listed);
+  events.clear();
+
+  EXPECT_EQ(form->Timer1_Timer(), c.outcome);
+  EXPECT_EQ(conversions, c.converts ? 1 : 0);
+  EXPECT_EQ(events, c.events);
+  EXPECT_EQ(form->GameRunning(), c.gameSeen || c.listed);
+  if (c.outcome == Outcome::Ended) {
+    EXPECT_EQ(Key("Snaplore", "Album1Index"), "5") << "SaveIndexAndQuit stored the count";
+    ExpectEveryCallDoesNothing();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, WatcherStateTest,
+    ::testing::Values(
+        StateCase{"WaitingNoGame", false, false, true, false, Outcome::Continue, {"scan"}},
+        StateCase{"WaitingGameAppears", false, true, true, false, Outcome::Continue, {"scan"}},
+        StateCase{"RunningGameStays", true, true, true, true, Outcome::Continue,
+                  {"convert", "scan"}},
+        StateCase{"RunningNoScreenshot", true, true, false, false, Outcome::Continue, {"scan"}},
+        StateCase{"GameGoneLastScreenshotConvertedFirst", true, false, true, true, Outcome::Ended,
+                  {"convert", "scan", "Unload"}},
+        StateCase{"GameGone", true, false, false, false, Outcome::Ended, {"scan", "Unload"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrmMainTest, TheScreenshotLookedForIsTheOneJustBehindTheIndex) {
+  game.InstallGame();
+  game.WriteIni("[Snaplore]\nEverRun=1\n");
+  SeeTheGame();
+  struct Case {
+    std::optional<std::string> base, index;
+    std::string file;
+  };
+  const Case cases[] = {{"ScreenShot", "5", "ScreenShot 4.bmp"},
+                        {"Photo", "100", "Photo 99.bmp"},
+                        {"", "3", " 2.bmp"},
+                        {std::nullopt, std::nullopt, " -1.bmp"},
+                        {"Shot", "0", "Shot -1.bmp"}};
+  GameIsRunning(true);
+  for (const Case& c : cases) {
+    SetKey("General", "Screen Shot Base Name", c.base.value_or(""));
+    SetKey("General", "Screen Shot Index", c.index.value_or(""));
+    conversions = 0;
+    screenshot = c.file;
+    // Its neighbours are not looked at.
+    game.Write("Photo 100.bmp");
+    game.Write("ScreenShot 5.bmp");
+    ASSERT_EQ(form->Timer1_Timer(), Outcome::Continue);
+    EXPECT_EQ(conversions, 0) << c.file << " is not there yet";
+    game.Write(c.file);
+    ASSERT_EQ(form->Timer1_Timer(), Outcome::Continue);
+    EXPECT_EQ(conversions, 1) << c.file;
+    EXPECT_FALSE(game.Exists(c.file));
+  }
+}
+
+TEST_F(FrmMainTest, AFolderNamedLikeTheScreenshotIsNotConverted) {
+  game.InstallGame();
+  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=5\n"
+                "[Snaplore]\nEverRun=1\n");
+  SeeTheGame();
+  SetKey("General", "Screen Shot Index", "5");
+  game.MakeFolder("ScreenShot 4.bmp");
+  EXPECT_EQ(form->Timer1_Timer(), Outcome::Continue);
+  EXPECT_EQ(conversions, 0);
+}
+
+TEST_F(FrmMainTest, AFullAlbumWithoutLoopEndsAfterTheConversion) {
+  game.InstallGame();
+  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n");
+  window.album = 1;
+  SeeTheGame();
+  SetKey("General", "Screen Shot Index", "25");
+  screenshot = "ScreenShot 24.bmp";
+  game.Write(screenshot);
+  nextConversion = {Conversion::Kind::Converted, "", true};
+  EXPECT_EQ(form->Timer1_Timer(), Outcome::Ended);
+  EXPECT_EQ(events, (std::vector<std::string>{"convert", "Unload"})) << "no scan after the end";
+  EXPECT_EQ(Key("Snaplore", "Album1Index"), "25");
+  ExpectEveryCallDoesNothing();
+}
+
+TEST_F(FrmMainTest, AFailedConversionIsReportedOnce) {
+  game.InstallGame();
+  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n");
+  SeeTheGame();
+  SetKey("General", "Screen Shot Index", "5");
+  game.Write(screenshot);
+  deleteScreenshot = false;  // a failed conversion leaves it where it is
+  nextConversion = {Conversion::Kind::Failed, "ScreenShot 4.bmp is not a picture.", false};
+  for (int tick = 0; tick < 3; ++tick) EXPECT_EQ(form->Timer1_Timer(), Outcome::Continue);
+  EXPECT_EQ(conversions, 3);
+  ExpectOneMessage("ScreenShot 4.bmp is not a picture.");
+
+  nextConversion = {Conversion::Kind::NotReady, "", false};
+  EXPECT_EQ(form->Timer1_Timer(), Outcome::Continue);
+  EXPECT_EQ(window.messages.size(), 1u) << "a screenshot still being written is no problem";
+
+  // After a good conversion, a new failure is news again.
+  nextConversion = {Conversion::Kind::Converted, "", false};
+  EXPECT_EQ(form->Timer1_Timer(), Outcome::Continue);
+  nextConversion = {Conversion::Kind::Failed, "ScreenShot 4.bmp is not a picture.", false};
+  EXPECT_EQ(form->Timer1_Timer(), Outcome::Continue);
+  EXPECT_EQ(window.messages.size(), 2u);
+}
+
+TEST_F(FrmMainTest, NoProcessListIsACriticalErrorThatStoresNothing) {
+  for (bool gameSeen : {false, true}) {
+    window = FakeControls{};
+    window.events = &events;
+    form = std::make_unique<frmMain>(window, processes, starter);
+    game.InstallGame();
+    game.WriteIni("[General]\nScreen Shot Index=30\n[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
+    window.album = 2;
+    processes.fail = false;
+    if (gameSeen) SeeTheGame();
+    SetKey("General", "Screen Shot Index", "33");
+    const std::string ini = game.Ini();
+    processes.fail = true;
+    events.clear();
+    EXPECT_EQ(form->Timer1_Timer(), Outcome::Ended);
+    ExpectOneMessage(messages::kCriticalError, messages::kCriticalTitle, MessageIcon::Critical);
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "scan",
+                          std::string("ShowMessage Critical Error|critical|") + messages::kCriticalError,
+                          "Unload"}));
+    EXPECT_EQ(game.Ini(), ini);
+    ExpectEveryCallDoesNothing();
+  }
+}
+
+TEST_F(FrmMainTest, AGameSeenWithoutItsPluginEndsSilently) {
+  game.Write("Morrowind.exe");
+  game.WriteIni("[Snaplore]\nEverRun=1\n");
+  GameIsRunning(true);
+  EXPECT_EQ(form->Timer1_Timer(), Outcome::Ended);
+  EXPECT_TRUE(window.messages.empty());
+  EXPECT_EQ(window.log, (std::vector<std::string>{"Unload"}));
+  ExpectEveryCallDoesNothing();
+}
+
+TEST_F(FrmMainTest, AnAlbumChangedDuringTheSessionKeepsBothCountsRight) {
+  game.InstallGame();
+  game.WriteIni("[Snaplore]\nEverRun=1\nAlbum2Index=3\nAlbum3Index=8\n");
+  window.album = 2;
+  ASSERT_EQ(form->cmdStart_Click(), Outcome::Continue);
+  SeeTheGame();
+  ASSERT_EQ(Key("General", "Screen Shot Index"), "28");
+  window.album = 3;  // the player looks at another album while the game runs
+  ASSERT_EQ(form->optAlbum3_Click(), Outcome::Continue);
+  SetKey("General", "Screen Shot Index", "30");  // two screenshots taken
+  GameIsRunning(false);
+  EXPECT_EQ(form->Timer1_Timer(), Outcome::Ended);
+  EXPECT_EQ(Key("Snaplore", "Album2Index"), "5");
+  EXPECT_EQ(Key("Snaplore", "Album3Index"), "8");
+}
+
+// ---------------------------------------------------------------------------
+// The tick guard
+
+TEST_F(FrmMainTest, ATickDuringAMessageBoxIsSkipped) {
+  GameIsRunning(true);
+  std::vector<Outcome> nested;
+  window.duringMessage = [&] { nested.push_back(form->Timer1_Timer()); };
+  EXPECT_EQ(form->cmdStart_Click(), Outcome::Continue);  // Morrowind.exe is missing
+  ExpectOneMessage(messages::kGameMissing);
+  EXPECT_EQ(nested, std::vector<Outcome>{Outcome::Continue});
+  EXPECT_EQ(processes.scans, 0) << "the nested tick did nothing";
+  EXPECT_FALSE(form->GameRunning());
+
+  // Once the box is gone, ticks run again.
+  window.duringMessage = nullptr;
+  game.InstallGame();
+  EXPECT_EQ(form->Timer1_Timer(), Outcome::Continue);
+  EXPECT_EQ(processes.scans, 1);
+}
+
+TEST_F(FrmMainTest, ATickDuringTheTicksOwnMessageBoxIsSkipped) {
+  game.InstallGame();
+  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n");
+  SeeTheGame();
+  SetKey("General", "Screen Shot Index", "5");
+  game.Write(screenshot);
+  deleteScreenshot = false;
+  nextConversion = {Conversion::Kind::Failed, "ScreenShot 4.bmp cannot be read.", false};
+  int nestedConversions = -1;
+  window.duringMessage = [&] {
+    const int before = conversions;
+    EXPECT_EQ(form->Timer1_Timer(), Outcome::Continue);
+    EXPECT_EQ(form->optAlbum2_Click(), Outcome::Continue);
+    nestedConversions = conversions - before;
+  };
+  EXPECT_EQ(form->Timer1_Timer(), Outcome::Continue);
+  EXPECT_EQ(nestedConversions, 0);
+  EXPECT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(events, (std::vector<std::string>{
+                        "convert", "ShowMessage Snaplore|none|ScreenShot 4.bmp cannot be read.",
+                        "scan"}))
+      << "the nested tick and click did nothing";
+}
+
+TEST_F(FrmMainTest, ExitDuringAMessageBoxEndsEverythingAfterIt) {
+  game.InstallGame();
+  std::string ini = "[Snaplore]\nEverRun=1\n[Game Files]\n";
+  for (int n = 0; n <= 256; ++n) ini += "GameFile" + std::to_string(n) + "=P" + std::to_string(n) + ".esp\n";
+  game.WriteIni(ini);
+  window.duringMessage = [&] { EXPECT_EQ(form->cmdExit_Click(), Outcome::Ended); };
+  EXPECT_EQ(form->cmdStart_Click(), Outcome::Ended);
+  EXPECT_TRUE(starter.started.empty()) << "the game is not started after Exit";
+  EXPECT_EQ(window.unloads, 1);
+  ExpectEveryCallDoesNothing();
+}
+
+// ---------------------------------------------------------------------------
+// The album handlers through the window
+
+TEST_F(FrmMainTest, AlbumHandlersShowTheirOwnAlbum) {
+  game.WriteIni("[Snaplore]\nAlbum1Index=1\nAlbum2Index=2\nAlbum3Index=3\nAlbum4Index=4\n");
+  using Handler = Outcome (frmMain::*)();
+  const Handler handlers[] = {&frmMain::optAlbum1_Click, &frmMain::optAlbum2_Click,
+                              &frmMain::optAlbum3_Click, &frmMain::optAlbum4_Click};
+  for (int album = 1; album <= 4; ++album) {
+    window.album = album;
+    EXPECT_EQ((form.get()->*handlers[album - 1])(), Outcome::Continue);
+    EXPECT_EQ(window.indexText, std::to_string(album));
+    EXPECT_EQ(window.spinner, 25 - album);
+  }
+  window.spinner = 10;
+  EXPECT_EQ(form->spnIndex_Change(), Outcome::Continue);
+  EXPECT_EQ(window.indexText, "15");
+  EXPECT_EQ(form->cmdSetIndex_Click(), Outcome::Continue);
+  EXPECT_EQ(Key("Snaplore", "Album4Index"), "15");
+  EXPECT_EQ(Key("General", "Screen Shot Index"), "90");
+}
+
+TEST_F(FrmMainTest, ClearAlbumTellsThePlayerWhenTheBlankTextureIsMissing) {
+  game.WriteIni("[Snaplore]\nAlbum2Index=6\n");
+  window.album = 2;
+  EXPECT_EQ(form->cmdClear_Click(), Outcome::Continue);
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0].title, messages::kTitle);
+  EXPECT_EQ(window.messages[0].icon, MessageIcon::None);
+  EXPECT_NE(window.messages[0].text.find("kel_tx_photo_orig.bmp"), std::string::npos);
+  EXPECT_EQ(Key("Snaplore", "Album2Index"), "6");
+
+  game.Write("Data Files/Textures/kel_tx_photo_orig.bmp", "blank");
+  EXPECT_EQ(form->cmdClear_Click(), Outcome::Continue);
+  EXPECT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(Key("Snaplore", "Album2Index"), "0");
+  EXPECT_EQ(window.indexText, "0");
+}
+
+}  // namespace
+}  // namespace snaplore::app

@@ -228,9 +228,12 @@ INSTANTIATE_TEST_SUITE_P(
                  Registration::Appended, {"Morrowind.esm", "snaplore.ESP", "Snaplore.esp"}},
         ListCase{"OtherCaseOfTheWrongVariantIsNotReplaced", true, {"Morrowind.esm", "SNAPLORE.esp"},
                  Registration::Appended, {"Morrowind.esm", "SNAPLORE.esp", "Snaplore_TB.esp"}},
-        // A copy in entry 0, the game's master slot, is not remembered.
-        ListCase{"CopyInEntryZeroIsNotRemembered", false, {"Snaplore.esp", "A.esp"},
-                 Registration::Appended, {"Snaplore.esp", "A.esp", "Snaplore.esp"}},
+        // A copy in entry 0 counts: the plugin is not entered a second time.
+        ListCase{"CopyInEntryZeroCounts", false, {"Snaplore.esp", "A.esp"},
+                 Registration::AlreadyListed, {"Snaplore.esp", "A.esp"}},
+        ListCase{"SecondCopyAfterEntryZeroIsRemoved", false,
+                 {"Snaplore.esp", "A.esp", "Snaplore.esp", "B.esp"}, Registration::CopyRemoved,
+                 {"A.esp", "Snaplore.esp", "B.esp", ""}},
         ListCase{"EmptyListGetsTheRightNameFirst", false, {}, Registration::Appended,
                  {"Snaplore.esp"}}),
     [](const auto& info) { return std::string(info.param.name); });
