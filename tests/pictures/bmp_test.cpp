@@ -2,6 +2,7 @@
 // the writer's exact layout.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,40 @@ TEST(EncodeBmp, GivesNothingForAnInvalidPicture) {
   p.pixels.resize(3);
   EXPECT_TRUE(EncodeBmp(p).empty());
 }
+
+// Files written by another program (ImageMagick), each beside the raw RGB bytes
+// that program reads from it.
+namespace files {
+
+std::string ReadData(const std::string& name) {
+  std::string path = std::string(PICTURES_TEST_DATA) + "/" + name;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return {};
+  std::string bytes;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  std::fclose(f);
+  return bytes;
+}
+
+TEST(DecodeBmp, ReadsFilesOfAnotherWriterAsItDoes) {
+  for (const char* name : {"rgb24", "v5_24", "argb32", "rgb555", "rgb565", "pal8", "pal4", "mono1", "rle8", "os2"}) {
+    const std::string bmp = ReadData(std::string(name) + ".bmp");
+    const std::string rgb = ReadData(std::string(name) + ".rgb");
+    ASSERT_FALSE(bmp.empty()) << name;
+    const BmpRead r = DecodeBmp(bmp, name);
+    ASSERT_EQ(r.kind, BmpRead::Kind::Loaded) << name << ": " << r.problem;
+    ASSERT_EQ(rgb.size(), r.picture.pixels.size() * 3) << name;
+    for (std::size_t i = 0; i < r.picture.pixels.size(); ++i) {
+      const Colour want = PackRGB(static_cast<unsigned char>(rgb[3 * i]), static_cast<unsigned char>(rgb[3 * i + 1]),
+                                  static_cast<unsigned char>(rgb[3 * i + 2]));
+      ASSERT_EQ(r.picture.pixels[i], want) << name << " pixel " << i;
+    }
+  }
+}
+
+}  // namespace files
 
 }  // namespace
 }  // namespace snaplore::pictures

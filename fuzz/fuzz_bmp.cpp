@@ -1,0 +1,37 @@
+// libFuzzer target: the BMP decoder on any bytes. A decoded picture must be as
+// large as it says, survive a write and read back unchanged, and resample.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "pictures/bmp.h"
+#include "pictures/mod_image.h"
+
+using namespace snaplore::pictures;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // A smaller pixel limit than the program's keeps every input fast; the checks
+  // against it are the same code.
+  const BmpLimits limits{4096, std::int64_t{1} << 22};
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const BmpRead r = DecodeBmp(bytes, "fuzz.bmp", limits);
+  if (r.kind != BmpRead::Kind::Loaded) {
+    if (r.problem.empty() || !r.picture.pixels.empty()) std::abort();
+    return 0;
+  }
+  const Picture& p = r.picture;
+  if (p.width < 1 || p.height < 1 || p.pixels.size() != static_cast<std::size_t>(p.width) * p.height) std::abort();
+  for (Colour c : p.pixels) {
+    if (c > 0xFFFFFFu) std::abort();
+  }
+  const BmpRead again = DecodeBmp(EncodeBmp(p), "again.bmp");
+  if (again.kind != BmpRead::Kind::Loaded || again.picture.pixels != p.pixels) std::abort();
+  if (p.pixels.size() <= 65536 && size >= 2) {
+    Picture small;
+    ResizeOptions one;
+    one.threads = 1;
+    if (!ResizePicture(p, 1 + data[0] % 17, 1 + data[1] % 13, small, one).ok) std::abort();
+  }
+  return 0;
+}
