@@ -13,11 +13,7 @@
 #include "settings/session_end.h"
 #include "settings/session_preparation.h"
 #include "settings/settings_file.h"
-
-#if __has_include("pictures/convert_screenshot.h")
 #include "pictures/convert_screenshot.h"
-#define SNAPLORE_HAVE_CONVERSION 1
-#endif
 
 namespace snaplore::app {
 
@@ -26,7 +22,6 @@ namespace {
 constexpr char kGameProcessName[] = "Morrowind.exe";
 
 frmMain::Conversion ConvertWithPictures(const WindowChoices& choices) {
-#ifdef SNAPLORE_HAVE_CONVERSION
   const pictures::ConversionResult result = pictures::ConvertScreenshot(choices);
   frmMain::Conversion conversion;
   switch (result.kind) {
@@ -43,10 +38,6 @@ frmMain::Conversion ConvertWithPictures(const WindowChoices& choices) {
   conversion.problem = result.problem;
   conversion.albumEnded = result.albumEnded;
   return conversion;
-#else
-  (void)choices;
-  return {frmMain::Conversion::Kind::NotReady, {}, false};
-#endif
 }
 
 }  // namespace

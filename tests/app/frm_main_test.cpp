@@ -11,11 +11,8 @@
 
 #include "app/messages.h"
 #include "app/test_support.h"
+#include "pictures/bmp.h"
 #include "settings/game_folder.h"
-
-#if __has_include("pictures/convert_screenshot.h")
-#define SNAPLORE_TEST_REAL_CONVERSION 1
-#endif
 
 namespace snaplore::app {
 namespace {
@@ -131,6 +128,65 @@ class FrmMainTest : public ::testing::Test {
   std::string screenshot = "ScreenShot 4.bmp";
   std::unique_ptr<frmMain> form;
 };
+
+// ---------------------------------------------------------------------------
+// The road of one photo, with the real conversion
+
+TEST(RoadOfOnePhoto, FromStartToTheStoredCount) {
+  TempGameFolder game;
+  game.InstallGame();
+  game.MakeFolder("Data Files/Textures");
+  game.WriteIni("[General]\nScreen Shot Enable=1\nScreen Shot Base Name=ScreenShot\n"
+                "Screen Shot Index=0\n[Game Files]\nGameFile0=Morrowind.esm\n"
+                "[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
+  FakeControls window;
+  FakeProcessList processes;
+  FakeStarter starter;
+  frmMain form(window, processes, starter);
+  ASSERT_EQ(form.Form_Load(), Outcome::Continue);
+
+  // 1. Album 2 (3 pictures) is selected and shown; Start Morrowind.
+  window.album = 2;
+  ASSERT_EQ(form.optAlbum2_Click(), Outcome::Continue);
+  EXPECT_EQ(window.indexText, "3");
+  ASSERT_EQ(form.cmdStart_Click(), Outcome::Continue);
+  EXPECT_EQ(Key("General", "Screen Shot Index"), "28");
+  EXPECT_EQ(Key("Game Files", "GameFile1"), "Snaplore.esp");
+  ASSERT_EQ(starter.started.size(), 1u);
+
+  // 2. The next tick finds the game.
+  processes.names = {"Morrowind.exe"};
+  ASSERT_EQ(form.Timer1_Timer(), Outcome::Continue);
+  EXPECT_TRUE(form.GameRunning());
+  EXPECT_EQ(Key("General", "Screen Shot Index"), "28");
+
+  // 3. The game takes a screenshot and raises the index.
+  pictures::Picture shot{64, 48, std::vector<pictures::Colour>(64 * 48, 0x00336699)};
+  ASSERT_TRUE(pictures::SaveBmp(shot, settings::GamePath("\\ScreenShot 28.bmp")));
+  SetKey("General", "Screen Shot Index", "29");
+
+  // 4. The next tick converts it.
+  ASSERT_EQ(form.Timer1_Timer(), Outcome::Continue);
+  EXPECT_FALSE(game.Exists("ScreenShot 28.bmp"));
+  EXPECT_TRUE(game.Exists("Screenshots/ScreenShot 28_0.bmp"));
+  const pictures::BmpRead texture =
+      pictures::LoadBmp(settings::GamePath("\\Data Files\\Textures\\kel_tx_photo_28.bmp"));
+  ASSERT_TRUE(texture.loaded()) << texture.problem;
+  EXPECT_EQ(texture.picture.width, 512);
+  EXPECT_EQ(texture.picture.At(100, 100), 0x00336699u);
+  const pictures::BmpRead bookArt =
+      pictures::LoadBmp(settings::GamePath("\\Data Files\\BookArt\\Photo 29.bmp"));
+  ASSERT_TRUE(bookArt.loaded()) << bookArt.problem;
+  EXPECT_EQ(bookArt.picture.height, 512);
+  EXPECT_TRUE(window.messages.empty());
+
+  // 5. The player quits the game: the count is stored and Snaplore ends.
+  processes.names = {};
+  EXPECT_EQ(form.Timer1_Timer(), Outcome::Ended);
+  EXPECT_EQ(Key("Snaplore", "Album2Index"), "4");
+  EXPECT_EQ(window.log.back(), "Unload");
+  EXPECT_EQ(form.Timer1_Timer(), Outcome::Ended);
+}
 
 // ---------------------------------------------------------------------------
 // Form_Load and Exit
