@@ -96,7 +96,8 @@ class SessionTest : public QObject {
     // The game quits; the next ticks store the index and close the window.
     Command("quit");
     QTRY_VERIFY_WITH_TIMEOUT(LogLines().contains("quit"), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT((window.Tick(), window.Ended()), 30000);
+    // Generous: any other game running on this machine keeps the session open.
+    QTRY_VERIFY_WITH_TIMEOUT((window.Tick(), window.Ended()), 120000);
     QVERIFY(!window.isVisible());
     QCOMPARE(folder_->Value("Snaplore", "Album2Index"), std::string("5"));
     QCOMPARE(folder_->Value("Snaplore", "Album1Index"), std::string("6"));

@@ -212,6 +212,8 @@ class WindowTest : public QObject {
     QFETCH(QString, resolution);
     QFETCH(QStringList, stops);
     MainWindow& w = OpenShown();
+    // The window opens with the focus on the first stop.
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), Get<QWidget>("cmdStart"), 20000);
     QTest::mouseClick(Get<QRadioButton>(album.toUtf8().constData()), Qt::LeftButton);
     QTest::mouseClick(Get<QRadioButton>(resolution.toUtf8().constData()), Qt::LeftButton);
     Get<QWidget>("cmdStart")->setFocus(Qt::OtherFocusReason);
