@@ -64,6 +64,17 @@ class Win32File final : public WritableFile {
   HANDLE h_;
 };
 
+// The path with its last name spelled as the existing file spells it, so that
+// replacing "KEL_TX_PHOTO_7.BMP" keeps the name "kel_tx_photo_7.bmp".
+std::wstring ExistingSpelling(const std::wstring& path) {
+  WIN32_FIND_DATAW found;
+  HANDLE h = ::FindFirstFileW(path.c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return path;
+  ::FindClose(h);
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return (slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1)) + found.cFileName;
+}
+
 class Win32FileSystem final : public FileSystem {
  public:
   FileInfo Stat(const std::string& path) override {
@@ -138,7 +149,7 @@ class Win32FileSystem final : public FileSystem {
   }
 
   IoResult Rename(const std::string& from, const std::string& to) override {
-    if (!::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
+    if (!::MoveFileExW(Widen(from).c_str(), ExistingSpelling(Widen(to)).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return LastError();
     }

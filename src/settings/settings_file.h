@@ -12,6 +12,12 @@
 #include "settings/file_io.h"
 #include "settings/status.h"
 
+// <windows.h> defines WriteProfileString as the name of its own function; here it
+// is this layer's. Include <windows.h> before this header where both are needed.
+#ifdef WriteProfileString
+#undef WriteProfileString
+#endif
+
 namespace snaplore::settings {
 
 inline constexpr std::size_t kStringBufferSize = 256;  // characters, NUL included

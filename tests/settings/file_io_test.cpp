@@ -1,0 +1,289 @@
+// The crash-safe write of the settings file: a failure or a crash at every step
+// of a write leaves the old or the new file whole and no temporary file behind;
+// a locked file is waited for on the file system's own clock.
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "settings/file_io.h"
+#include "settings/settings_file.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace snaplore::settings;
+using snaplore::settings::testing::FixtureBytes;
+using snaplore::settings::testing::ReadBytes;
+using snaplore::settings::testing::TempFolder;
+using snaplore::settings::testing::WriteBytes;
+
+// The real file system with a virtual clock, a log of the steps of every write,
+// and one step that fails or where the program "dies".
+class FaultyFileSystem final : public FileSystem {
+ public:
+  enum class Fault { None, Fail, Crash };
+
+  Fault fault = Fault::None;
+  int faultAt = -1;             // the number of the step that fails or crashes
+  IoError failure = IoError::Other;
+  int lockedRenames = 0;        // so many renames find the file locked first
+  int lockedReads = 0;          // and so many reads
+  std::vector<std::string> steps;
+  std::chrono::milliseconds slept{0};
+
+  bool dead() const { return dead_; }
+
+  FileInfo Stat(const std::string& path) override { return real_.Stat(path); }
+
+  IoResult Read(const std::string& path, std::string& bytes) override {
+    if (dead_) return IoResult::Fail(IoError::Other, "dead");
+    if (lockedReads > 0) {
+      --lockedReads;
+      return IoResult::Fail(IoError::Locked);
+    }
+    return real_.Read(path, bytes);
+  }
+
+  IoResult Create(const std::string& path, std::unique_ptr<WritableFile>& file) override {
+    if (auto r = Step("create"); !r.ok()) return r;
+    std::unique_ptr<WritableFile> inner;
+    IoResult r = real_.Create(path, inner);
+    if (r.ok()) file = std::make_unique<File>(*this, std::move(inner));
+    return r;
+  }
+
+  IoResult CopyAttributes(const std::string& from, const std::string& to) override {
+    if (auto r = Step("attributes"); !r.ok()) return r;
+    return real_.CopyAttributes(from, to);
+  }
+
+  IoResult Rename(const std::string& from, const std::string& to) override {
+    if (auto r = Step("rename"); !r.ok()) return r;
+    if (lockedRenames > 0) {
+      --lockedRenames;
+      return IoResult::Fail(IoError::Locked);
+    }
+    return real_.Rename(from, to);
+  }
+
+  IoResult Remove(const std::string& path) override {
+    if (auto r = Step("remove"); !r.ok()) return r;
+    return real_.Remove(path);
+  }
+
+  IoResult MakeFolder(const std::string& path) override {
+    if (auto r = Step("mkdir"); !r.ok()) return r;
+    return real_.MakeFolder(path);
+  }
+
+  std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::time_point{} + slept; }
+  void Sleep(std::chrono::milliseconds pause) override { slept += pause; }
+
+ private:
+  class File final : public WritableFile {
+   public:
+    File(FaultyFileSystem& fs, std::unique_ptr<WritableFile> inner) : fs_(fs), inner_(std::move(inner)) {}
+    IoResult Write(std::string_view bytes) override {
+      // A crash in the middle of writing leaves half of the bytes on the disk.
+      if (fs_.NextStepCrashes()) {
+        (void)inner_->Write(bytes.substr(0, bytes.size() / 2));
+      }
+      if (auto r = fs_.Step("write"); !r.ok()) return r;
+      return inner_->Write(bytes);
+    }
+    IoResult Flush() override {
+      if (auto r = fs_.Step("flush"); !r.ok()) return r;
+      return inner_->Flush();
+    }
+    IoResult Close() override {
+      // The handle is released in every case, as the system would on a crash.
+      IoResult closed = inner_->Close();
+      if (auto r = fs_.Step("close"); !r.ok()) return r;
+      return closed;
+    }
+
+   private:
+    FaultyFileSystem& fs_;
+    std::unique_ptr<WritableFile> inner_;
+  };
+
+  bool NextStepCrashes() const {
+    return !dead_ && fault == Fault::Crash && static_cast<int>(steps.size()) == faultAt;
+  }
+
+  IoResult Step(const std::string& name) {
+    if (dead_) return IoResult::Fail(IoError::Other, "dead");
+    const int number = static_cast<int>(steps.size());
+    steps.push_back(name);
+    if (number == faultAt && fault == Fault::Fail) return IoResult::Fail(failure, "injected");
+    if (number == faultAt && fault == Fault::Crash) {
+      dead_ = true;  // from here on nothing of the program runs
+      return IoResult::Fail(IoError::Other, "dead");
+    }
+    return IoResult::Ok();
+  }
+
+  FileSystem& real_ = SystemFileSystem();
+  bool dead_ = false;
+};
+
+std::vector<std::string> Listing(const TempFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
+    names.push_back(snaplore::settings::testing::Utf8(e.path().filename()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class CrashSafeWrite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    original_ = FixtureBytes();
+    ASSERT_GT(original_.size(), 20000u);
+    WriteBytes(folder_.path() / "Morrowind.ini", original_);
+    // The file that a successful write gives.
+    ASSERT_TRUE(WriteProfileString(clean_, file_, "General", "Screen Shot Index", "28").ok);
+    updated_ = ReadBytes(folder_.path() / "Morrowind.ini");
+    ASSERT_NE(updated_, original_);
+    WriteBytes(folder_.path() / "Morrowind.ini", original_);
+  }
+
+  TempFolder folder_;
+  std::string file_ = folder_.Path("\\Morrowind.ini");
+  FaultyFileSystem clean_;
+  std::string original_, updated_;
+};
+
+TEST_F(CrashSafeWrite, AWriteTakesTheseSteps) {
+  EXPECT_EQ(clean_.steps,
+            (std::vector<std::string>{"create", "write", "flush", "close", "attributes", "rename"}));
+}
+
+TEST_F(CrashSafeWrite, AFailureAtAnyStepLeavesTheOldFileAndNoTemporaryFile) {
+  const std::size_t count = clean_.steps.size();
+  for (IoError failure : {IoError::Other, IoError::NoSpace, IoError::ReadOnly}) {
+    for (std::size_t step = 0; step < count; ++step) {
+      SCOPED_TRACE("failing step " + clean_.steps[step]);
+      FaultyFileSystem fs;
+      fs.fault = FaultyFileSystem::Fault::Fail;
+      fs.faultAt = static_cast<int>(step);
+      fs.failure = failure;
+      const auto status = WriteProfileString(fs, file_, "General", "Screen Shot Index", "28");
+      EXPECT_FALSE(status.ok);
+      EXPECT_NE(status.message.find(file_), std::string::npos) << status.message;
+      EXPECT_TRUE(ReadBytes(folder_.path() / "Morrowind.ini") == original_);
+      EXPECT_EQ(Listing(folder_), std::vector<std::string>{"Morrowind.ini"});
+    }
+  }
+}
+
+TEST_F(CrashSafeWrite, ACrashAtAnyStepLeavesTheOldOrTheNewFileAndTheNextWriteCleansUp) {
+  const std::size_t count = clean_.steps.size();
+  for (std::size_t step = 0; step < count; ++step) {
+    SCOPED_TRACE("crash at step " + clean_.steps[step]);
+    WriteBytes(folder_.path() / "Morrowind.ini", original_);
+    FaultyFileSystem fs;
+    fs.fault = FaultyFileSystem::Fault::Crash;
+    fs.faultAt = static_cast<int>(step);
+    EXPECT_FALSE(WriteProfileString(fs, file_, "General", "Screen Shot Index", "28").ok);
+    ASSERT_TRUE(fs.dead());
+    const std::string now = ReadBytes(folder_.path() / "Morrowind.ini");
+    EXPECT_TRUE(now == original_ || now == updated_) << "a partial file after a crash";
+    // The program starts again and writes: the leftover temporary file goes.
+    ASSERT_TRUE(WriteProfileString(file_, "General", "Screen Shot Index", "28").ok);
+    EXPECT_TRUE(ReadBytes(folder_.path() / "Morrowind.ini") == updated_);
+    EXPECT_EQ(Listing(folder_), std::vector<std::string>{"Morrowind.ini"});
+  }
+}
+
+TEST_F(CrashSafeWrite, ALockedFileIsWaitedForABoundedTime) {
+  {
+    FaultyFileSystem fs;
+    fs.lockedRenames = 3;
+    ASSERT_TRUE(WriteProfileString(fs, file_, "General", "Screen Shot Index", "28").ok);
+    EXPECT_TRUE(ReadBytes(folder_.path() / "Morrowind.ini") == updated_);
+    EXPECT_EQ(fs.slept, 3 * RetryPolicy{}.pause);
+  }
+  WriteBytes(folder_.path() / "Morrowind.ini", original_);
+  {
+    FaultyFileSystem fs;
+    fs.lockedRenames = 1000000;
+    const auto status = WriteProfileString(fs, file_, "General", "Screen Shot Index", "28");
+    EXPECT_FALSE(status.ok);
+    EXPECT_NE(status.message.find("another program"), std::string::npos) << status.message;
+    EXPECT_GE(fs.slept, RetryPolicy{}.budget);
+    EXPECT_LE(fs.slept, RetryPolicy{}.budget + RetryPolicy{}.pause);
+    EXPECT_TRUE(ReadBytes(folder_.path() / "Morrowind.ini") == original_);
+    EXPECT_EQ(Listing(folder_), std::vector<std::string>{"Morrowind.ini"});
+  }
+  {
+    // A read that finds the file locked waits too; one that never gets it
+    // writes nothing rather than a file without the game's settings.
+    FaultyFileSystem fs;
+    fs.lockedReads = 2;
+    EXPECT_EQ(ReadProfileInt(fs, file_, "General", "Screen Shot Index", 0), 0);
+    EXPECT_EQ(fs.slept, 2 * RetryPolicy{}.pause);
+    FaultyFileSystem never;
+    never.lockedReads = 1000000;
+    EXPECT_FALSE(WriteProfileString(never, file_, "General", "Screen Shot Index", "28").ok);
+    EXPECT_TRUE(never.steps.empty());
+    EXPECT_TRUE(ReadBytes(folder_.path() / "Morrowind.ini") == original_);
+  }
+}
+
+TEST_F(CrashSafeWrite, TheStoredValueWritesNothing) {
+  FaultyFileSystem fs;
+  ASSERT_TRUE(WriteProfileString(fs, file_, "General", "Screen Shot Index", "0").ok);
+  EXPECT_TRUE(fs.steps.empty());
+}
+
+TEST_F(CrashSafeWrite, AReadOnlyFileIsNotReplaced) {
+  const auto path = folder_.path() / "Morrowind.ini";
+  std::filesystem::permissions(path, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                         std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  const auto status = WriteProfileString(file_, "General", "Screen Shot Index", "28");
+  EXPECT_FALSE(status.ok);
+  EXPECT_NE(status.message.find("read-only"), std::string::npos) << status.message;
+  EXPECT_TRUE(ReadBytes(path) == original_);
+  EXPECT_EQ(Listing(folder_), std::vector<std::string>{"Morrowind.ini"});
+  // Reads go on as before.
+  EXPECT_EQ(ReadProfileString(file_, "General", "Screen Shot Base Name"), "ScreenShot");
+}
+
+TEST(FileLayer, AWriteKeepsTheFilesPermissions) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX permissions";
+#else
+  TempFolder folder;
+  const auto path = folder.path() / "Morrowind.ini";
+  WriteBytes(path, "[s]\r\nk=1\r\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  ASSERT_TRUE(WriteProfileString(folder.Path("\\Morrowind.ini"), "s", "k", "2").ok);
+  EXPECT_EQ(std::filesystem::status(path).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
+}
+
+TEST(FileLayer, AFileThatCannotBeReadIsNotReplaced) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.path() / "Morrowind.ini");
+  const auto status = WriteProfileString(folder.Path("\\Morrowind.ini"), "s", "k", "1");
+  EXPECT_FALSE(status.ok);
+  EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "Morrowind.ini"));
+  EXPECT_EQ(ReadProfileInt(folder.Path("\\Morrowind.ini"), "s", "k", 5), 5);
+}
+
+TEST(FileLayer, MessagesNameTheFileAndTheReason) {
+  EXPECT_EQ(DescribeFailure("write", "C:\\Games\\Morrowind.ini", IoResult::Fail(IoError::NoSpace)),
+            "Cannot write C:\\Games\\Morrowind.ini: the disk is full.");
+  EXPECT_EQ(DescribeFailure("read", "x", IoResult::Fail(IoError::Other, "Input/output error")),
+            "Cannot read x: the system refused (Input/output error).");
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// File services under the game folder: existence tests, folders, copies that
+// replace, deletion; names matched without regard to letter case.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "settings/file_services.h"
+#include "settings/profile_encoding.h"
+#include "test_support.h"
+
+#ifndef _WIN32
+#include "settings/path_resolution.h"
+#endif
+
+namespace {
+
+using namespace snaplore::settings;
+using snaplore::settings::testing::ReadBytes;
+using snaplore::settings::testing::TempFolder;
+using snaplore::settings::testing::Utf8;
+using snaplore::settings::testing::WriteBytes;
+
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(Utf8(e.path().filename()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class FileServices : public ::testing::Test {
+ protected:
+  TempFolder game_{"snaplore-files"};
+  std::string Path(std::string_view relative) const { return game_.Path(relative); }
+};
+
+TEST_F(FileServices, FileExistsIsTrueForFilesOnly) {
+  std::filesystem::create_directories(game_.path() / "Data Files");
+  WriteBytes(game_.path() / "Morrowind.exe", "MZ");
+  EXPECT_TRUE(FileExists(Path("\\Morrowind.exe")));
+  EXPECT_FALSE(FileExists(Path("\\Data Files")));
+  EXPECT_FALSE(FileExists(Path("\\Missing.exe")));
+  EXPECT_FALSE(FileExists(Path("\\Missing\\Morrowind.exe")));
+  EXPECT_TRUE(FolderExists(Path("\\Data Files")));
+  EXPECT_FALSE(FolderExists(Path("\\Morrowind.exe")));
+  EXPECT_FALSE(FolderExists(Path("\\Missing")));
+}
+
+TEST_F(FileServices, NamesMatchWithoutRegardToCase) {
+  std::filesystem::create_directories(game_.path() / "Screenshots");
+  std::filesystem::create_directories(game_.path() / "Data Files" / "Textures");
+  WriteBytes(game_.path() / "Data Files" / "Tribunal.esm", "TES3");
+  EXPECT_TRUE(FolderExists(Path("\\ScreenShots")));
+  EXPECT_TRUE(FolderExists(Path("\\Screenshots")));
+  EXPECT_TRUE(FolderExists(Path("\\SCREENSHOTS")));
+  EXPECT_TRUE(FileExists(Path("\\data files\\TRIBUNAL.ESM")));
+  EXPECT_TRUE(FolderExists(Path("\\DATA FILES\\textures")));
+  // Making a folder that exists under another spelling makes no second one.
+  ASSERT_TRUE(MakeFolder(Path("\\ScreenShots")).ok);
+  EXPECT_EQ(Names(game_.path()), (std::vector<std::string>{"Data Files", "Screenshots"}));
+}
+
+TEST_F(FileServices, NewNamesTakeTheSpellingAskedFor) {
+  std::filesystem::create_directories(game_.path() / "data files");
+  ASSERT_TRUE(MakeFolder(Path("\\Screenshots")).ok);
+  ASSERT_TRUE(MakeFolder(Path("\\Data Files\\BookArt")).ok);
+  ASSERT_TRUE(WriteFileReplacing(Path("\\DATA FILES\\BookArt\\Photo 1.bmp"), "BM").ok);
+  EXPECT_EQ(Names(game_.path()), (std::vector<std::string>{"Screenshots", "data files"}));
+  EXPECT_EQ(Names(game_.path() / "data files"), std::vector<std::string>{"BookArt"});
+  EXPECT_EQ(Names(game_.path() / "data files" / "BookArt"), std::vector<std::string>{"Photo 1.bmp"});
+}
+
+TEST_F(FileServices, MakeFolder) {
+  ASSERT_TRUE(MakeFolder(Path("\\Screenshots")).ok);
+  EXPECT_TRUE(FolderExists(Path("\\Screenshots")));
+  EXPECT_TRUE(MakeFolder(Path("\\Screenshots")).ok) << "an existing folder is fine";
+  WriteBytes(game_.path() / "Plain", "x");
+  EXPECT_FALSE(MakeFolder(Path("\\Plain")).ok) << "a file stands in the way";
+  EXPECT_FALSE(MakeFolder(Path("\\Missing\\Child")).ok) << "the parent must exist";
+  EXPECT_FALSE(FolderExists(Path("\\Missing")));
+}
+
+TEST_F(FileServices, CopyReplacesTheDestination) {
+  std::filesystem::create_directories(game_.path() / "Data Files" / "Textures");
+  const auto blank = game_.path() / "Data Files" / "Textures" / "kel_tx_photo_orig.bmp";
+  const auto picture = game_.path() / "Data Files" / "Textures" / "kel_tx_photo_7.bmp";
+  std::string blankBytes(70000, '\0');
+  for (std::size_t i = 0; i < blankBytes.size(); ++i) blankBytes[i] = static_cast<char>(i * 7);
+  WriteBytes(blank, blankBytes);
+  WriteBytes(picture, std::string(200000, 'p'));
+  ASSERT_TRUE(CopyFileReplacing(Path("\\Data Files\\Textures\\kel_tx_photo_orig.bmp"),
+                                Path("\\Data Files\\Textures\\kel_tx_photo_7.bmp")).ok);
+  EXPECT_TRUE(ReadBytes(picture) == blankBytes) << "the old, longer content is gone";
+  // A missing destination is created.
+  ASSERT_TRUE(CopyFileReplacing(Path("\\Data Files\\Textures\\kel_tx_photo_orig.bmp"),
+                                Path("\\Data Files\\Textures\\kel_tx_photo_8.bmp")).ok);
+  EXPECT_TRUE(ReadBytes(game_.path() / "Data Files" / "Textures" / "kel_tx_photo_8.bmp") == blankBytes);
+  // The destination found under another spelling is the one replaced.
+  ASSERT_TRUE(CopyFileReplacing(Path("\\Data Files\\Textures\\kel_tx_photo_orig.bmp"),
+                                Path("\\DATA FILES\\textures\\KEL_TX_PHOTO_7.BMP")).ok);
+  EXPECT_EQ(Names(game_.path() / "Data Files" / "Textures"),
+            (std::vector<std::string>{"kel_tx_photo_7.bmp", "kel_tx_photo_8.bmp", "kel_tx_photo_orig.bmp"}));
+}
+
+TEST_F(FileServices, AFailedCopyLeavesTheDestinationAsItWas) {
+  WriteBytes(game_.path() / "old.bmp", "old");
+  EXPECT_FALSE(CopyFileReplacing(Path("\\missing.bmp"), Path("\\old.bmp")).ok);
+  EXPECT_EQ(ReadBytes(game_.path() / "old.bmp"), "old");
+  std::filesystem::create_directories(game_.path() / "folder");
+  EXPECT_FALSE(CopyFileReplacing(Path("\\folder"), Path("\\old.bmp")).ok);
+  EXPECT_EQ(ReadBytes(game_.path() / "old.bmp"), "old");
+  WriteBytes(game_.path() / "new.bmp", "new");
+  EXPECT_FALSE(CopyFileReplacing(Path("\\new.bmp"), Path("\\missing folder\\old.bmp")).ok);
+  EXPECT_EQ(Names(game_.path()), (std::vector<std::string>{"folder", "new.bmp", "old.bmp"}));
+}
+
+TEST_F(FileServices, RemoveFile) {
+  WriteBytes(game_.path() / "ScreenShot 3.bmp", "BM");
+  ASSERT_TRUE(RemoveFile(Path("\\screenshot 3.BMP")).ok);
+  EXPECT_FALSE(FileExists(Path("\\ScreenShot 3.bmp")));
+  const auto missing = RemoveFile(Path("\\ScreenShot 3.bmp"));
+  EXPECT_FALSE(missing.ok);
+  EXPECT_NE(missing.message.find("ScreenShot 3.bmp"), std::string::npos) << missing.message;
+  std::filesystem::create_directories(game_.path() / "Screenshots");
+  EXPECT_FALSE(RemoveFile(Path("\\Screenshots")).ok);
+  EXPECT_TRUE(FolderExists(Path("\\Screenshots")));
+}
+
+TEST_F(FileServices, WholeFilesRoundTripByteForByte) {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
+  bytes += std::string("\r\n\0\r", 4);
+  ASSERT_TRUE(WriteFileReplacing(Path("\\bytes.bin"), bytes).ok);
+  std::string back = "junk";
+  ASSERT_TRUE(ReadWholeFile(Path("\\BYTES.BIN"), back).ok);
+  EXPECT_TRUE(back == bytes);
+  ASSERT_TRUE(WriteFileReplacing(Path("\\bytes.bin"), "").ok);
+  ASSERT_TRUE(ReadWholeFile(Path("\\bytes.bin"), back).ok);
+  EXPECT_EQ(back, "");
+  EXPECT_FALSE(ReadWholeFile(Path("\\missing.bin"), back).ok);
+  EXPECT_EQ(Names(game_.path()), std::vector<std::string>{"bytes.bin"});
+}
+
+#ifndef _WIN32
+TEST(PathResolution, MatchesTheWayWineDoes) {
+  TempFolder root{"snaplore-paths"};
+  std::filesystem::create_directories(root.path() / "Data Files" / "Textures");
+  std::filesystem::create_directories(root.path() / "Screenshots");
+  WriteBytes(root.path() / "Data Files" / "Textures" / "kel_tx_photo_orig.bmp", "BM");
+  const std::string r = root.str();
+  struct Case { std::string asked, resolved; };
+  const std::vector<Case> cases = {
+      {r + "\\Data Files\\Textures\\kel_tx_photo_orig.bmp", r + "/Data Files/Textures/kel_tx_photo_orig.bmp"},
+      {r + "\\data files\\TEXTURES\\KEL_TX_PHOTO_ORIG.BMP", r + "/Data Files/Textures/kel_tx_photo_orig.bmp"},
+      {r + "/data files/textures", r + "/Data Files/Textures"},
+      {r + "\\ScreenShots", r + "/Screenshots"},
+      {r + "\\ScreenShots\\New Shot.bmp", r + "/Screenshots/New Shot.bmp"},
+      {r + "\\Missing\\Sub\\x.bmp", r + "/Missing/Sub/x.bmp"},
+      {r + "\\\\Screenshots\\\\", r + "/Screenshots"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolveCasePath(c.asked), c.resolved) << c.asked;
+  // The exact name wins over another spelling; of several others, the first in
+  // byte order.
+  std::filesystem::create_directories(root.path() / "screenshots");
+  EXPECT_EQ(ResolveCasePath(r + "\\screenshots"), r + "/screenshots");
+  EXPECT_EQ(ResolveCasePath(r + "\\Screenshots"), r + "/Screenshots");
+  EXPECT_EQ(ResolveCasePath(r + "\\SCREENSHOTS"), r + "/Screenshots");
+}
+
+TEST(PathResolution, LettersBeyondAsciiMatchToo) {
+  EXPECT_TRUE(FileNamesMatch("\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89"));          // Été / éTÉ
+  EXPECT_TRUE(FileNamesMatch("\xD0\x96\xD0\xB8\xD0\xBB", "\xD0\xB6\xD0\x98\xD0\x9B"));  // Жил / жИЛ
+  EXPECT_FALSE(FileNamesMatch("abc", "abd"));
+  EXPECT_FALSE(FileNamesMatch("abc", "ab"));
+  EXPECT_FALSE(FileNamesMatch("\xC3", "\xC3\xA9"));
+}
+#endif
+
+TEST(Encoding, Windows1252AndUnicode) {
+  for (int b = 0; b < 256; ++b) {
+    const char32_t u = Cp1252ToUnicode(static_cast<unsigned char>(b));
+    EXPECT_EQ(UnicodeToCp1252(u), b) << b;
+  }
+  EXPECT_EQ(UnicodeToCp1252(0x0416), -1);
+  EXPECT_EQ(Cp1252ToUtf8("\x80\x9F\xFF"), "\xE2\x82\xAC\xC5\xB8\xC3\xBF");
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+// The game's settings file in the game folder: Snaplore's keys written into a
+// realistic Morrowind.ini change only their own line, or add one line or one
+// section; the game folder is the current directory, asked afresh.
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "settings/album_numbering.h"
+#include "settings/file_services.h"
+#include "settings/game_folder.h"
+#include "settings/profile.h"
+#include "settings/settings_file.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace snaplore::settings;
+using snaplore::settings::testing::FixtureBytes;
+using snaplore::settings::testing::ReadBytes;
+using snaplore::settings::testing::SharedFixtureBytes;
+using snaplore::settings::testing::Show;
+using snaplore::settings::testing::TempFolder;
+using snaplore::settings::testing::WriteBytes;
+
+// The file split into lines, each with its own line ending.
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t j = bytes.find_first_of("\r\n", i);
+    if (j == std::string::npos) j = bytes.size();
+    else if (bytes[j] == '\r' && j + 1 < bytes.size() && bytes[j + 1] == '\n') j += 2;
+    else j += 1;
+    out.push_back(bytes.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+enum class Edit { SameFile, OneLineChanged, OneLineAdded, SectionAdded, Other };
+
+// What a write did to the file, looked at line by line.
+Edit Classify(const std::string& before, const std::string& after, std::string& changed) {
+  if (before == after) return Edit::SameFile;
+  const auto a = Lines(before), b = Lines(after);
+  std::size_t head = 0;
+  while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < a.size() - head && tail < b.size() - head &&
+         a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) {
+    ++tail;
+  }
+  const std::size_t removed = a.size() - head - tail, added = b.size() - head - tail;
+  for (std::size_t k = head; k < head + added; ++k) changed += b[k];
+  if (removed == 1 && added == 1) return Edit::OneLineChanged;
+  if (removed == 0 && added == 1) return Edit::OneLineAdded;
+  if (removed == 0 && added == 2 && tail == 0 && b[head].front() == '[') return Edit::SectionAdded;
+  return Edit::Other;
+}
+
+struct KeyWrite {
+  const char* section;
+  std::string key;
+  const char* value;
+  Edit edit;           // on the test's own fixture
+  const char* line;    // the changed or added line(s)
+};
+
+class SnaploreKeys : public ::testing::TestWithParam<KeyWrite> {};
+
+void CheckKeyWrite(const std::string& original, const KeyWrite& w, bool checkLine) {
+  TempFolder folder;
+  WriteBytes(folder.path() / "Morrowind.ini", original);
+  const std::string file = folder.Path("\\Morrowind.ini");
+  ASSERT_TRUE(WriteProfileString(file, w.section, w.key, w.value).ok);
+  const std::string after = ReadBytes(folder.path() / "Morrowind.ini");
+  std::string changed;
+  const Edit edit = Classify(original, after, changed);
+  if (checkLine) {
+    EXPECT_EQ(edit, w.edit) << Show(changed);
+    EXPECT_EQ(Show(changed), Show(w.line));
+  } else {
+    EXPECT_TRUE(edit == Edit::OneLineChanged || edit == Edit::OneLineAdded || edit == Edit::SectionAdded ||
+                edit == Edit::SameFile)
+        << Show(changed);
+  }
+  EXPECT_EQ(ReadProfileString(file, w.section, w.key), w.value);
+#ifdef _WIN32
+  // The game reads the file with the platform's functions.
+  char buffer[256] = {};
+  const DWORD n = GetPrivateProfileStringA(w.section, w.key.c_str(), "", buffer, 256, file.c_str());
+  EXPECT_EQ(std::string(buffer, n), w.value);
+#endif
+}
+
+TEST_P(SnaploreKeys, ChangeOnlyTheirLineOfTheFixture) { CheckKeyWrite(FixtureBytes(), GetParam(), true); }
+
+TEST_P(SnaploreKeys, ChangeOnlyTheirLineOfAPlayersFile) {
+  const std::string shared = SharedFixtureBytes();
+  if (shared.empty()) GTEST_SKIP() << "no player's Morrowind.ini beside this checkout";
+  CheckKeyWrite(shared, GetParam(), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SnaploreKeys,
+    ::testing::Values(
+        KeyWrite{kGeneral, kScreenShotEnable, "1", Edit::OneLineChanged, "Screen Shot Enable=1\r\n"},
+        KeyWrite{kGeneral, kScreenShotIndex, "28", Edit::OneLineChanged, "Screen Shot Index=28\r\n"},
+        KeyWrite{kGeneral, kScreenShotIndex, "0", Edit::SameFile, ""},
+        KeyWrite{kGameFiles, "GameFile3", "Snaplore_TB.esp", Edit::OneLineChanged, "GameFile3=Snaplore_TB.esp\r\n"},
+        KeyWrite{kGameFiles, "GameFile4", "Snaplore.esp", Edit::OneLineAdded, "GameFile4=Snaplore.esp\r\n"},
+        KeyWrite{kSnaplore, AlbumKey(1), "0", Edit::SectionAdded, "[Snaplore]\r\nAlbum1Index=0\r\n"},
+        KeyWrite{kSnaplore, AlbumKey(4), "25", Edit::SectionAdded, "[Snaplore]\r\nAlbum4Index=25\r\n"},
+        KeyWrite{kSnaplore, kEverRun, "1", Edit::SectionAdded, "[Snaplore]\r\nEverRun=1\r\n"}));
+
+TEST(SettingsFile, FirstRunValuesGoIntoTheirSectionsOnly) {
+  TempFolder folder;
+  const std::string original = FixtureBytes();
+  WriteBytes(folder.path() / "Morrowind.ini", original);
+  const std::string file = folder.Path("\\Morrowind.ini");
+  ASSERT_TRUE(WriteProfileString(file, kGeneral, kScreenShotEnable, "1").ok);
+  ASSERT_TRUE(WriteProfileString(file, kGeneral, kScreenShotIndex, "0").ok);
+  for (int album = 1; album <= kAlbumCount; ++album) {
+    ASSERT_TRUE(WriteProfileString(file, kSnaplore, AlbumKey(album), "0").ok);
+  }
+  ASSERT_TRUE(WriteProfileString(file, kSnaplore, kEverRun, "1").ok);
+  std::string expected = original;
+  const std::string enable = "Screen Shot Enable=0\r\n";
+  expected.replace(expected.find(enable), enable.size(), "Screen Shot Enable=1\r\n");
+  expected += "[Snaplore]\r\nAlbum1Index=0\r\nAlbum2Index=0\r\nAlbum3Index=0\r\nAlbum4Index=0\r\nEverRun=1\r\n";
+  EXPECT_TRUE(ReadBytes(folder.path() / "Morrowind.ini") == expected);
+  EXPECT_EQ(ReadProfileInt(file, kSnaplore, kEverRun, 0), 1);
+}
+
+TEST(SettingsFile, TheFixtureLooksLikeTheGamesFile) {
+  const std::string f = FixtureBytes();
+  EXPECT_GT(f.size(), 25000u);
+  EXPECT_EQ(f.find('\n'), f.find("\r\n") + 1);  // CR LF
+  EXPECT_NE(f.find("\r\n\r\n"), std::string::npos);
+  EXPECT_NE(f.find("\r\n;"), std::string::npos);
+  EXPECT_TRUE(std::any_of(f.begin(), f.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+  std::size_t longest = 0;
+  for (const auto& line : Lines(f)) longest = std::max(longest, line.size());
+  EXPECT_GT(longest, 300u);
+  EXPECT_EQ(profile::GetString(f, kGameFiles, "GameFile0"), "Morrowind.esm");
+  EXPECT_EQ(profile::GetString(f, kGeneral, kScreenShotBaseName), "ScreenShot");
+}
+
+// A test that runs in a game folder of its own and returns to where it was.
+class InGameFolder : public ::testing::Test {
+ protected:
+  explicit InGameFolder(std::string_view leaf = "snaplore-game") : folder_(leaf) {}
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.path());
+  }
+  void TearDown() override { std::filesystem::current_path(previous_); }
+
+  TempFolder folder_;
+  std::filesystem::path previous_;
+};
+
+TEST_F(InGameFolder, TheGameFolderIsTheCurrentDirectory) {
+  EXPECT_TRUE(std::filesystem::equivalent(snaplore::settings::testing::FromUtf8(GameFolder()), folder_.path()));
+  const std::string folder = GameFolder();
+  EXPECT_TRUE(folder.back() != '\\' && folder.back() != '/') << folder;
+  EXPECT_EQ(GamePath("\\Morrowind.ini"), folder + "\\Morrowind.ini");
+  EXPECT_EQ(SettingsFilePath(), folder + "\\Morrowind.ini");
+  // Asked afresh: a change of directory shows at once.
+  std::filesystem::create_directory(folder_.path() / "Other");
+  std::filesystem::current_path(folder_.path() / "Other");
+  EXPECT_EQ(GameFolder(), folder + (folder.find('\\') != std::string::npos ? "\\Other" : "/Other"));
+}
+
+TEST_F(InGameFolder, WithoutASettingsFileEverythingReadsAsItsDefault) {
+  EXPECT_EQ(GetInt(kSnaplore, AlbumKey(1), 0), 0);
+  EXPECT_EQ(GetInt(kSnaplore, kEverRun, 0), 0);
+  EXPECT_EQ(GetInt(kGeneral, kScreenShotIndex, 7), 7);
+  EXPECT_EQ(GetString(kGeneral, kScreenShotBaseName), "");
+  EXPECT_FALSE(FileExists(SettingsFilePath()));
+  // The first write makes the file, in the game's line endings.
+  ASSERT_TRUE(PutString(kGeneral, kScreenShotEnable, "1").ok);
+  ASSERT_TRUE(PutString(kSnaplore, kEverRun, "1").ok);
+  EXPECT_EQ(Show(ReadBytes(folder_.path() / "Morrowind.ini")),
+            Show("[General]\r\nScreen Shot Enable=1\r\n[Snaplore]\r\nEverRun=1\r\n"));
+}
+
+TEST_F(InGameFolder, NothingIsCached) {
+  WriteBytes(folder_.path() / "Morrowind.ini", "[General]\r\nScreen Shot Index=3\r\n");
+  EXPECT_EQ(GetInt(kGeneral, kScreenShotIndex, 0), 3);
+  // The game raises the index behind Snaplore's back.
+  WriteBytes(folder_.path() / "Morrowind.ini", "[General]\r\nScreen Shot Index=4\r\nScreen Shot Base Name=Shot\r\n");
+  EXPECT_EQ(GetInt(kGeneral, kScreenShotIndex, 0), 4);
+  EXPECT_EQ(GetString(kGeneral, kScreenShotBaseName), "Shot");
+  // A write works on the file as it is now, and keeps the game's change.
+  WriteBytes(folder_.path() / "Morrowind.ini", "[General]\r\nScreen Shot Index=5\r\nScreen Shot Base Name=Shot\r\n");
+  ASSERT_TRUE(PutString(kSnaplore, AlbumKey(2), "4").ok);
+  EXPECT_EQ(GetInt(kGeneral, kScreenShotIndex, 0), 5);
+  EXPECT_EQ(GetInt(kSnaplore, AlbumKey(2), 0), 4);
+}
+
+TEST_F(InGameFolder, AValueOfMoreThan255CharactersReadsCut) {
+  WriteBytes(folder_.path() / "Morrowind.ini", "[General]\r\nScreen Shot Base Name=" + std::string(300, 'b') + "\r\n");
+  EXPECT_EQ(GetString(kGeneral, kScreenShotBaseName), std::string(255, 'b'));
+}
+
+TEST_F(InGameFolder, ASettingsFileSpelledInSmallLettersIsTheSettingsFile) {
+  WriteBytes(folder_.path() / "morrowind.ini", "[General]\r\nScreen Shot Index=9\r\n");
+  EXPECT_EQ(GetInt(kGeneral, kScreenShotIndex, 0), 9);
+  ASSERT_TRUE(PutString(kGeneral, kScreenShotIndex, "10").ok);
+  EXPECT_EQ(GetInt(kGeneral, kScreenShotIndex, 0), 10);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder_.path())) {
+    names.push_back(snaplore::settings::testing::Utf8(e.path().filename()));
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"morrowind.ini"});
+}
+
+class InNonAsciiGameFolder : public InGameFolder {
+ protected:
+  InNonAsciiGameFolder() : InGameFolder("Morrowind \xC3\x84\xC3\xA9\xE2\x80\x93\xD0\x96") {}
+};
+
+TEST_F(InNonAsciiGameFolder, PathsAreUtf8AndWork) {
+  const std::string folder = GameFolder();
+  EXPECT_NE(folder.find("Morrowind \xC3\x84\xC3\xA9\xE2\x80\x93\xD0\x96"), std::string::npos) << folder;
+  ASSERT_TRUE(PutString(kGeneral, kScreenShotBaseName, "Shot").ok);
+  EXPECT_TRUE(FileExists(SettingsFilePath()));
+  EXPECT_TRUE(std::filesystem::exists(folder_.path() / "Morrowind.ini"));
+  EXPECT_EQ(GetString(kGeneral, kScreenShotBaseName), "Shot");
+  ASSERT_TRUE(MakeFolder(GamePath(kArchiveFolderCreated)).ok);
+  EXPECT_TRUE(FolderExists(GamePath(kArchiveFolderTested)));
+  ASSERT_TRUE(CopyFileReplacing(SettingsFilePath(), GamePath("\\Screenshots\\copy.ini")).ok);
+  EXPECT_EQ(ReadBytes(folder_.path() / "Screenshots" / "copy.ini"), ReadBytes(folder_.path() / "Morrowind.ini"));
+  ASSERT_TRUE(RemoveFile(GamePath("\\Screenshots\\copy.ini")).ok);
+  EXPECT_FALSE(FileExists(GamePath("\\Screenshots\\copy.ini")));
+}
+
+TEST(CodePage, SettingsTextBecomesUtf8) {
+#ifdef _WIN32
+  if (GetACP() != 1252) GTEST_SKIP() << "the system code page is not Windows-1252";
+#endif
+  EXPECT_EQ(CodePageToUtf8("ScreenShot"), "ScreenShot");
+  EXPECT_EQ(CodePageToUtf8("\xC9t\xE9 \x80 \x93Gr\xFC\xDF" "e\x94"), "\xC3\x89t\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9CGr\xC3\xBC\xC3\x9F" "e\xE2\x80\x9D");
+  EXPECT_EQ(CodePageToUtf8(""), "");
+}
+
+TEST(AlbumNumbering, NamesAndPaths) {
+  EXPECT_EQ(AlbumKey(1), "Album1Index");
+  EXPECT_EQ(AlbumKey(4), "Album4Index");
+  EXPECT_EQ(AlbumBase(1), 0);
+  EXPECT_EQ(AlbumBase(4), 75);
+  EXPECT_TRUE(AlbumFull(25));
+  EXPECT_TRUE(AlbumFull(26));
+  EXPECT_FALSE(AlbumFull(24));
+  EXPECT_EQ(TextureRelativePath(7), "\\Data Files\\Textures\\kel_tx_photo_7.bmp");
+  EXPECT_EQ(BookArtRelativePath(7), "\\Data Files\\BookArt\\Photo 8.bmp");
+  EXPECT_EQ(BookArtRelativePath(99), "\\Data Files\\BookArt\\Photo 100.bmp");
+}
+
+}  // namespace
