@@ -51,7 +51,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,6 +92,84 @@ int ThreadCount(const ResizeOptions& options, int rows) {
   return std::max(1, std::min(n, rows / 32));
 }
 
+// Worker threads kept for the life of the process, so that a resampling does not
+// pay for starting threads. Created on first use; never destroyed (the process
+// ends them), so nothing waits for them at exit.
+class WorkerPool {
+ public:
+  static WorkerPool& Get() {
+    static WorkerPool* pool = new WorkerPool();
+    return *pool;
+  }
+
+  int Capacity() const { return static_cast<int>(workers_.size()) + 1; }
+
+  // Runs job(part) for every part in [0, parts): the caller takes parts too, and
+  // the call returns when all are done. One run at a time.
+  void Run(int parts, const std::function<void(int)>& job) {
+    std::lock_guard<std::mutex> one(runMutex_);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = &job;
+      parts_ = parts;
+      next_ = 0;
+      unfinished_ = parts;
+      ++generation_;
+    }
+    wake_.notify_all();
+    Work();
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return unfinished_ == 0; });
+    job_ = nullptr;
+  }
+
+ private:
+  WorkerPool() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 1; i < cores; ++i) {
+      workers_.emplace_back([this] { Loop(); });
+      workers_.back().detach();
+    }
+  }
+
+  void Loop() {
+    std::uint64_t seen = 0;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return generation_ != seen; });
+        seen = generation_;
+      }
+      Work();
+    }
+  }
+
+  // Takes parts until none is left.
+  void Work() {
+    for (;;) {
+      int part;
+      const std::function<void(int)>* job;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (job_ == nullptr || next_ >= parts_) return;
+        part = next_++;
+        job = job_;
+      }
+      (*job)(part);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (--unfinished_ == 0) done_.notify_all();
+    }
+  }
+
+  std::vector<std::thread> workers_;
+  std::mutex runMutex_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  const std::function<void(int)>* job_ = nullptr;
+  int parts_ = 0, next_ = 0, unfinished_ = 0;
+  std::uint64_t generation_ = 0;
+};
+
 // Runs body(first, last) over [0, rows) split into contiguous parts, one per
 // thread. Each part writes only its own target rows.
 template <typename Body>
@@ -97,15 +178,14 @@ void ForRowRanges(int rows, int threads, const Body& body) {
     body(0, rows);
     return;
   }
-  std::vector<std::thread> pool;
-  pool.reserve(static_cast<std::size_t>(threads - 1));
-  for (int t = 1; t < threads; ++t) {
+  WorkerPool& pool = WorkerPool::Get();
+  threads = std::min(threads, pool.Capacity());
+  const std::function<void(int)> part = [&](int t) {
     const int first = static_cast<int>(static_cast<std::int64_t>(rows) * t / threads);
     const int last = static_cast<int>(static_cast<std::int64_t>(rows) * (t + 1) / threads);
-    pool.emplace_back([&body, first, last] { body(first, last); });
-  }
-  body(0, static_cast<int>(static_cast<std::int64_t>(rows) / threads));
-  for (auto& th : pool) th.join();
+    body(first, last);
+  };
+  pool.Run(threads, part);
 }
 
 // ---------------------------------------------------------------------------
@@ -202,6 +282,8 @@ struct DyadicAxis {
   std::vector<int> first, count, index;
   std::vector<std::uint32_t> weight;  // coverage * 2^k
   int maxTaps = 0;
+  std::vector<int> paddedIndex;             // maxTaps per target index
+  std::vector<std::uint32_t> paddedWeight;
 };
 
 DyadicAxis BuildDyadicAxis(int source, int target) {
@@ -233,6 +315,19 @@ DyadicAxis BuildDyadicAxis(int source, int target) {
     a.count[static_cast<std::size_t>(x)] = n;
     a.maxTaps = std::max(a.maxTaps, n);
   }
+  // The same taps, maxTaps for every target index: the extra ones repeat the
+  // last source index with weight 0 and add nothing.
+  a.paddedIndex.resize(static_cast<std::size_t>(target) * a.maxTaps);
+  a.paddedWeight.resize(static_cast<std::size_t>(target) * a.maxTaps);
+  for (int x = 0; x < target; ++x) {
+    const int f = a.first[static_cast<std::size_t>(x)];
+    const int n = a.count[static_cast<std::size_t>(x)];
+    for (int t = 0; t < a.maxTaps; ++t) {
+      const std::size_t at = static_cast<std::size_t>(x) * a.maxTaps + t;
+      a.paddedIndex[at] = a.index[static_cast<std::size_t>(f + std::min(t, n - 1))];
+      a.paddedWeight[at] = t < n ? a.weight[static_cast<std::size_t>(f + t)] : 0;
+    }
+  }
   a.ok = true;
   return a;
 }
@@ -252,6 +347,7 @@ struct FastPlan {
   std::uint64_t d = 0;            // Sx * Sy
   std::vector<std::uint64_t> t;   // thresholds t_0..t_255, t_256 = max
   double inverse = 0.0;           // 1 / d, for a first guess only
+  std::vector<std::uint8_t> table;  // f(n) for every n, when 255 d < 2^21
 };
 
 bool MakeFastPlan(int sw, int sh, int tw, int th, FastPlan& plan) {
@@ -280,11 +376,19 @@ bool MakeFastPlan(int sw, int sh, int tw, int th, FastPlan& plan) {
     }
     plan.t[r] = lo;
   }
+  if (plan.packedVertical) {
+    plan.table.resize(static_cast<std::size_t>(nMax + 1));
+    for (unsigned r = 0; r <= 255; ++r) {
+      std::fill(plan.table.begin() + static_cast<std::ptrdiff_t>(plan.t[r]),
+                plan.table.begin() + static_cast<std::ptrdiff_t>(std::min(plan.t[r + 1], nMax + 1)),
+                static_cast<std::uint8_t>(r));
+    }
+  }
   return true;
 }
 
 inline unsigned Lookup(const FastPlan& p, std::uint64_t n) {
-  // A first guess within one of the answer, then one step to it.
+  // A first guess within one of the answer, then a step to it.
   std::uint64_t g = static_cast<std::uint64_t>(static_cast<double>(n) * p.inverse + 0.5);
   unsigned r = static_cast<unsigned>(std::min<std::uint64_t>(g, 255));
   while (r < 255 && n >= p.t[r + 1]) ++r;
@@ -292,14 +396,64 @@ inline unsigned Lookup(const FastPlan& p, std::uint64_t n) {
   return r;
 }
 
+// Horizontal sums of one source row for every target column, Taps taps each
+// (0: the axis's own count, known at run time only). The taps of a column are
+// consecutive source columns from its first; `spread` holds the row's colours in
+// 21-bit fields, with maxTaps zeros behind the row for the padding taps.
+template <int Taps>
+void HorizontalRow(const std::uint64_t* spread, std::uint64_t* out, const DyadicAxis& ax, int tw) {
+  const int taps = Taps > 0 ? Taps : ax.maxTaps;
+  const int* first = ax.first.data();
+  const std::uint32_t* wt = ax.paddedWeight.data();
+  for (int x = 0; x < tw; ++x) {
+    const std::uint64_t* e = spread + ax.index[static_cast<std::size_t>(first[x])];
+    std::uint64_t s = 0;
+    for (int t = 0; t < taps; ++t) s += std::uint64_t{wt[t]} * e[t];
+    out[x] = s;
+    wt += taps;
+  }
+}
+
+using RowFunction = void (*)(const std::uint64_t*, std::uint64_t*, const DyadicAxis&, int);
+
+RowFunction PickHorizontal(int taps) {
+  switch (taps) {
+    case 1: return HorizontalRow<1>;
+    case 2: return HorizontalRow<2>;
+    case 3: return HorizontalRow<3>;
+    case 4: return HorizontalRow<4>;
+    case 5: return HorizontalRow<5>;
+    case 6: return HorizontalRow<6>;
+    case 8: return HorizontalRow<8>;
+    case 9: return HorizontalRow<9>;
+    default: return HorizontalRow<0>;
+  }
+}
+
+// One target row from the horizontal sums of its R source rows, packed fields
+// throughout, each channel looked up in the plan's table.
+template <int R>
+void VerticalRowPacked(const std::uint64_t* const* h, const std::uint64_t* v, const std::uint8_t* f,
+                       Colour* line, int tw) {
+  for (int x = 0; x < tw; ++x) {
+    std::uint64_t n = 0;
+    for (int r = 0; r < R; ++r) n += v[r] * h[r][x];
+    line[x] = PackRGB(f[n & kFieldMask], f[(n >> kField) & kFieldMask], f[n >> (2 * kField)]);
+  }
+}
+
 void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads) {
   const int tw = dst.width;
   const std::size_t sw = static_cast<std::size_t>(src.width);
+  const RowFunction horizontal = PickHorizontal(p.ax.maxTaps);
   ForRowRanges(dst.height, threads, [&](int yFirst, int yLast) {
     // Horizontal sums of source rows, kept in a ring: the rows that target rows
     // need only move forward, and no target row needs more than maxTaps.
     const int ring = p.ay.maxTaps;
     std::vector<std::uint64_t> rows(static_cast<std::size_t>(ring) * tw);
+    std::vector<std::uint64_t> spread(sw + static_cast<std::size_t>(p.ax.maxTaps), 0);
+    std::vector<const std::uint64_t*> h(static_cast<std::size_t>(ring));
+    std::vector<std::uint64_t> v(static_cast<std::size_t>(ring));
     std::vector<std::uint64_t> acc(static_cast<std::size_t>(tw) * (p.packedVertical ? 1 : 3));
     std::int64_t have = -1;  // highest source row in the ring
     for (int y = yFirst; y < yLast; ++y) {
@@ -309,30 +463,34 @@ void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads
       const int jLast = p.ay.index[static_cast<std::size_t>(rf + rn - 1)];
       for (std::int64_t j = std::max<std::int64_t>(have + 1, jFirst); j <= jLast; ++j) {
         const Colour* in = src.pixels.data() + static_cast<std::size_t>(j) * sw;
-        std::uint64_t* out = rows.data() + static_cast<std::size_t>(j % ring) * tw;
-        const int* idx = p.ax.index.data();
-        const std::uint32_t* wt = p.ax.weight.data();
-        for (int x = 0; x < tw; ++x) {
-          const int cf = p.ax.first[static_cast<std::size_t>(x)];
-          const int cn = p.ax.count[static_cast<std::size_t>(x)];
-          std::uint64_t s = 0;
-          for (int c = cf; c < cf + cn; ++c) s += wt[c] * Spread(in[idx[c]]);
-          out[x] = s;
-        }
+        for (std::size_t i = 0; i < sw; ++i) spread[i] = Spread(in[i]);
+        horizontal(spread.data(), rows.data() + static_cast<std::size_t>(j % ring) * tw, p.ax, tw);
       }
       have = std::max<std::int64_t>(have, jLast);
       Colour* line = dst.pixels.data() + static_cast<std::size_t>(y) * tw;
-      if (p.packedVertical) {
+      for (int r = 0; r < rn; ++r) {
+        h[static_cast<std::size_t>(r)] =
+            rows.data() + static_cast<std::size_t>(p.ay.index[static_cast<std::size_t>(rf + r)] % ring) * tw;
+        v[static_cast<std::size_t>(r)] = p.ay.weight[static_cast<std::size_t>(rf + r)];
+      }
+      if (p.packedVertical && rn <= 4) {
+        switch (rn) {
+          case 1: VerticalRowPacked<1>(h.data(), v.data(), p.table.data(), line, tw); break;
+          case 2: VerticalRowPacked<2>(h.data(), v.data(), p.table.data(), line, tw); break;
+          case 3: VerticalRowPacked<3>(h.data(), v.data(), p.table.data(), line, tw); break;
+          default: VerticalRowPacked<4>(h.data(), v.data(), p.table.data(), line, tw); break;
+        }
+      } else if (p.packedVertical) {
         std::fill(acc.begin(), acc.end(), 0);
         for (int r = rf; r < rf + rn; ++r) {
           const std::uint64_t v = p.ay.weight[static_cast<std::size_t>(r)];
           const std::uint64_t* h = rows.data() + static_cast<std::size_t>(p.ay.index[static_cast<std::size_t>(r)] % ring) * tw;
           for (int x = 0; x < tw; ++x) acc[static_cast<std::size_t>(x)] += v * h[x];
         }
+        const std::uint8_t* f = p.table.data();
         for (int x = 0; x < tw; ++x) {
           const std::uint64_t n = acc[static_cast<std::size_t>(x)];
-          line[x] = PackRGB(Lookup(p, n & kFieldMask), Lookup(p, (n >> kField) & kFieldMask),
-                            Lookup(p, n >> (2 * kField)));
+          line[x] = PackRGB(f[n & kFieldMask], f[(n >> kField) & kFieldMask], f[n >> (2 * kField)]);
         }
       } else {
         std::fill(acc.begin(), acc.end(), 0);

@@ -1,0 +1,101 @@
+// Resampler speed: Snaplore's ResizePicture against OpenCV's cv::resize with
+// INTER_AREA and against a plain transcription of the definition, on the same
+// screenshots, with one thread and with all cores. Medians of repeated runs.
+// Usage: bench_resample --out DIR   (writes DIR/resample.json)
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "src/pictures/mod_image.h"
+#include "tests/pictures/patterns.h"
+#include "tests/pictures/resize_oracle.h"
+
+using namespace snaplore::pictures;
+
+namespace {
+
+template <typename F>
+double MedianMs(int runs, F&& f) {
+  std::vector<double> ms;
+  f();  // warm-up
+  for (int i = 0; i < runs; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    const auto t1 = std::chrono::steady_clock::now();
+    ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+cv::Mat ToMat(const Picture& p) {
+  cv::Mat m(p.height, p.width, CV_8UC3);
+  for (int y = 0; y < p.height; ++y) {
+    auto* row = m.ptr<unsigned char>(y);
+    for (int x = 0; x < p.width; ++x) {
+      const Colour c = p.At(x, y);
+      row[3 * x] = static_cast<unsigned char>(c >> 16);
+      row[3 * x + 1] = static_cast<unsigned char>(c >> 8);
+      row[3 * x + 2] = static_cast<unsigned char>(c);
+    }
+  }
+  return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string out = ".";
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string(argv[i]) == "--out") out = argv[i + 1];
+  }
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  struct Source { int w, h; };
+  const Source sources[] = {{1280, 720}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
+  const int targets[] = {512, 1024};
+
+  std::string json = "[\n";
+  std::printf("%-10s %-10s %7s %12s %12s %7s %16s\n", "source", "target", "threads", "snaplore_ms", "opencv_ms",
+              "ratio", "transcription_ms");
+  bool first = true;
+  for (const Source& s : sources) {
+    const Picture src = testing::MakePattern(s.w, s.h, testing::Pattern::Random, 1);
+    const cv::Mat mat = ToMat(src);
+    for (int t : targets) {
+      const int runs = s.w >= 2560 ? 9 : 15;
+      const double plain = MedianMs(2, [&] { volatile auto p = oracle::Resize(src, t, t).pixels[0]; (void)p; });
+      for (int threads : {1, cores}) {
+        cv::setNumThreads(threads);
+        ResizeOptions options;
+        options.threads = threads;
+        Picture result;
+        const double ours = MedianMs(runs, [&] { (void)ResizePicture(src, t, t, result, options); });
+        cv::Mat dst;
+        const double theirs = MedianMs(runs, [&] { cv::resize(mat, dst, cv::Size(t, t), 0, 0, cv::INTER_AREA); });
+        const double ratio = ours / theirs;
+        const std::string source = std::to_string(s.w) + "x" + std::to_string(s.h);
+        const std::string target = std::to_string(t) + "x" + std::to_string(t);
+        std::printf("%-10s %-10s %7d %12.2f %12.2f %7.2f %16.1f\n", source.c_str(), target.c_str(), threads, ours,
+                    theirs, ratio, plain);
+        char rec[512];
+        std::snprintf(rec, sizeof rec,
+                      "  {\"source\": \"%s\", \"target\": \"%s\", \"threads\": %d, \"snaplore_ms\": %.3f, "
+                      "\"opencv_ms\": %.3f, \"ratio\": %.3f, \"transcription_ms\": %.3f}",
+                      source.c_str(), target.c_str(), threads, ours, theirs, ratio, plain);
+        json += (first ? "" : ",\n") + std::string(rec);
+        first = false;
+      }
+    }
+  }
+  json += "\n]\n";
+  std::ofstream(out + "/resample.json") << json;
+  std::printf("Wrote %s/resample.json\n", out.c_str());
+  return 0;
+}
