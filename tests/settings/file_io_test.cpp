@@ -1,6 +1,10 @@
 // The crash-safe write of the settings file: a failure or a crash at every step
 // of a write leaves the old or the new file whole and no temporary file behind;
 // a locked file is waited for on the file system's own clock.
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -285,5 +289,94 @@ TEST(FileLayer, MessagesNameTheFileAndTheReason) {
   EXPECT_EQ(DescribeFailure("read", "x", IoResult::Fail(IoError::Other, "Input/output error")),
             "Cannot read x: the system refused (Input/output error).");
 }
+
+#ifdef _WIN32
+// The real file system, with a handle that holds the file the way the game holds
+// it while writing (no sharing), released after a given time on a virtual clock.
+class HeldFileSystem final : public FileSystem {
+ public:
+  HeldFileSystem(HANDLE held, std::chrono::milliseconds releaseAfter) : held_(held), releaseAfter_(releaseAfter) {}
+  ~HeldFileSystem() override { Release(); }
+  FileInfo Stat(const std::string& p) override { return real_.Stat(p); }
+  IoResult Read(const std::string& p, std::string& b) override { return real_.Read(p, b); }
+  IoResult Create(const std::string& p, std::unique_ptr<WritableFile>& f) override { return real_.Create(p, f); }
+  IoResult CopyAttributes(const std::string& a, const std::string& b) override { return real_.CopyAttributes(a, b); }
+  IoResult Rename(const std::string& a, const std::string& b) override { return real_.Rename(a, b); }
+  IoResult Remove(const std::string& p) override { return real_.Remove(p); }
+  IoResult MakeFolder(const std::string& p) override { return real_.MakeFolder(p); }
+  std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::time_point{} + slept; }
+  void Sleep(std::chrono::milliseconds pause) override {
+    slept += pause;
+    if (slept >= releaseAfter_) Release();
+  }
+  std::chrono::milliseconds slept{0};
+
+ private:
+  void Release() {
+    if (held_ != INVALID_HANDLE_VALUE) ::CloseHandle(held_);
+    held_ = INVALID_HANDLE_VALUE;
+  }
+  FileSystem& real_ = SystemFileSystem();
+  HANDLE held_;
+  std::chrono::milliseconds releaseAfter_;
+};
+
+HANDLE Hold(const std::filesystem::path& p) {
+  return ::CreateFileW(p.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+TEST(WindowsLocks, AFileHeldForAMomentIsWaitedFor) {
+  TempFolder folder;
+  const auto path = folder.path() / "Morrowind.ini";
+  const std::string file = folder.Path("\\Morrowind.ini");
+  WriteBytes(path, "[General]\r\nScreen Shot Index=3\r\n");
+  {
+    HeldFileSystem fs(Hold(path), std::chrono::milliseconds(100));
+    EXPECT_EQ(ReadProfileInt(fs, file, "General", "Screen Shot Index", -1), 3);
+    EXPECT_GE(fs.slept, std::chrono::milliseconds(100));
+  }
+  {
+    HeldFileSystem fs(Hold(path), std::chrono::milliseconds(150));
+    ASSERT_TRUE(WriteProfileString(fs, file, "General", "Screen Shot Index", "28").ok);
+    EXPECT_GE(fs.slept, std::chrono::milliseconds(150));
+  }
+  EXPECT_EQ(ReadBytes(path), "[General]\r\nScreen Shot Index=28\r\n");
+  EXPECT_EQ(Listing(folder), std::vector<std::string>{"Morrowind.ini"});
+}
+
+TEST(WindowsLocks, AFileHeldTooLongIsLeftAsItWas) {
+  TempFolder folder;
+  const auto path = folder.path() / "Morrowind.ini";
+  const std::string file = folder.Path("\\Morrowind.ini");
+  WriteBytes(path, "[General]\r\nScreen Shot Index=3\r\n");
+  {
+    HeldFileSystem fs(Hold(path), std::chrono::hours(1));
+    EXPECT_EQ(ReadProfileInt(fs, file, "General", "Screen Shot Index", -1), -1);
+    const auto status = WriteProfileString(fs, file, "General", "Screen Shot Index", "28");
+    EXPECT_FALSE(status.ok);
+    EXPECT_NE(status.message.find("another program"), std::string::npos) << status.message;
+  }
+  EXPECT_EQ(ReadBytes(path), "[General]\r\nScreen Shot Index=3\r\n");
+  EXPECT_EQ(Listing(folder), std::vector<std::string>{"Morrowind.ini"});
+}
+
+TEST(WindowsLocks, AFileHeldWhileItIsReplacedIsWaitedFor) {
+  // The game opens the file between Snaplore's read and its rename.
+  TempFolder folder;
+  const auto path = folder.path() / "Morrowind.ini";
+  const std::string file = folder.Path("\\Morrowind.ini");
+  WriteBytes(path, "[General]\r\nScreen Shot Index=3\r\n");
+  FaultyFileSystem probe;
+  ASSERT_TRUE(ReplaceFileSafely(probe, file, "x").ok);
+  WriteBytes(path, "[General]\r\nScreen Shot Index=3\r\n");
+  HANDLE held = Hold(path);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  HeldFileSystem fs(held, std::chrono::milliseconds(200));
+  ASSERT_TRUE(ReplaceFileSafely(fs, file, "[General]\r\nScreen Shot Index=4\r\n").ok);
+  EXPECT_GE(fs.slept, std::chrono::milliseconds(200));
+  EXPECT_EQ(ReadBytes(path), "[General]\r\nScreen Shot Index=4\r\n");
+  EXPECT_EQ(Listing(folder), std::vector<std::string>{"Morrowind.ini"});
+}
+#endif
 
 }  // namespace
