@@ -183,8 +183,10 @@ Outcome frmMain::Timer1_Timer() {
 
   const std::string baseName = GetString(kGeneral, kScreenShotBaseName);
   const long long index = GetInt(kGeneral, kScreenShotIndex, 0);
-  const std::string screenshot =
-      GamePath("\\" + CodePageToUtf8(baseName) + " " + std::to_string(index - 1) + ".bmp");
+  std::string relative = "\\";
+  relative.append(CodePageToUtf8(baseName)).append(" ").append(std::to_string(index - 1));
+  relative.append(".bmp");
+  const std::string screenshot = GamePath(relative);
   if (FileExists(screenshot) && gameRunning_) {
     if (ConvertScreenshot() == Outcome::Ended) return Outcome::Ended;
   }

@@ -243,8 +243,14 @@ TEST(RegisterPlugin, AFullListIsLeftUnchanged) {
     TempGameFolder game;
     std::string ini = "[Game Files]\n";
     for (int n = 0; n <= 256; ++n) {
-      const std::string name = listedOnce && n == 100 ? "Snaplore.esp" : "P" + std::to_string(n) + ".esp";
-      ini += "GameFile" + std::to_string(n) + "=" + name + "\n";
+      const std::string number = std::to_string(n);
+      ini.append("GameFile").append(number).append("=");
+      if (listedOnce && n == 100) {
+        ini.append("Snaplore.esp");
+      } else {
+        ini.append("P").append(number).append(".esp");
+      }
+      ini.append("\n");
     }
     game.WriteIni(ini);
     EXPECT_EQ(RegisterPlugin(), listedOnce ? Registration::AlreadyListed : Registration::ListFull);
