@@ -315,7 +315,17 @@ Status SetString(std::string_view file, std::string_view section, std::string_vi
   if (key.find('=') != std::string_view::npos || key.front() == '[' || key.front() == ';') {
     return Status::Fail("the key name \"" + std::string(key) + "\" cannot be written: it would not read back");
   }
-  if (!IsUnicodeProfileText(file)) return SetInText(file, section, key, value, out);
+  if (!IsUnicodeProfileText(file)) {
+    std::string edited;
+    if (Status s = SetInText(file, section, key, value, edited); !s) return s;
+    // Text at the very start that looks like a byte-order mark would make the
+    // platform read the whole file as Unicode.
+    if (IsUnicodeProfileText(edited)) {
+      return Status::Fail("the key name \"" + std::string(key) + "\" cannot be written at the start of the file");
+    }
+    out = std::move(edited);
+    return Status::Ok();
+  }
 
   // A Unicode file: edit its Windows-1252 form and encode the result again, but
   // only when that gives back the file's own bytes for everything unchanged.

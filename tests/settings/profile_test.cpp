@@ -137,6 +137,7 @@ std::vector<ReadCase> ReadCases() {
       {"NUL ends a value", "[s]\r\nk=1\0x\r\n"s, "s", "k", "1"},
       {"NUL ends a key name", "[s]\r\nb\0c=2\r\n"s, "s", "b", "2"},
       {"NUL ends a section name", "[s\0x]\r\na=1\r\n"s, "s", "a", "1"},
+      {"NUL ends a name asked for", "[s]\r\nk=1\r\n", "s", "k\0x"s, "1"},
       {"NUL line", "[s]\r\n\0\r\nb=2\r\n"s, "s", "b", "2"},
       {"bytes above 0x7F", "[s]\r\nk=\x80\xE9\xFF\x81\r\n", "s", "k", "\x80\xE9\xFF\x81"},
       {"255 characters", "[s]\r\nk=" + std::string(255, 'x') + "\r\n", "s", "k", std::string(255, 'x')},
@@ -314,6 +315,8 @@ TEST(Write, RefusesWhatWouldAddLinesOrNotReadBack) {
       {"s", "k", "a\r\nj=3"}, {"s", "k", "a\nb"}, {"s", "k", "a\rb"}, {"s", "k", "a\0b"s},
       {"s\r\n[t]", "k", "1"}, {"s", "k\nj", "1"}, {"s", "", "1"}, {"s", "   ", "1"},
       {"s", "a=b", "1"}, {"s", "[t]", "1"}, {"s", ";k", "1"},
+      // A first line that would begin with a byte-order mark.
+      {"", "\xEF\xBB\xBFk", "1"}, {" ", "\xFF\xFEk", "1"},
   };
   for (const auto& r : refused) {
     std::string out = "untouched";
