@@ -259,7 +259,9 @@ std::string GameFolder::IniString(const char* section, const char* key) const {
 }
 
 std::string GameFolder::StandinOptions(std::string_view extra) const {
-  std::string options = "--size 640x480 --control " + Narrow(ControlFile()) + " --log " + Narrow(LogFile());
+  // The game loads for three seconds, so the watcher has seen it before the
+  // test takes its first screenshot.
+  std::string options = "--size 640x480 --load-ms 3000 --control " + Narrow(ControlFile()) + " --log " + Narrow(LogFile());
   if (!extra.empty()) options += " " + std::string(extra);
   return options;
 }
@@ -396,7 +398,8 @@ HWND SnaploreWindow::ByCaption(std::wstring_view caption) const {
 HWND SnaploreWindow::TextBox() const {
   for (HWND h : Children())
     if (lstrcmpiW(ClassOf(h).c_str(), L"Edit") == 0) return h;
-  throw std::runtime_error("no text box");
+  throw std::runtime_error("no text box among " + std::to_string(Children().size()) + " children" +
+                           (Exists() ? "" : ": the window is gone"));
 }
 
 HWND SnaploreWindow::Spinner() const {
@@ -439,7 +442,8 @@ void SnaploreWindow::Activate() const {
   // While a message box is open it is the window that takes the keys.
   if (HWND box = FindTopWindow(pid_, L"#32770", L""); box != nullptr) target = box;
   MustRun(Xdotool("windowfocus --sync " + std::to_string(XWindowOf(target))));
-  WaitUntil([&] { return GetForegroundWindow() == target; }, 5000);
+  if (!WaitUntil([&] { return GetForegroundWindow() == target; }, 10000))
+    throw std::runtime_error("the window did not become the active one");
 }
 
 void SnaploreWindow::Keys(const std::string& keys) const {
@@ -455,7 +459,9 @@ void SnaploreWindow::Type(const std::string& text) const {
 void SnaploreWindow::ClickAt(HWND control, int x, int y) const {
   POINT p{x, y};
   ClientToScreen(control, &p);
-  MustRun(Xdotool("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1"));
+  // No --sync: the pointer may be there already, and then no motion comes to
+  // wait for. The X server keeps the motion and the click in order.
+  MustRun(Xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1"));
 }
 
 void SnaploreWindow::Click(HWND control) const {
@@ -467,8 +473,7 @@ void SnaploreWindow::Click(HWND control) const {
 void SnaploreWindow::Hover(HWND control) const {
   const POINT p = CentreOnScreen(control);
   // Arrive from outside the control, so that it sees the pointer enter.
-  MustRun(Xdotool("mousemove --sync 1 1"));
-  MustRun(Xdotool("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y)));
+  MustRun(Xdotool("mousemove 1 1 sleep 0.2 mousemove " + std::to_string(p.x) + " " + std::to_string(p.y)));
 }
 
 bool SnaploreWindow::SaveImage(const std::string& unixPath) const {
@@ -498,7 +503,8 @@ bool SnaploreWindow::WaitForMessage(Message& out, int timeoutMs) const {
 
 void SnaploreWindow::Answer(const Message& message) const {
   MustRun(Xdotool("windowfocus --sync " + std::to_string(XWindowOf(message.box))));
-  WaitUntil([&] { return GetForegroundWindow() == message.box; }, 5000);
+  if (!WaitUntil([&] { return GetForegroundWindow() == message.box; }, 10000))
+    throw std::runtime_error("the message box did not become the active window");
   MustRun(Xdotool("key Return"));
   if (!WaitUntil([&] { return !IsWindow(message.box); }, 10000))
     throw std::runtime_error("the message box did not close");

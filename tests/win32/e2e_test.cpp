@@ -228,7 +228,7 @@ TEST_F(SnaploreTest, RoadOfOnePhoto) {
   w.Click(w.ByCaption(L"Album 2"));
   ASSERT_TRUE(WaitUntil([&] { return w.IndexText() == "3"; }, 5000));
   w.Click(w.ByCaption(L"Start Morrowind"));
-  ASSERT_TRUE(WaitUntil([&] { return folder.GameLogHas("started"); }, kLong)) << "the game starts";
+  ASSERT_TRUE(WaitUntil([&] { return folder.GameLogHas("ready"); }, kLong)) << "the game starts";
   EXPECT_EQ(folder.IniInt("General", "Screen Shot Index"), 28);
   EXPECT_EQ(folder.IniString("Game Files", "GameFile1"), "Snaplore.esp") << "the plugin is registered";
 
@@ -257,7 +257,7 @@ TEST_F(SnaploreTest, GameStartedOutsideSnaploreIsPickedUp) {
   folder.SetUpGame(Ini("Screen Shot Index=60\r\n", "Album1Index=2\r\n"));
   // The player starts the game first, then Snaplore.
   Process game(folder.At("\\Morrowind.exe"), Widen(folder.StandinOptions()), folder.Path());
-  ASSERT_TRUE(WaitUntil([&] { return folder.GameLogHas("started"); }, kLong));
+  ASSERT_TRUE(WaitUntil([&] { return folder.GameLogHas("ready"); }, kLong));
   SnaploreWindow w = StartSnaplore(folder);
   // The watcher's first sight of the game prepares the session: album 1's next picture.
   ASSERT_TRUE(WaitUntil([&] { return folder.IniInt("General", "Screen Shot Index") == 2; }, kLong));
@@ -277,7 +277,7 @@ TEST_F(SnaploreTest, ExitWhileTheGameRunsEndsSnaploreAndStoresNothing) {
   folder.SetUpGame(Ini("Screen Shot Index=0\r\n", "Album1Index=5\r\n"));
   SnaploreWindow w = StartSnaplore(folder);
   w.Keys("Return");  // Start Morrowind, the default button
-  ASSERT_TRUE(WaitUntil([&] { return folder.GameLogHas("started"); }, kLong));
+  ASSERT_TRUE(WaitUntil([&] { return folder.GameLogHas("ready"); }, kLong));
   // A converted screenshot shows that the session is being watched.
   folder.Command("shot");
   ASSERT_TRUE(WaitUntil(
@@ -302,7 +302,7 @@ TEST_F(SnaploreTest, LoopPicturesStartsAFullAlbumOverAndWithoutItSnaploreEnds) {
   w.Click(w.ByCaption(L"Loop Pictures"));
   ASSERT_TRUE(WaitUntil([&] { return w.Checked(w.ByCaption(L"Loop Pictures")); }, 5000));
   w.Click(w.ByCaption(L"Start Morrowind"));
-  ASSERT_TRUE(WaitUntil([&] { return folder.GameLogHas("started"); }, kLong));
+  ASSERT_TRUE(WaitUntil([&] { return folder.GameLogHas("ready"); }, kLong));
 
   // The album's last picture fills it: the album starts over at its first.
   folder.Command("shot");

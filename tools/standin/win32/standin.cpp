@@ -19,6 +19,7 @@ namespace {
 
 constexpr UINT_PTR kPollTimer = 1;
 constexpr UINT_PTR kShotTimer = 2;
+constexpr UINT_PTR kLoadTimer = 3;
 constexpr int kIdShot = 101;
 constexpr int kIdQuit = 102;
 constexpr int kIdStatus = 103;
@@ -32,6 +33,7 @@ struct Options {
   std::wstring controlFile;
   std::wstring logFile;
   bool window = false;
+  int loadMs = 0;  // time the game takes to load before it takes pictures
 };
 
 Options g_options;
@@ -41,6 +43,7 @@ int g_shotsTaken = 0;
 std::size_t g_controlDone = 0;  // bytes of the control file already run
 HWND g_window = nullptr;
 HWND g_status = nullptr;
+bool g_loaded = false;
 
 std::string Narrow(const std::wstring& text, UINT codePage = CP_UTF8) {
   if (text.empty()) return {};
@@ -198,6 +201,7 @@ bool WriteWhole(const std::wstring& path, const std::string& bytes) {
 // --- what the game does ------------------------------------------------------
 
 void TakeScreenshot() {
+  if (!g_loaded) return;
   const std::string ini = IniPath();
   // The index is read afresh for every picture, so that a counter that Snaplore
   // has set back (an album started over) is followed.
@@ -227,7 +231,7 @@ void Quit() {
 
 // Runs each complete new line of the control file: "shot" or "quit".
 void PollControlFile() {
-  if (g_options.controlFile.empty()) return;
+  if (g_options.controlFile.empty() || !g_loaded) return;
   HANDLE h = CreateFileW(g_options.controlFile.c_str(), GENERIC_READ,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -255,7 +259,11 @@ void PollControlFile() {
 LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_TIMER:
-      if (wParam == kPollTimer) {
+      if (wParam == kLoadTimer) {
+        KillTimer(hwnd, kLoadTimer);
+        g_loaded = true;
+        Log("ready");
+      } else if (wParam == kPollTimer) {
         PollControlFile();
       } else if (wParam == kShotTimer) {
         if (g_shotsTaken < g_options.shots) TakeScreenshot();
@@ -332,6 +340,8 @@ bool ParseOptions(const std::vector<std::wstring>& args) {
       g_options.controlFile = args[++i];
     } else if (a == L"--log" && hasValue) {
       g_options.logFile = args[++i];
+    } else if (a == L"--load-ms" && hasValue) {
+      g_options.loadMs = std::max(0, _wtoi(args[++i].c_str()));
     } else if (a == L"--window") {
       g_options.window = true;
     } else {
@@ -379,7 +389,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (!ParseOptions(Arguments())) {
     MessageBoxW(nullptr,
                 L"Options: --size WxH, --shots N, --interval-ms MS, --quit, --control FILE, "
-                L"--window, --log FILE",
+                L"--window, --log FILE, --load-ms MS",
                 L"Morrowind (stand-in)", MB_OK);
     return 2;
   }
@@ -398,6 +408,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     UpdateWindow(g_window);
   }
   Log("started");
+  if (g_options.loadMs > 0) {
+    SetTimer(g_window, kLoadTimer, static_cast<UINT>(g_options.loadMs), nullptr);
+  } else {
+    g_loaded = true;
+    Log("ready");
+  }
   if (!g_options.controlFile.empty()) SetTimer(g_window, kPollTimer, 100, nullptr);
   if (g_options.shots > 0) SetTimer(g_window, kShotTimer, static_cast<UINT>(g_options.intervalMs), nullptr);
 
