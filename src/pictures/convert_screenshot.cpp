@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "pictures/bmp.h"
 #include "pictures/mod_image.h"
@@ -78,7 +79,9 @@ int TextureSize(const WindowChoices& choices) {
   return 0;
 }
 
-ConversionResult ConvertScreenshot(const WindowChoices& choices) {
+ConversionResult ConvertScreenshot(const WindowChoices& choices) { return ConvertScreenshot(choices, {}); }
+
+ConversionResult ConvertScreenshot(const WindowChoices& choices, const ResizeOptions& resize) {
   // 1. The two settings, read once, at the start.
   const std::string baseName = st::GetString(st::kGeneral, st::kScreenShotBaseName);
   const int storedIndex = st::GetInt(st::kGeneral, st::kScreenShotIndex, 0);
@@ -106,13 +109,13 @@ ConversionResult ConvertScreenshot(const WindowChoices& choices) {
   // The pictures, in memory first. A 512 x 512 texture is the book-art picture's
   // bytes: the resampler is deterministic, so one resampling serves both.
   Picture bookArt;
-  if (Status s = ResizePicture(shot.picture, kBookArtSize, kBookArtSize, bookArt); !s) return Failed(s.message);
+  if (Status s = ResizePicture(shot.picture, kBookArtSize, kBookArtSize, bookArt, resize); !s) return Failed(s.message);
   const int textureSize = TextureSize(choices);
   Picture texture;
   if (textureSize == kBookArtSize) {
     texture = bookArt;
   } else if (textureSize != 0) {
-    if (Status s = ResizePicture(shot.picture, textureSize, textureSize, texture); !s) return Failed(s.message);
+    if (Status s = ResizePicture(shot.picture, textureSize, textureSize, texture, resize); !s) return Failed(s.message);
   }
   shot.picture = {};
 
@@ -125,15 +128,26 @@ ConversionResult ConvertScreenshot(const WindowChoices& choices) {
     if (Status s = st::MakeFolder(st::GamePath(st::kBookArtFolder)); !s) return Failed(s.message);
   }
 
-  // 6. and 7. Texture and book art, each renamed into place when complete.
+  // 6. and 7. Texture and book art, each written to a temporary file and renamed
+  // into place when complete. The two are independent files: the texture is
+  // written on a second thread meanwhile.
+  Status textureWritten = Status::Ok();
+  std::thread textureWriter;
   if (textureSize != 0) {
-    if (Status s = SaveBmp(texture, st::GamePath(st::TextureRelativePath(n))); !s) return Failed(s.message);
+    textureWriter = std::thread([&] { textureWritten = SaveBmp(texture, st::GamePath(st::TextureRelativePath(n))); });
   }
-  if (Status s = SaveBmp(bookArt, st::GamePath(st::BookArtRelativePath(n))); !s) return Failed(s.message);
+  const Status bookArtWritten = SaveBmp(bookArt, st::GamePath(st::BookArtRelativePath(n)));
+  if (textureWriter.joinable()) textureWriter.join();
+  if (!textureWritten) return Failed(textureWritten.message);
+  if (!bookArtWritten) return Failed(bookArtWritten.message);
 
-  // 5. The archive copy under the first free serial; earlier copies stay. Made
-  // after the pictures, so that a failing picture leaves no copy behind for a
-  // later attempt to duplicate.
+  // 5. and 8. The archive copy under the first free serial (earlier copies stay),
+  // and the screenshot gone from the game folder. Done last, so that a failing
+  // picture leaves the screenshot in place and no copy behind for a later attempt
+  // to duplicate. Moving the screenshot into the archive does both in one step:
+  // the copy is the file itself, byte for byte, and the screenshot is never gone
+  // without its copy. Where the move cannot be made (the archive on another
+  // drive), the bytes read above are copied and the screenshot deleted.
   std::string archivePath;
   for (int k = 0;; ++k) {
     if (k > kMaxArchiveSerial) {
@@ -143,13 +157,13 @@ ConversionResult ConvertScreenshot(const WindowChoices& choices) {
     archivePath = st::GamePath(std::string(st::kArchiveFolderCreated) + "\\" + stem + "_" + std::to_string(k) + ".bmp");
     if (!st::FileExists(archivePath) && !st::FolderExists(archivePath)) break;
   }
-  if (Status s = st::WriteFileReplacing(archivePath, bytes); !s) return Failed(s.message);
-
-  // 8. Only now the screenshot goes. If it cannot, its archive copy goes again,
-  // so that the next attempt does not archive it twice.
-  if (Status s = st::RemoveFile(shotPath); !s) {
-    (void)st::RemoveFile(archivePath);
-    return Failed(s.message);
+  if (!st::SystemFileSystem().Rename(shotPath, archivePath).ok()) {
+    if (Status s = st::WriteFileReplacing(archivePath, bytes); !s) return Failed(s.message);
+    if (Status s = st::RemoveFile(shotPath); !s) {
+      // Without this the next attempt would archive the screenshot twice.
+      (void)st::RemoveFile(archivePath);
+      return Failed(s.message);
+    }
   }
 
   ConversionResult done;

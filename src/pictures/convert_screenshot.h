@@ -9,9 +9,11 @@
 // call starts. The index is a 16-bit signed number; a value outside that range
 // is refused instead of being wrapped to another screenshot's number.
 //
-// Safe against a failing step: the screenshot is removed only after its texture
-// (when a size is selected), its book-art picture and its archive copy are all
-// complete; pictures are written to a temporary name and renamed into place. On
+// Safe against a failing step: the screenshot leaves the game folder only after
+// its texture (when a size is selected) and its book-art picture are complete,
+// and only into its archive copy (it is moved there, or copied and then deleted
+// where a move is not possible); pictures are written to a temporary name and
+// renamed into place. On
 // any failure the screenshot stays, no setting is changed, and Failed says what
 // went wrong. A screenshot that the game is still writing (shorter than its
 // header says, or locked) gives NotReady: nothing is touched, and a later call
@@ -20,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "pictures/mod_image.h"
 #include "settings/status.h"
 #include "settings/window_choices.h"
 
@@ -32,6 +35,8 @@ struct ConversionResult {
 };
 
 ConversionResult ConvertScreenshot(const WindowChoices& choices);
+// The same, resampling with the given options (thread count; benchmarks).
+ConversionResult ConvertScreenshot(const WindowChoices& choices, const ResizeOptions& resize);
 
 // Whether a "Screen Shot Base Name" stays inside the game folder: no leading
 // separator, no drive or stream colon, no ".." folder on the way.
