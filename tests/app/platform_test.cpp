@@ -18,6 +18,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -150,6 +151,32 @@ TEST(SystemProgramStart, TheFileIsFoundWhateverTheLetterCaseOfItsPath) {
   const Status started = starter->Start(Utf8(game.path()) + "\\game dir\\" + upper);
   ASSERT_TRUE(started) << started.message;
   EXPECT_TRUE(WaitFor([&] { return Listed(name); }));
+}
+
+TEST(SystemProgramStart, TheChildGetsNoneOfOurFilesAndASessionOfItsOwn) {
+  TempGameFolder game;
+  const std::string name = "fds" + UniqueDigits();
+  CopyHelper(game.path(), name);
+  // A descriptor of ours that is not closed on exec, numbered well above any that
+  // the helper opens itself.
+  const int opened = ::open(Utf8(game.path() / name).c_str(), O_RDONLY);
+  ASSERT_GE(opened, 0);
+  const int ours = ::fcntl(opened, F_DUPFD, 60);
+  ::close(opened);
+  ASSERT_GE(ours, 60);
+  const std::string report = Utf8(game.path() / "report.txt");
+  SetEnvironment("SNAPLORE_NAP_MS", "0");
+  SetEnvironment("SNAPLORE_NAP_REPORT", report.c_str());
+  auto starter = MakeSystemProgramStarter();
+  const Status started = starter->Start(Utf8(game.path() / name));
+  unsetenv("SNAPLORE_NAP_REPORT");
+  ::close(ours);
+  ASSERT_TRUE(started) << started.message;
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(report); }));
+  const std::string text = game.Read("report.txt");
+  EXPECT_EQ(text.find(" " + std::to_string(ours) + " "), std::string::npos) << text;
+  EXPECT_EQ(text.find(" " + std::to_string(ours) + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("session-leader: 1"), std::string::npos) << text;
 }
 
 TEST(SystemProcessList, ALongNameIsListedInFullAndNeverCut) {
