@@ -40,21 +40,43 @@ struct Line {
   std::size_t end = 0;
 };
 
-bool NextLine(std::string_view text, std::size_t& pos, Line& line) {
-  const std::size_t n = text.size();
-  if (pos >= n) return false;
-  const char* data = text.data();
-  std::size_t i = pos;
-  while (i < n && data[i] != '\n' && data[i] != '\r') ++i;
-  line.begin = pos;
-  line.contentEnd = i;
-  if (i < n) {
-    i += (data[i] == '\r' && i + 1 < n && data[i + 1] == '\n') ? 2 : 1;
+// Splits the text into lines in one pass. The next CR and the next LF are found
+// with memchr and kept until the scan passes them, so every byte is looked at
+// about twice, at memchr's speed, whatever the line endings.
+class LineScanner {
+ public:
+  explicit LineScanner(std::string_view text) : text_(text) {
+    nextLf_ = Find('\n');
+    nextCr_ = Find('\r');
   }
-  line.end = i;
-  pos = i;
-  return true;
-}
+
+  bool Next(Line& line) {
+    const std::size_t n = text_.size();
+    if (pos_ >= n) return false;
+    if (nextLf_ < pos_) nextLf_ = Find('\n');
+    if (nextCr_ < pos_) nextCr_ = Find('\r');
+    const std::size_t i = nextLf_ < nextCr_ ? nextLf_ : nextCr_;
+    line.begin = pos_;
+    line.contentEnd = i;
+    std::size_t end = i;
+    if (i < n) end += (text_[i] == '\r' && i + 1 < n && text_[i + 1] == '\n') ? 2 : 1;
+    line.end = end;
+    pos_ = end;
+    return true;
+  }
+
+ private:
+  std::size_t Find(char c) const {
+    const void* p = std::memchr(text_.data() + pos_, c, text_.size() - pos_);
+    return p ? static_cast<std::size_t>(static_cast<const char*>(p) - text_.data()) : text_.size();
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  // The next LF and CR at or after pos_ once searched again (the text's size
+  // when there is none).
+  std::size_t nextLf_ = 0, nextCr_ = 0;
+};
 
 // Text up to its first NUL: the platform's names and values end there.
 std::string_view CutAtNul(std::string_view s) {
@@ -132,10 +154,17 @@ Location Locate(std::string_view text, std::string_view section, std::string_vie
   // The text before the first section header is the section with the empty name.
   bool inSection = section.empty();
   loc.sectionFound = inSection;
-  std::size_t pos = 0;
+  LineScanner lines(text);
   Line line;
   KeyLine parsed;
-  while (NextLine(text, pos, line)) {
+  const auto* d = reinterpret_cast<const unsigned char*>(text.data());
+  while (lines.Next(line)) {
+    if (!inSection) {
+      // Outside the section only headers matter.
+      std::size_t b = line.begin;
+      while (b < line.contentEnd && kBlank[d[b]]) ++b;
+      if (b == line.contentEnd || d[b] != '[') continue;
+    }
     const LineKind kind = ParseLine(text, line, parsed);
     if (kind == LineKind::Blank) continue;
     if (kind == LineKind::Section) {
