@@ -20,13 +20,8 @@ void WriteKeys(int album) {
   (void)settings::PutString(settings::kSnaplore, settings::AlbumKey(album), "0");
 }
 
-struct Failure {
-  int pictureNumber;
-  std::string why;
-};
-
-std::vector<Failure> ResetTextures(int album, const CopyFile& copy) {
-  std::vector<Failure> failures;
+std::vector<ClearResult::NotReplaced> ResetTextures(int album, const CopyFile& copy) {
+  std::vector<ClearResult::NotReplaced> failures;
   const std::string blank = settings::GamePath(settings::kBlankTexture);
   const int base = settings::AlbumBase(album);
   for (int n = base; n < base + settings::kPicturesPerAlbum; ++n) {
@@ -36,50 +31,25 @@ std::vector<Failure> ResetTextures(int album, const CopyFile& copy) {
   return failures;
 }
 
-std::string TextureName(int pictureNumber) {
-  return "kel_tx_photo_" + std::to_string(pictureNumber) + ".bmp";
-}
-
-std::string Report(int album, const std::vector<Failure>& failures) {
-  std::string text = "Album " + std::to_string(album) + " was cleared, but ";
-  if (failures.size() == 1) {
-    text += "the texture " + TextureName(failures[0].pictureNumber) +
-            " could not be replaced with the blank texture and still holds its old picture.";
-  } else {
-    text += std::to_string(failures.size()) +
-            " textures could not be replaced with the blank texture and still hold their old "
-            "pictures:";
-    for (std::size_t i = 0; i < failures.size(); ++i) {
-      text += (i == 0 ? " " : ", ") + TextureName(failures[i].pictureNumber);
-    }
-    text += '.';
-  }
-  text += "\n\n" + failures[0].why;
-  return text;
-}
-
 }  // namespace
 
-Status ClearAlbum(AlbumDisplay& display, const CopyFile& copy) {
-  const int album = SelectedAlbum(display);
-  if (album == 0) return Status::Ok();
+ClearResult ClearAlbum(AlbumDisplay& display, const CopyFile& copy) {
+  ClearResult result;
+  result.album = SelectedAlbum(display);
+  if (result.album == 0) return result;
   if (!settings::FileExists(settings::GamePath(settings::kBlankTexture))) {
-    return Status::Fail(
-        "The album was not cleared: the blank texture Data Files\\Textures\\kel_tx_photo_orig.bmp "
-        "could not be found in this folder. It comes with the Snaplore plugin; install the "
-        "plugin again and press Clear Album once more.");
+    result.blankMissing = true;
+    return result;
   }
-  std::vector<Failure> failures;
-  if (album == 1) {
-    failures = ResetTextures(album, copy);
-    WriteKeys(album);
+  if (result.album == 1) {
+    result.notReplaced = ResetTextures(result.album, copy);
+    WriteKeys(result.album);
   } else {
-    WriteKeys(album);
-    failures = ResetTextures(album, copy);
+    WriteKeys(result.album);
+    result.notReplaced = ResetTextures(result.album, copy);
   }
-  ShowAlbum(display, album);
-  if (failures.empty()) return Status::Ok();
-  return Status::Fail(Report(album, failures));
+  ShowAlbum(display, result.album);
+  return result;
 }
 
 }  // namespace snaplore::albums

@@ -4,6 +4,7 @@
 // album is shown again.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "albums/album_display.h"
 #include "settings/file_services.h"
@@ -11,16 +12,28 @@
 
 namespace snaplore::albums {
 
+// What a press of Clear Album came to.
+struct ClearResult {
+  struct NotReplaced {
+    int pictureNumber;
+    std::string why;  // one sentence naming the file and the reason
+  };
+  int album = 0;              // the album cleared; 0 when none is selected
+  bool blankMissing = false;  // the blank texture is missing: nothing was changed
+  std::vector<NotReplaced> notReplaced;  // textures that kept their old picture
+  bool ok() const { return !blankMissing && notReplaced.empty(); }
+};
+
 // Album 1 resets its textures first and then writes the two keys; albums 2 to 4
 // write the keys first. Nothing happens when no album is selected.
 //
-// Without the blank texture nothing is changed and the result says so. A texture
-// that cannot be replaced does not stop the others or the keys; the result then
-// names every texture that kept its old picture.
+// Without the blank texture nothing is changed. A texture that cannot be replaced
+// does not stop the others or the keys, so the album is as empty as it can be
+// made; the result names every texture that kept its old picture.
 //
 // copy replaces one file with a copy of another; the file services' copy unless a
 // test gives another.
 using CopyFile = std::function<Status(const std::string& source, const std::string& destination)>;
-Status ClearAlbum(AlbumDisplay& display, const CopyFile& copy = settings::CopyFileReplacing);
+ClearResult ClearAlbum(AlbumDisplay& display, const CopyFile& copy = settings::CopyFileReplacing);
 
 }  // namespace snaplore::albums

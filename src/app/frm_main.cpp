@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "albums/album_clearing.h"
 #include "albums/album_index.h"
@@ -133,8 +134,17 @@ Outcome frmMain::cmdSetIndex_Click() {
 Outcome frmMain::cmdClear_Click() {
   if (Skipped()) return Skip();
   Running running(running_);
-  const Status cleared = albums::ClearAlbum(controls_);
-  if (!cleared) return Message(cleared.message, messages::kTitle, MessageIcon::None);
+  const albums::ClearResult cleared = albums::ClearAlbum(controls_);
+  if (cleared.blankMissing) {
+    return Message(messages::kBlankTextureMissing, messages::kTitle, MessageIcon::None);
+  }
+  if (!cleared.notReplaced.empty()) {
+    std::vector<int> numbers;
+    for (const auto& texture : cleared.notReplaced) numbers.push_back(texture.pictureNumber);
+    return Message(messages::TexturesNotReplaced(cleared.album, numbers,
+                                                 cleared.notReplaced.front().why),
+                   messages::kTitle, MessageIcon::None);
+  }
   return Outcome::Continue;
 }
 

@@ -2,6 +2,7 @@
 // Every text that the player reads in a message box, in one place.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace snaplore::app::messages {
 
@@ -33,6 +34,38 @@ inline std::string PluginListFull(std::string_view plugin) {
       " to the game's list of content files: the list in Morrowind.ini is full "
       "(GameFile0 to GameFile256 are all taken). Remove a plugin you do not use from "
       "the list, or the album will not show in the game.";
+  return text;
+}
+
+// Clear Album without the blank texture: nothing was changed.
+inline constexpr char kBlankTextureMissing[] =
+    "The album was not cleared: the blank texture Data Files\\Textures\\kel_tx_photo_orig.bmp "
+    "could not be found in this folder. It comes with the Snaplore plugin; install the plugin "
+    "again and press Clear Album once more.";
+
+// Clear Album cleared the album but some textures kept their old pictures; reason
+// is the system's sentence for the first of them.
+inline std::string TexturesNotReplaced(int album, const std::vector<int>& pictureNumbers,
+                                       std::string_view reason) {
+  auto name = [](int n) { return "kel_tx_photo_" + std::to_string(n) + ".bmp"; };
+  std::string text = "Album " + std::to_string(album) + " was cleared, but ";
+  if (pictureNumbers.size() == 1) {
+    text += "the texture " + name(pictureNumbers[0]) +
+            " could not be replaced with the blank texture and still holds its old picture.";
+  } else {
+    text += std::to_string(pictureNumbers.size()) +
+            " textures could not be replaced with the blank texture and still hold their old "
+            "pictures:";
+    for (std::size_t i = 0; i < pictureNumbers.size(); ++i) {
+      text += (i == 0 ? " " : ", ") + name(pictureNumbers[i]);
+    }
+    text += '.';
+  }
+  if (!reason.empty()) {
+    text += "\n\n";
+    text += reason;
+  }
+  text += "\n\nClose any program that uses them and press Clear Album again.";
   return text;
 }
 

@@ -53,13 +53,14 @@ TEST_P(ClearAlbumRowTest, ResetsTheAlbumsTexturesAndKeysInTheTablesOrder) {
   // What the keys held when the first texture was copied shows the order.
   std::vector<std::string> counterAtCopy;
   std::vector<std::string> destinations;
-  const Status cleared = ClearAlbum(window, [&](const std::string& from, const std::string& to) {
+  const ClearResult cleared = ClearAlbum(window, [&](const std::string& from, const std::string& to) {
     counterAtCopy.push_back(Key("General", "Screen Shot Index") + "/" +
                             Key("Snaplore", "Album" + std::to_string(row.album) + "Index"));
     destinations.push_back(to);
     return settings::CopyFileReplacing(from, to);
   });
-  ASSERT_TRUE(cleared) << cleared.message;
+  ASSERT_TRUE(cleared.ok());
+  EXPECT_EQ(cleared.album, row.album);
 
   ASSERT_EQ(destinations.size(), 25u);
   for (int i = 0; i < 25; ++i) {
@@ -102,7 +103,7 @@ TEST(ClearAlbum, MissingTexturesAreCreatedAndAnEmptyAlbumClearsTheSame) {
   FakeControls window;
   window.album = 2;
   for (int press = 0; press < 2; ++press) {
-    ASSERT_TRUE(ClearAlbum(window));
+    ASSERT_TRUE(ClearAlbum(window).ok());
     for (int n = 25; n < 50; ++n) EXPECT_EQ(game.Read(Texture(n)), "blank") << n;
     EXPECT_FALSE(game.Exists(Texture(24)));
     EXPECT_FALSE(game.Exists(Texture(50)));
@@ -121,13 +122,12 @@ TEST(ClearAlbum, WithoutTheBlankTextureNothingChanges) {
     FakeControls window;
     window.album = album;
     int copies = 0;
-    const Status cleared = ClearAlbum(window, [&](const std::string&, const std::string&) {
+    const ClearResult cleared = ClearAlbum(window, [&](const std::string&, const std::string&) {
       ++copies;
       return Status::Ok();
     });
-    EXPECT_FALSE(cleared);
-    EXPECT_NE(cleared.message.find("kel_tx_photo_orig.bmp"), std::string::npos) << cleared.message;
-    EXPECT_NE(cleared.message.find("not cleared"), std::string::npos) << cleared.message;
+    EXPECT_TRUE(cleared.blankMissing);
+    EXPECT_FALSE(cleared.ok());
     EXPECT_EQ(copies, 0);
     EXPECT_EQ(game.Ini(), ini) << "no key written";
     for (int n = 0; n < 100; ++n) EXPECT_EQ(game.Read(Texture(n)), "old " + std::to_string(n));
@@ -139,16 +139,14 @@ TEST(ClearAlbum, ATextureThatCannotBeReplacedIsNamedAndTheRestIsCleared) {
   struct Case {
     int album;
     std::set<int> locked;
-    std::vector<std::string> named;
   };
-  const Case cases[] = {{2, {27}, {"kel_tx_photo_27.bmp"}},
-                        {1, {0, 24}, {"kel_tx_photo_0.bmp", "kel_tx_photo_24.bmp"}}};
+  const Case cases[] = {{2, {27}}, {1, {0, 24}}, {4, {75, 80, 99}}};
   for (const Case& c : cases) {
     TempGameFolder game;
     FillAlbums(game);
     FakeControls window;
     window.album = c.album;
-    const Status cleared = ClearAlbum(window, [&](const std::string& from, const std::string& to) {
+    const ClearResult cleared = ClearAlbum(window, [&](const std::string& from, const std::string& to) {
       for (int n : c.locked) {
         if (to.ends_with("kel_tx_photo_" + std::to_string(n) + ".bmp")) {
           return Status::Fail("The file " + to + " is in use by another program.");
@@ -156,12 +154,14 @@ TEST(ClearAlbum, ATextureThatCannotBeReplacedIsNamedAndTheRestIsCleared) {
       }
       return settings::CopyFileReplacing(from, to);
     });
-    ASSERT_FALSE(cleared);
-    for (const std::string& name : c.named) {
-      EXPECT_NE(cleared.message.find(name), std::string::npos) << cleared.message;
+    ASSERT_FALSE(cleared.ok());
+    EXPECT_FALSE(cleared.blankMissing);
+    std::set<int> named;
+    for (const auto& texture : cleared.notReplaced) {
+      named.insert(texture.pictureNumber);
+      EXPECT_NE(texture.why.find("in use by another program"), std::string::npos) << texture.why;
     }
-    EXPECT_NE(cleared.message.find("in use by another program"), std::string::npos)
-        << "the reason is given: " << cleared.message;
+    EXPECT_EQ(named, c.locked);
     const int base = 25 * (c.album - 1);
     for (int n = base; n < base + 25; ++n) {
       EXPECT_EQ(game.Read(Texture(n)), c.locked.count(n) ? "old " + std::to_string(n) : "blank");
@@ -178,7 +178,9 @@ TEST(ClearAlbum, NoAlbumSelectedDoesNothing) {
   const std::string ini = game.Ini();
   FakeControls window;
   window.album = 0;
-  EXPECT_TRUE(ClearAlbum(window));
+  const ClearResult cleared = ClearAlbum(window);
+  EXPECT_TRUE(cleared.ok());
+  EXPECT_EQ(cleared.album, 0);
   EXPECT_EQ(game.Ini(), ini);
   EXPECT_EQ(game.Read(Texture(0)), "old 0");
   EXPECT_TRUE(window.log.empty());

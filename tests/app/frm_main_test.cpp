@@ -662,5 +662,24 @@ TEST_F(FrmMainTest, ClearAlbumTellsThePlayerWhenTheBlankTextureIsMissing) {
   EXPECT_EQ(window.indexText, "0");
 }
 
+TEST_F(FrmMainTest, ClearAlbumNamesTheTexturesThatKeptTheirPictures) {
+  game.WriteIni("[Snaplore]\nAlbum2Index=6\n");
+  game.Write("Data Files/Textures/kel_tx_photo_orig.bmp", "blank");
+  // Nothing can replace a folder that stands where a texture belongs.
+  game.MakeFolder("Data Files/Textures/kel_tx_photo_27.bmp");
+  game.MakeFolder("Data Files/Textures/kel_tx_photo_31.bmp");
+  window.album = 2;
+  EXPECT_EQ(form->cmdClear_Click(), Outcome::Continue);
+  ASSERT_EQ(window.messages.size(), 1u);
+  const std::string& text = window.messages[0].text;
+  EXPECT_EQ(window.messages[0].title, messages::kTitle);
+  EXPECT_NE(text.find("Album 2 was cleared"), std::string::npos) << text;
+  EXPECT_NE(text.find("kel_tx_photo_27.bmp, kel_tx_photo_31.bmp"), std::string::npos) << text;
+  EXPECT_EQ(text.find("kel_tx_photo_28.bmp"), std::string::npos) << text;
+  EXPECT_EQ(game.Read("Data Files/Textures/kel_tx_photo_28.bmp"), "blank");
+  EXPECT_EQ(Key("Snaplore", "Album2Index"), "0");
+  EXPECT_EQ(window.indexText, "0");
+}
+
 }  // namespace
 }  // namespace snaplore::app
