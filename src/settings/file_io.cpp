@@ -52,6 +52,14 @@ Status ReadFileWaiting(FileSystem& fs, const std::string& path, std::string& byt
 
 Status ReplaceFileSafely(FileSystem& fs, const std::string& path, std::string_view bytes,
                          const RetryPolicy& policy) {
+  bool superseded = false;
+  return ReplaceFileIfUnchanged(fs, path, bytes, nullptr, superseded, policy);
+}
+
+Status ReplaceFileIfUnchanged(FileSystem& fs, const std::string& path, std::string_view bytes,
+                              const std::function<bool()>& stillCurrent, bool& superseded,
+                              const RetryPolicy& policy) {
+  superseded = false;
   const FileInfo target = fs.Stat(path);
   if (target.folder) return Status::Fail(DescribeFailure("write", path, IoResult::Fail(IoError::IsFolder)));
   if (target.exists && target.readOnly) {
@@ -80,6 +88,11 @@ Status ReplaceFileSafely(FileSystem& fs, const std::string& path, std::string_vi
   if (target.exists) {
     r = fs.CopyAttributes(path, temp);
     if (!r.ok()) return giveUp(r);
+  }
+  if (stillCurrent && !stillCurrent()) {
+    superseded = true;
+    (void)fs.Remove(temp);
+    return Status::Fail("Cannot write " + path + ": another program changed it meanwhile.");
   }
   r = WaitingOutLocks(fs, policy, [&] { return fs.Rename(temp, path); });
   if (!r.ok()) return giveUp(r);

@@ -9,6 +9,7 @@
 // way Wine does (the exact name if it exists, else one that differs only in
 // letter case) and creates new names with the spelling asked for.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -90,6 +91,14 @@ Status ReadFileWaiting(FileSystem& fs, const std::string& path, std::string& byt
 // A read-only file is not replaced.
 Status ReplaceFileSafely(FileSystem& fs, const std::string& path, std::string_view bytes,
                    const RetryPolicy& policy = {});
+// The same, for a new content made from the file's old one: just before the
+// rename, stillCurrent() tells whether the file is still as it was read. When it
+// is not (another program wrote it meanwhile), nothing is replaced, the
+// temporary file is removed and `superseded` is set, so the caller can make the
+// content again from the file as it is now.
+Status ReplaceFileIfUnchanged(FileSystem& fs, const std::string& path, std::string_view bytes,
+                              const std::function<bool()>& stillCurrent, bool& superseded,
+                              const RetryPolicy& policy = {});
 Status CopyFileSafely(FileSystem& fs, const std::string& source, const std::string& destination,
                 const RetryPolicy& policy = {});
 Status RemoveFileWaiting(FileSystem& fs, const std::string& path, const RetryPolicy& policy = {});

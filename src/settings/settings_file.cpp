@@ -59,22 +59,36 @@ std::string ReadProfileString(FileSystem& fs, const std::string& file, std::stri
 Status WriteProfileString(FileSystem& fs, const std::string& file, std::string_view section,
                           std::string_view key, std::string_view value,
                           const RetryPolicy& policy) {
-  std::string old;
-  bool existed = true;
-  if (Status read = ReadFileWaiting(fs, file, old, policy); !read) {
-    // Only a missing file may be created afresh; one that exists but cannot be
-    // read must not be replaced by a file that has lost its content.
-    const FileInfo info = fs.Stat(file);
-    if (info.exists || info.folder) return read;
-    existed = false;
-    old.clear();
+  // The game may write the file while the new one is being made; then the new
+  // one is made again from the game's, a few times at most.
+  constexpr int kAttempts = 4;
+  Status last;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    std::string old;
+    bool existed = true;
+    if (Status read = ReadFileWaiting(fs, file, old, policy); !read) {
+      // Only a missing file may be created afresh; one that exists but cannot be
+      // read must not be replaced by a file that has lost its content.
+      const FileInfo info = fs.Stat(file);
+      if (info.exists || info.folder) return read;
+      existed = false;
+      old.clear();
+    }
+    std::string updated;
+    if (Status s = profile::SetString(old, section, key, value, updated); !s) {
+      return Status::Fail("Cannot write to " + file + ": " + s.message + ".");
+    }
+    if (existed && updated == old) return Status::Ok();
+    auto stillCurrent = [&] {
+      std::string now;
+      const bool readable = ReadFileWaiting(fs, file, now, policy).ok;
+      return existed ? (readable && now == old) : !fs.Stat(file).exists;
+    };
+    bool superseded = false;
+    last = ReplaceFileIfUnchanged(fs, file, updated, stillCurrent, superseded, policy);
+    if (!superseded) return last;
   }
-  std::string updated;
-  if (Status s = profile::SetString(old, section, key, value, updated); !s) {
-    return Status::Fail("Cannot write to " + file + ": " + s.message + ".");
-  }
-  if (existed && updated == old) return Status::Ok();
-  return ReplaceFileSafely(fs, file, updated, policy);
+  return last;
 }
 
 }  // namespace snaplore::settings

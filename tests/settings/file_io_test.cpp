@@ -38,6 +38,7 @@ class FaultyFileSystem final : public FileSystem {
   int lockedReads = 0;          // and so many reads
   std::vector<std::string> steps;
   std::chrono::milliseconds slept{0};
+  std::function<void()> onFlush;  // another program's doing while the new file is written
 
   bool dead() const { return dead_; }
 
@@ -100,6 +101,7 @@ class FaultyFileSystem final : public FileSystem {
       return inner_->Write(bytes);
     }
     IoResult Flush() override {
+      if (fs_.onFlush) fs_.onFlush();
       if (auto r = fs_.Step("flush"); !r.ok()) return r;
       return inner_->Flush();
     }
@@ -238,6 +240,33 @@ TEST_F(CrashSafeWrite, ALockedFileIsWaitedForABoundedTime) {
     EXPECT_TRUE(never.steps.empty());
     EXPECT_TRUE(ReadBytes(folder_.path() / "Morrowind.ini") == original_);
   }
+}
+
+TEST_F(CrashSafeWrite, TheGamesWriteMeanwhileIsKept) {
+  // The game raises "Screen Shot Index" while Snaplore writes its own key.
+  const auto path = folder_.path() / "Morrowind.ini";
+  std::string games = original_;
+  const std::string index = "Screen Shot Index=0\r\n";
+  games.replace(games.find(index), index.size(), "Screen Shot Index=29\r\n");
+  FaultyFileSystem fs;
+  int writes = 0;
+  fs.onFlush = [&] {
+    if (writes++ == 0) WriteBytes(path, games);
+  };
+  ASSERT_TRUE(WriteProfileString(fs, file_, "Snaplore", "Album2Index", "4").ok);
+  EXPECT_TRUE(ReadBytes(path) == games + "[Snaplore]\r\nAlbum2Index=4\r\n");
+  EXPECT_EQ(writes, 2);
+  EXPECT_EQ(Listing(folder_), std::vector<std::string>{"Morrowind.ini"});
+
+  // A file that changes under every attempt is left to the other program.
+  FaultyFileSystem busy;
+  int n = 0;
+  busy.onFlush = [&] { WriteBytes(path, games + ";" + std::to_string(n++) + "\r\n"); };
+  const auto status = WriteProfileString(busy, file_, "Snaplore", "Album3Index", "1");
+  EXPECT_FALSE(status.ok);
+  EXPECT_NE(status.message.find("changed it meanwhile"), std::string::npos) << status.message;
+  EXPECT_TRUE(ReadBytes(path) == games + ";" + std::to_string(n - 1) + "\r\n");
+  EXPECT_EQ(Listing(folder_), std::vector<std::string>{"Morrowind.ini"});
 }
 
 TEST_F(CrashSafeWrite, TheStoredValueWritesNothing) {
