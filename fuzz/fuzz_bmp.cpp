@@ -13,7 +13,7 @@ using namespace snaplore::pictures;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A smaller pixel limit than the program's keeps every input fast; the checks
   // against it are the same code.
-  const BmpLimits limits{4096, std::int64_t{1} << 22};
+  const BmpLimits limits{4096, std::int64_t{1} << 22, 1};
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const BmpRead r = DecodeBmp(bytes, "fuzz.bmp", limits);
   if (r.kind != BmpRead::Kind::Loaded) {

@@ -29,6 +29,7 @@ namespace snaplore::pictures {
 struct BmpLimits {
   int maxSide = kMaxPictureSide;
   std::int64_t maxPixels = kMaxPicturePixels;
+  int threads = 0;  // threads that decode a large picture's rows; 0: all cores
 };
 
 struct BmpRead {

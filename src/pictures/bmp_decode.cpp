@@ -2,11 +2,13 @@
 // the bytes present before it is used; sizes are computed in 64 bits.
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "pictures/bmp.h"
+#include "pictures/worker_pool.h"
 
 namespace snaplore::pictures {
 namespace {
@@ -112,6 +114,7 @@ class Decoder {
   }
 
   BmpRead DecodeUncompressed();
+  bool DecodeRow(const unsigned char* row, int r, std::size_t w, std::string& why);
   BmpRead DecodeRle();
   bool PaletteColour(std::uint32_t index, Colour& out, std::string& why) const;
 
@@ -294,47 +297,70 @@ BmpRead Decoder::DecodeUncompressed() {
   picture_.pixels.resize(static_cast<std::size_t>(width_) * height_);
   const auto* data = reinterpret_cast<const unsigned char*>(b_.data());
   const std::size_t w = static_cast<std::size_t>(width_);
-  std::string why;
-  for (int r = 0; r < height_; ++r) {
-    const unsigned char* row = data + dataOffset_ + stride * static_cast<std::uint64_t>(r);
-    const int y = topDown_ ? r : height_ - 1 - r;
-    Colour* out = picture_.pixels.data() + static_cast<std::size_t>(y) * w;
-    switch (bpp_) {
-      case 24:
-        for (std::size_t x = 0; x < w; ++x) {
-          const unsigned char* p = row + 3 * x;
-          out[x] = Rgb(p[2], p[1], p[0]);
+  // Rows are independent: large pictures are decoded on several threads. The
+  // failure reported is the one of the first failing row in the file, whatever
+  // the thread count.
+  std::mutex failureMutex;
+  int failedRow = height_;
+  std::string failure;
+  auto decodeRows = [&](int rFirst, int rLast) {
+    std::string why;
+    for (int r = rFirst; r < rLast; ++r) {
+      if (!DecodeRow(data + dataOffset_ + stride * static_cast<std::uint64_t>(r), r, w, why)) {
+        std::lock_guard<std::mutex> lock(failureMutex);
+        if (r < failedRow) {
+          failedRow = r;
+          failure = why;
         }
-        break;
-      case 32:
-        for (std::size_t x = 0; x < w; ++x) {
-          const unsigned char* p = row + 4 * x;
-          const std::uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
-          out[x] = Rgb(channels_[0].Get(v), channels_[1].Get(v), channels_[2].Get(v));
-        }
-        break;
-      case 16:
-        for (std::size_t x = 0; x < w; ++x) {
-          const unsigned char* p = row + 2 * x;
-          const std::uint32_t v = p[0] | (p[1] << 8);
-          out[x] = Rgb(channels_[0].Get(v), channels_[1].Get(v), channels_[2].Get(v));
-        }
-        break;
-      default: {  // 1, 4 or 8 bits with a palette, most significant bits first
-        const int perByte = 8 / bpp_;
-        const unsigned mask = (1u << bpp_) - 1;
-        for (std::size_t x = 0; x < w; ++x) {
-          const unsigned char byte = row[x / perByte];
-          const int shift = 8 - bpp_ * (static_cast<int>(x % perByte) + 1);
-          if (!PaletteColour((byte >> shift) & mask, out[x], why)) return Fail(why);
-        }
+        return;
       }
     }
-  }
+  };
+  const std::int64_t pixels = static_cast<std::int64_t>(width_) * height_;
+  const int threads = pixels >= (std::int64_t{1} << 18) ? (limits_.threads > 0 ? limits_.threads : WorkerCount()) : 1;
+  ForEachRowRange(height_, threads, decodeRows);
+  if (failedRow < height_) return Fail(failure);
   BmpRead r;
   r.kind = BmpRead::Kind::Loaded;
   r.picture = std::move(picture_);
   return r;
+}
+
+bool Decoder::DecodeRow(const unsigned char* row, int r, std::size_t w, std::string& why) {
+  const int y = topDown_ ? r : height_ - 1 - r;
+  Colour* out = picture_.pixels.data() + static_cast<std::size_t>(y) * w;
+  switch (bpp_) {
+    case 24:
+      for (std::size_t x = 0; x < w; ++x) {
+        const unsigned char* p = row + 3 * x;
+        out[x] = Rgb(p[2], p[1], p[0]);
+      }
+      return true;
+    case 32:
+      for (std::size_t x = 0; x < w; ++x) {
+        const unsigned char* p = row + 4 * x;
+        const std::uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
+        out[x] = Rgb(channels_[0].Get(v), channels_[1].Get(v), channels_[2].Get(v));
+      }
+      return true;
+    case 16:
+      for (std::size_t x = 0; x < w; ++x) {
+        const unsigned char* p = row + 2 * x;
+        const std::uint32_t v = p[0] | (p[1] << 8);
+        out[x] = Rgb(channels_[0].Get(v), channels_[1].Get(v), channels_[2].Get(v));
+      }
+      return true;
+    default: {  // 1, 4 or 8 bits with a palette, most significant bits first
+      const int perByte = 8 / bpp_;
+      const unsigned mask = (1u << bpp_) - 1;
+      for (std::size_t x = 0; x < w; ++x) {
+        const unsigned char byte = row[x / perByte];
+        const int shift = 8 - bpp_ * (static_cast<int>(x % perByte) + 1);
+        if (!PaletteColour((byte >> shift) & mask, out[x], why)) return false;
+      }
+      return true;
+    }
+  }
 }
 
 // RLE8 and RLE4, bottom-up. Runs that pass the end of a row are cut at it, and a

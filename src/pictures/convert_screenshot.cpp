@@ -102,7 +102,9 @@ ConversionResult ConvertScreenshot(const WindowChoices& choices, const ResizeOpt
   const st::IoResult read = st::SystemFileSystem().Read(shotPath, bytes);
   if (read.error == st::IoError::Locked) return NotReady(st::DescribeFailure("read", shotPath, read));
   if (!read.ok()) return Failed(st::DescribeFailure("read the screenshot", shotPath, read));
-  BmpRead shot = DecodeBmp(bytes, shotPath);
+  BmpLimits limits;
+  limits.threads = resize.threads;
+  BmpRead shot = DecodeBmp(bytes, shotPath, limits);
   if (shot.kind == BmpRead::Kind::Incomplete) return NotReady(shot.problem);
   if (shot.kind != BmpRead::Kind::Loaded) return Failed(shot.problem);
 

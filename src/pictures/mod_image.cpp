@@ -49,12 +49,11 @@
 // sums are kept per channel in 64 bits).
 #include "pictures/mod_image.h"
 
+#include "pictures/worker_pool.h"
+
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
-#include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,88 +86,10 @@ unsigned RoundAndLimit(double q) {
 
 int ThreadCount(const ResizeOptions& options, int rows) {
   int n = options.threads;
-  if (n <= 0) n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  // A thread should have a few dozen rows of its own to be worth starting.
+  if (n <= 0) n = WorkerCount();
+  // A thread should have a few dozen rows of its own to be worth waking.
   return std::max(1, std::min(n, rows / 32));
 }
-
-// Worker threads kept for the life of the process, so that a resampling does not
-// pay for starting threads. Created on first use; never destroyed (the process
-// ends them), so nothing waits for them at exit.
-class WorkerPool {
- public:
-  static WorkerPool& Get() {
-    static WorkerPool* pool = new WorkerPool();
-    return *pool;
-  }
-
-  int Capacity() const { return static_cast<int>(workers_.size()) + 1; }
-
-  // Runs job(part) for every part in [0, parts): the caller takes parts too, and
-  // the call returns when all are done. One run at a time.
-  void Run(int parts, const std::function<void(int)>& job) {
-    std::lock_guard<std::mutex> one(runMutex_);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      job_ = &job;
-      parts_ = parts;
-      next_ = 0;
-      unfinished_ = parts;
-      ++generation_;
-    }
-    wake_.notify_all();
-    Work();
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return unfinished_ == 0; });
-    job_ = nullptr;
-  }
-
- private:
-  WorkerPool() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned i = 1; i < cores; ++i) {
-      workers_.emplace_back([this] { Loop(); });
-      workers_.back().detach();
-    }
-  }
-
-  void Loop() {
-    std::uint64_t seen = 0;
-    for (;;) {
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return generation_ != seen; });
-        seen = generation_;
-      }
-      Work();
-    }
-  }
-
-  // Takes parts until none is left.
-  void Work() {
-    for (;;) {
-      int part;
-      const std::function<void(int)>* job;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (job_ == nullptr || next_ >= parts_) return;
-        part = next_++;
-        job = job_;
-      }
-      (*job)(part);
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (--unfinished_ == 0) done_.notify_all();
-    }
-  }
-
-  std::vector<std::thread> workers_;
-  std::mutex runMutex_;
-  std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  const std::function<void(int)>* job_ = nullptr;
-  int parts_ = 0, next_ = 0, unfinished_ = 0;
-  std::uint64_t generation_ = 0;
-};
 
 // Runs body(first, last) over [0, rows) split into contiguous parts, one per
 // thread. Each part writes only its own target rows.
@@ -178,14 +99,7 @@ void ForRowRanges(int rows, int threads, const Body& body) {
     body(0, rows);
     return;
   }
-  WorkerPool& pool = WorkerPool::Get();
-  threads = std::min(threads, pool.Capacity());
-  const std::function<void(int)> part = [&](int t) {
-    const int first = static_cast<int>(static_cast<std::int64_t>(rows) * t / threads);
-    const int last = static_cast<int>(static_cast<std::int64_t>(rows) * (t + 1) / threads);
-    body(first, last);
-  };
-  pool.Run(threads, part);
+  ForEachRowRange(rows, threads, body);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,18 @@
+#pragma once
+// Worker threads for the picture pipeline's row loops, kept for the life of the
+// process so that a call does not pay for starting threads. Work is split into
+// contiguous row ranges; each range must write only its own rows, so results do
+// not depend on how many threads run.
+#include <functional>
+
+namespace snaplore::pictures {
+
+// The threads available: the processor cores, at least 1.
+int WorkerCount();
+
+// Runs body(first, last) over [0, rows) split into `threads` contiguous ranges
+// (at most WorkerCount()), the calling thread taking its share; returns when all
+// are done. threads <= 1 runs body(0, rows) on the calling thread.
+void ForEachRowRange(int rows, int threads, const std::function<void(int, int)>& body);
+
+}  // namespace snaplore::pictures
