@@ -293,6 +293,32 @@ TEST(DecodeBmp, HugeRleHeaderIsRefusedBeforeAllocating) {
   EXPECT_EQ(r.kind, BmpRead::Kind::Failed);
 }
 
+TEST(DecodeBmp, LargePicturesDecodeAlikeOnAnyNumberOfThreads) {
+  // 600 x 600 is decoded on several threads; the failure named is the first in
+  // the file's row order, whichever thread meets it.
+  BmpSpec s = Spec(40, 8, "", 600, 600);
+  s.palette = {0x000000, 0xFFFFFF};
+  s.colorsUsed = 2;
+  std::vector<std::string> rows(600, std::string(600, '\1'));
+  rows[500][3] = 9;
+  rows[100][7] = 7;
+  s.pixels = Rows(rows);
+  const std::string bad = BuildBmp(s);
+  for (int threads : {1, 3, 16}) {
+    const BmpRead r = DecodeBmp(bad, "big.bmp", BmpLimits{kMaxPictureSide, kMaxPicturePixels, threads});
+    EXPECT_EQ(r.kind, BmpRead::Kind::Failed) << threads;
+    EXPECT_NE(r.problem.find("palette index 7 "), std::string::npos) << threads << ": " << r.problem;
+  }
+  Picture p = testing::MakePattern(700, 500, testing::Pattern::Random, 3);
+  for (Colour& c : p.pixels) c &= 0xFFFFFF;
+  const std::string good = EncodeBmp(p);
+  for (int threads : {1, 5, 16}) {
+    const BmpRead r = DecodeBmp(good, "big.bmp", BmpLimits{kMaxPictureSide, kMaxPicturePixels, threads});
+    ASSERT_EQ(r.kind, BmpRead::Kind::Loaded) << r.problem;
+    EXPECT_EQ(r.picture.pixels, p.pixels) << threads;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Writing.
 
