@@ -119,6 +119,18 @@ class StandinTest : public QObject {
     QCOMPARE(folder_->Value("General", "Screen Shot Index"), std::string("42"));
   }
 
+  // The base name is settings text in the Windows code page; the file is named
+  // with the same letters in UTF-8, as Snaplore's watcher looks for it.
+  void baseNameInTheCodePage() {
+    folder_->WriteIni("[General]\r\nScreen Shot Base Name=\xC9" "cran\r\nScreen Shot Index=0\r\n");
+    QProcess game;
+    Start(game, {"--shots", "1", "--interval-ms", "10", "--quit", "--size", "8x8"});
+    QVERIFY(game.waitForFinished(60000));
+    QCOMPARE(game.exitCode(), 0);
+    QVERIFY(folder_->Exists(QString::fromUtf8("\xC3\x89" "cran 0.bmp")));
+    QCOMPARE(folder_->Value("General", "Screen Shot Index"), std::string("1"));
+  }
+
   void refusesUnknownOptions_data() {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("unknown") << QStringList{"--fly"};

@@ -266,6 +266,8 @@ class WindowTest : public QObject {
       QWidget* target = w.Control(focus.toUtf8().constData());
       target->setFocus(Qt::OtherFocusReason);
       QCOMPARE(QApplication::focusWidget(), target);
+      // The default frame sits on the button that Enter presses.
+      QCOMPARE(Get<QPushButton>("cmdStart")->isDefault(), pressedByEnter == "cmdStart");
       QTest::keyClick(target, enter, enter == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
       for (auto& [name, spy] : spies) QCOMPARE(spy->count(), name == pressedByEnter ? 1 : 0);
       if (pressedByEnter == "cmdStart") {
