@@ -307,8 +307,9 @@ TEST_F(SnaploreTest, LoopPicturesStartsAFullAlbumOverAndWithoutItSnaploreEnds) {
   // The album's last picture fills it: the album starts over at its first.
   folder.Command("shot");
   ASSERT_TRUE(WaitUntil([&] { return folder.FileExists("\\Data Files\\Textures\\kel_tx_photo_24.bmp"); }, kLong));
-  ASSERT_TRUE(WaitUntil([&] { return folder.IniInt("General", "Screen Shot Index") == 0; }, kLong));
-  EXPECT_EQ(folder.IniInt("Snaplore", "Album1Index"), 0);
+  ASSERT_TRUE(WaitUntil(
+      [&] { return folder.IniInt("General", "Screen Shot Index") == 0 && folder.IniInt("Snaplore", "Album1Index") == 0; },
+      kLong));
   EXPECT_TRUE(w.Exists());
   folder.Command("shot");
   ASSERT_TRUE(WaitUntil([&] { return folder.FileExists("\\Data Files\\Textures\\kel_tx_photo_0.bmp"); }, kLong));
