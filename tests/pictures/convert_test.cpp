@@ -159,6 +159,24 @@ TEST_F(ConvertScreenshotTest, ArchiveUsesAnyLetterCaseAndNeverOverwrites) {
   EXPECT_EQ(ReadFile(game_ / "ScreenShots" / "ScreenShot 7_1.bmp"), shotBytes_);
 }
 
+#ifndef _WIN32
+TEST_F(ConvertScreenshotTest, ArchiveOnAnotherDriveGetsACopy) {
+  // The archive folder links to another file system, where the screenshot cannot
+  // be moved: it is copied there and then deleted.
+  const fs::path other = fs::path("/dev/shm") / root_.filename();
+  std::error_code ec;
+  if (!fs::create_directories(other, ec)) GTEST_SKIP() << "no second file system at /dev/shm";
+  fs::create_directory_symlink(other, game_ / "Screenshots");
+  Settings("ScreenShot", "3");
+  Screenshot("ScreenShot 2.bmp");
+  const ConversionResult r = ConvertScreenshot(FakeChoices{});
+  EXPECT_EQ(r.kind, Kind::Converted) << r.problem;
+  EXPECT_EQ(ReadFile(other / "ScreenShot 2_0.bmp"), shotBytes_);
+  EXPECT_FALSE(fs::exists(game_ / "ScreenShot 2.bmp"));
+  fs::remove_all(other, ec);
+}
+#endif
+
 TEST_F(ConvertScreenshotTest, FullAlbumRestartsOrEndsAsLoopPicturesSays) {
   struct Case {
     int album;
