@@ -157,15 +157,16 @@ class DisplayTest : public QObject {
     folder_->Write("control.txt", "");
 
     QProcess program;
-    Start(program, QStringLiteral(SNAPLORE_PROGRAM), {}, "--control control.txt --log standin.log --size 200x100");
+    Start(program, QStringLiteral(SNAPLORE_PROGRAM), {},
+          "--control control.txt --load-ms 2500 --log standin.log --size 200x100");
     QTRY_COMPARE_WITH_TIMEOUT(WindowsTitled("Snaplore").size(), 1, 30000);
     QVERIFY(Keys(WindowsTitled("Snaplore").value(0), {"Return"}));  // Start Morrowind
-    QTRY_COMPARE_WITH_TIMEOUT(LogLines().value(0), QStringLiteral("started"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(LogLines().contains("ready"), 30000);
     // The watcher prepares the session again when its tick first sees the game,
     // which points the game's counter back at the album's next picture; a shot
-    // taken before that tick is overwritten by the next one. So the shots wait
-    // for two ticks, and a shot is taken again until one has been converted.
-    QTest::qWait(2500);
+    // taken before that tick is overwritten by the next one. So the game loads
+    // for two ticks, as the real one does, and should a tick come late anyway a
+    // shot is taken again until one has been converted.
     QString texture;
     for (int attempt = 0; attempt < 10 && texture.isEmpty(); ++attempt) {
       Command("shot");
@@ -198,17 +199,18 @@ class DisplayTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(WindowsTitled("Morrowind (stand-in)").size(), 1, 30000);
     const QString window = WindowsTitled("Morrowind (stand-in)").value(0);
     QVERIFY(Keys(window, {"Print"}));
-    QTRY_COMPARE_WITH_TIMEOUT(LogLines().size(), 2, 30000);
-    QVERIFY(Keys(window, {"space"}));  // the focus starts on "Take screenshot"
     QTRY_COMPARE_WITH_TIMEOUT(LogLines().size(), 3, 30000);
+    QVERIFY(Keys(window, {"space"}));  // the focus starts on "Take screenshot"
+    QTRY_COMPARE_WITH_TIMEOUT(LogLines().size(), 4, 30000);
     QVERIFY(Keys(window, {"Tab", "space"}));  // "Quit"
     QVERIFY(game.waitForFinished(60000));
     QCOMPARE(game.exitCode(), 0);
     const QStringList log = LogLines();
-    QCOMPARE(log.size(), 4);
-    QVERIFY(log[1].startsWith("shot 3 ") && log[1].endsWith("/Shot 3.bmp"));
-    QVERIFY(log[2].startsWith("shot 4 "));
-    QCOMPARE(log[3], QStringLiteral("quit"));
+    QCOMPARE(log.size(), 5);
+    QCOMPARE(log[1], QStringLiteral("ready"));
+    QVERIFY(log[2].startsWith("shot 3 ") && log[2].endsWith("/Shot 3.bmp"));
+    QVERIFY(log[3].startsWith("shot 4 "));
+    QCOMPARE(log[4], QStringLiteral("quit"));
     QVERIFY(folder_->Exists("Shot 3.bmp") && folder_->Exists("Shot 4.bmp"));
     QCOMPARE(folder_->Value("General", "Screen Shot Index"), std::string("5"));
     Stop(game);

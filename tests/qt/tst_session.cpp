@@ -82,7 +82,8 @@ class SessionTest : public QObject {
       const QString shot = QStringLiteral("ScreenShot %1.bmp").arg(number);
       const QString texture = QStringLiteral("Data Files/Textures/kel_tx_photo_%1.bmp").arg(number);
       const QString bookArt = QStringLiteral("Data Files/BookArt/Photo %1.bmp").arg(number + 1);
-      QTRY_VERIFY_WITH_TIMEOUT(LogLines().size() >= 2 + (number - 28), 30000);
+      const QString logged = QStringLiteral("shot %1 ").arg(number);
+      QTRY_VERIFY_WITH_TIMEOUT(LogLines().filter(logged).size() == 1, 30000);
       QTRY_VERIFY_WITH_TIMEOUT((window.Tick(), folder_->Exists(texture) && !folder_->Exists(shot)), 30000);
       QVERIFY(folder_->Exists(bookArt));
       QVERIFY(folder_->Read(texture).startsWith("BM"));

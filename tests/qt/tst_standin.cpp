@@ -58,11 +58,12 @@ class StandinTest : public QObject {
     QCOMPARE(game.exitCode(), 0);
 
     const QStringList log = LogLines();
-    QCOMPARE(log.size(), 4);
+    QCOMPARE(log.size(), 5);
     QCOMPARE(log[0], QStringLiteral("started"));
-    QVERIFY2(log[1].startsWith("shot 5 ") && log[1].endsWith("ScreenShot 5.bmp"), qPrintable(log[1]));
-    QVERIFY2(log[2].startsWith("shot 6 ") && log[2].endsWith("ScreenShot 6.bmp"), qPrintable(log[2]));
-    QCOMPARE(log[3], QStringLiteral("quit"));
+    QCOMPARE(log[1], QStringLiteral("ready"));
+    QVERIFY2(log[2].startsWith("shot 5 ") && log[2].endsWith("/ScreenShot 5.bmp"), qPrintable(log[2]));
+    QVERIFY2(log[3].startsWith("shot 6 ") && log[3].endsWith("/ScreenShot 6.bmp"), qPrintable(log[3]));
+    QCOMPARE(log[4], QStringLiteral("quit"));
     QCOMPARE(folder_->Value("General", "Screen Shot Index"), std::string("7"));
     QVERIFY(!folder_->Exists("ScreenShot 7.bmp"));
 
@@ -101,22 +102,44 @@ class StandinTest : public QObject {
     folder_->WriteIni(
         "[General]\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot Index=40\r\n");
     folder_->Write("control.txt", "shot\n");
-    QTRY_COMPARE_WITH_TIMEOUT(LogLines().size(), 2, 30000);
-    QVERIFY(LogLines()[1].startsWith("shot 40 "));
+    QTRY_COMPARE_WITH_TIMEOUT(LogLines().size(), 3, 30000);
+    QVERIFY(LogLines()[2].startsWith("shot 40 "));
     QVERIFY(folder_->Exists("ScreenShot 40.bmp"));
     QCOMPARE(folder_->Value("General", "Screen Shot Index"), std::string("41"));
     // A line still being written is not a command yet.
     folder_->Write("control.txt", "shot\nsh");
     QTest::qWait(300);
-    QCOMPARE(LogLines().size(), 2);
+    QCOMPARE(LogLines().size(), 3);
     folder_->Write("control.txt", "shot\nshot\nquit\n");
     QVERIFY(game.waitForFinished(60000));
     QCOMPARE(game.exitCode(), 0);
     const QStringList log = LogLines();
-    QCOMPARE(log.size(), 4);
-    QVERIFY(log[2].startsWith("shot 41 "));
-    QCOMPARE(log[3], QStringLiteral("quit"));
+    QCOMPARE(log.size(), 5);
+    QVERIFY(log[3].startsWith("shot 41 "));
+    QCOMPARE(log[4], QStringLiteral("quit"));
     QCOMPARE(folder_->Value("General", "Screen Shot Index"), std::string("42"));
+  }
+
+  // While the game loads it takes no picture: automatic shots are skipped and
+  // the control file's commands wait until it is ready.
+  void loadingTime_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("automatic") << QStringList{"--shots", "1", "--interval-ms", "10", "--quit"};
+    QTest::newRow("control file") << QStringList{"--control", "control.txt"};
+  }
+  void loadingTime() {
+    QFETCH(QStringList, args);
+    folder_->Write("control.txt", "shot\nquit\n");
+    QProcess game;
+    Start(game, args + QStringList{"--load-ms", "400", "--log", "standin.log", "--size", "8x8"});
+    QVERIFY(game.waitForFinished(60000));
+    QCOMPARE(game.exitCode(), 0);
+    const QStringList log = LogLines();
+    QCOMPARE(log.size(), 4);
+    QCOMPARE(log[0], QStringLiteral("started"));
+    QCOMPARE(log[1], QStringLiteral("ready"));
+    QVERIFY(log[2].startsWith("shot 5 "));
+    QCOMPARE(log[3], QStringLiteral("quit"));
   }
 
   // The base name is settings text in the Windows code page; the file is named

@@ -38,6 +38,7 @@ struct Options {
   std::string control;
   bool window = false;
   std::string log;
+  int loadMs = 0;  // the game's loading time: no pictures before it is over
 };
 
 bool ParseInt(const std::string& text, int low, int high, int& out) {
@@ -88,6 +89,11 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::string& 
       o.window = true;
     } else if (a == "--log") {
       if (!value(o.log)) return std::nullopt;
+    } else if (a == "--load-ms") {
+      if (!value(v) || !ParseInt(v, 0, 3600000, o.loadMs)) {
+        if (error.empty()) error = "--load-ms wants milliseconds, not " + v;
+        return std::nullopt;
+      }
     } else {
       error = "unknown option " + a;
       return std::nullopt;
@@ -110,9 +116,15 @@ class Game : public QObject {
     // Like the game, it reads its settings file when it starts.
     baseName_ = settings::CodePageToUtf8(settings::GetString(settings::kGeneral, settings::kScreenShotBaseName));
     Log("started");
+    if (options_.loadMs > 0) {
+      QTimer::singleShot(options_.loadMs, this, &Game::Loaded);
+    } else {
+      Loaded();
+    }
     if (options_.shots > 0) {
       shotTimer_.setInterval(options_.intervalMs);
       connect(&shotTimer_, &QTimer::timeout, this, [this] {
+        if (!loaded_) return;  // a picture while loading is never taken
         TakeScreenshot();
         if (++autoShots_ >= options_.shots) {
           shotTimer_.stop();
@@ -129,7 +141,7 @@ class Game : public QObject {
   }
 
   void TakeScreenshot() {
-    if (quitting_) return;
+    if (quitting_ || !loaded_) return;
     // The number is the value the settings file holds now, as the game uses it;
     // the file is complete before the index moves on.
     const int number = settings::GetInt(settings::kGeneral, settings::kScreenShotIndex, 0);
@@ -160,7 +172,15 @@ class Game : public QObject {
   }
 
  private:
+  void Loaded() {
+    if (loaded_ || quitting_) return;
+    loaded_ = true;
+    Log("ready");
+  }
+
   void PollControl() {
+    // While the game loads, the commands wait.
+    if (!loaded_) return;
     QFile file(QString::fromStdString(options_.control));
     if (!file.open(QIODevice::ReadOnly)) return;
     const QList<QByteArray> lines = file.readAll().split('\n');
@@ -186,6 +206,7 @@ class Game : public QObject {
   int autoShots_ = 0;
   std::size_t linesDone_ = 0;
   bool quitting_ = false;
+  bool loaded_ = false;
 };
 
 class GameWindow : public QWidget {
