@@ -41,8 +41,9 @@
 //   monotone), so f(n) = max{ r : t_r <= n } with t_r = min{ n : f(n) >= r }.
 //   The thresholds t_r are found once per call by bisection on f itself,
 //   evaluated in doubles exactly as the definition does, and each target channel
-//   is then looked up from them: no floating-point rounding argument beyond
-//   monotonicity is needed.
+//   is then looked up from them (through a table of f for every n when 255 d is
+//   below 2^21): no floating-point rounding argument beyond monotonicity is
+//   needed.
 // The packed accumulators of the fast path hold three channels in 21-bit fields
 // of one 64-bit integer; that is taken only when every field's sum stays below
 // 2^21 (255 Sx < 2^21 across, 255 Sx Sy < 2^21 for the whole footprint; wider
