@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands.h"
+#include "settings/game_folder.h"
 #include "settings/settings_file.h"
 
 namespace snaplore::tool {
@@ -40,10 +41,22 @@ bool ParseInt(const std::string& text, int& out) {
   return true;
 }
 
+// The file's path as the settings layer takes it (UTF-8). A Windows program's
+// arguments come in the system code page; elsewhere they are UTF-8 already.
+std::string FileArgument(const std::string& arg) {
+#ifdef _WIN32
+  return settings::CodePageToUtf8(arg);
+#else
+  return arg;
+#endif
+}
+
 }  // namespace
 
-int IniCommand(const Args& args) {
-  if (args.empty()) return Usage();
+int IniCommand(const Args& given) {
+  if (given.empty()) return Usage();
+  Args args = given;
+  if (args.size() > 1) args[1] = FileArgument(args[1]);
   const std::string& op = args[0];
   if (op == "get" && args.size() == 4) {
     const std::string value = settings::ReadProfileString(args[1], args[2], args[3]);
