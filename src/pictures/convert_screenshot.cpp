@@ -108,19 +108,6 @@ ConversionResult ConvertScreenshot(const WindowChoices& choices, const ResizeOpt
   if (shot.kind == BmpRead::Kind::Incomplete) return NotReady(shot.problem);
   if (shot.kind != BmpRead::Kind::Loaded) return Failed(shot.problem);
 
-  // The pictures, in memory first. A 512 x 512 texture is the book-art picture's
-  // bytes: the resampler is deterministic, so one resampling serves both.
-  Picture bookArt;
-  if (Status s = ResizePicture(shot.picture, kBookArtSize, kBookArtSize, bookArt, resize); !s) return Failed(s.message);
-  const int textureSize = TextureSize(choices);
-  Picture texture;
-  if (textureSize == kBookArtSize) {
-    texture = bookArt;
-  } else if (textureSize != 0) {
-    if (Status s = ResizePicture(shot.picture, textureSize, textureSize, texture, resize); !s) return Failed(s.message);
-  }
-  shot.picture = {};
-
   // 3. and 4. The archive folder (tested under one spelling, made under the
   // other; names match without regard to case) and the book-art folder.
   if (!st::FolderExists(st::GamePath(st::kArchiveFolderTested))) {
@@ -130,18 +117,27 @@ ConversionResult ConvertScreenshot(const WindowChoices& choices, const ResizeOpt
     if (Status s = st::MakeFolder(st::GamePath(st::kBookArtFolder)); !s) return Failed(s.message);
   }
 
-  // 6. and 7. Texture and book art, each written to a temporary file and renamed
-  // into place when complete. The two are independent files: the texture is
-  // written on a second thread meanwhile.
+  // 6. and 7. Book art and texture, each written to a temporary file and renamed
+  // into place when complete. The book art is written on a second thread while
+  // the texture is resampled. A 512 x 512 texture has the book art's very bytes
+  // (the resampler is deterministic), so one resampling serves both.
+  Picture bookArt;
+  if (Status s = ResizePicture(shot.picture, kBookArtSize, kBookArtSize, bookArt, resize); !s) return Failed(s.message);
+  Status bookArtWritten = Status::Ok();
+  std::thread bookArtWriter([&] { bookArtWritten = SaveBmp(bookArt, st::GamePath(st::BookArtRelativePath(n))); });
   Status textureWritten = Status::Ok();
-  std::thread textureWriter;
-  if (textureSize != 0) {
-    textureWriter = std::thread([&] { textureWritten = SaveBmp(texture, st::GamePath(st::TextureRelativePath(n))); });
+  const int textureSize = TextureSize(choices);
+  if (textureSize == kBookArtSize) {
+    textureWritten = SaveBmp(bookArt, st::GamePath(st::TextureRelativePath(n)));
+  } else if (textureSize != 0) {
+    Picture texture;
+    textureWritten = ResizePicture(shot.picture, textureSize, textureSize, texture, resize);
+    if (textureWritten) textureWritten = SaveBmp(texture, st::GamePath(st::TextureRelativePath(n)));
   }
-  const Status bookArtWritten = SaveBmp(bookArt, st::GamePath(st::BookArtRelativePath(n)));
-  if (textureWriter.joinable()) textureWriter.join();
+  bookArtWriter.join();
   if (!textureWritten) return Failed(textureWritten.message);
   if (!bookArtWritten) return Failed(bookArtWritten.message);
+  shot.picture = {};
 
   // 5. and 8. The archive copy under the first free serial (earlier copies stay),
   // and the screenshot gone from the game folder. Done last, so that a failing
