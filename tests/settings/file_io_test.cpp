@@ -389,6 +389,18 @@ TEST(WindowsLocks, AFileHeldTooLongIsLeftAsItWas) {
   EXPECT_EQ(Listing(folder), std::vector<std::string>{"Morrowind.ini"});
 }
 
+TEST(WindowsAttributes, AHiddenSettingsFileStaysHidden) {
+  TempFolder folder;
+  const auto path = folder.path() / "Morrowind.ini";
+  WriteBytes(path, "[s]\r\nk=1\r\n");
+  ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  ASSERT_TRUE(WriteProfileString(folder.Path("\\Morrowind.ini"), "s", "k", "2").ok);
+  const DWORD a = ::GetFileAttributesW(path.c_str());
+  EXPECT_TRUE(a & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_FALSE(a & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(ReadBytes(path), "[s]\r\nk=2\r\n");
+}
+
 TEST(WindowsLocks, AFileHeldWhileItIsReplacedIsWaitedFor) {
   // The game opens the file between Snaplore's read and its rename.
   TempFolder folder;

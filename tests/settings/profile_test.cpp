@@ -4,6 +4,10 @@
 // same bytes. In the Windows build (run under Wine) each case also runs through
 // GetPrivateProfileStringA / GetPrivateProfileIntA / WritePrivateProfileStringA,
 // so the table is a differential test against the platform itself.
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -15,11 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "settings/profile.h"
+#include "settings/settings_file.h"
 #include "test_support.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 using namespace std::string_literals;
 namespace profile = snaplore::settings::profile;
@@ -221,6 +222,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, IntTable, ::testing::ValuesIn(IntCases()));
 TEST(IntRead, MissingSectionAndFileGiveTheDefault) {
   EXPECT_EQ(profile::GetInt("[s]\r\nk=1\r\n", "t", "k", -9), -9);
   EXPECT_EQ(profile::GetInt("", "s", "k", 3), 3);
+}
+
+TEST(MissingFile, ReadsAsDefaults) {
+  TempFolder folder;
+  const std::string missing = folder.Path("\\Morrowind.ini");
+  EXPECT_EQ(snaplore::settings::ReadProfileString(missing, "General", "Screen Shot Base Name"), "");
+  EXPECT_EQ(snaplore::settings::ReadProfileInt(missing, "General", "Screen Shot Index", 11), 11);
+  EXPECT_EQ(snaplore::settings::ReadProfileInt(missing, "Snaplore", "EverRun", 0), 0);
+#ifdef _WIN32
+  EXPECT_EQ(Platform::GetString(missing, "General", "Screen Shot Base Name"), "");
+  EXPECT_EQ(Platform::GetInt(missing, "General", "Screen Shot Index", 11), 11);
+#endif
 }
 
 struct WriteCase {
