@@ -74,10 +74,8 @@ Status ReplaceFileIfUnchanged(FileSystem& fs, const std::string& path, std::stri
   std::unique_ptr<WritableFile> file;
   IoResult r = WaitingOutLocks(fs, policy, [&] { return fs.Create(temp, file); });
   if (!r.ok()) {
-    // A temporary file that cannot even be created was not made by this call,
-    // unless it is a stale one; leave what is there alone.
-    if (r.error == IoError::NotFound) return Status::Fail(DescribeFailure("write", path, r));
-    return giveUp(r);
+    if (r.error == IoError::NotFound) return Status::Fail("Cannot write " + path + ": its folder does not exist.");
+    return giveUp(r);  // a stale temporary file goes too, when it can
   }
   r = file->Write(bytes);
   if (r.ok()) r = file->Flush();
@@ -129,6 +127,9 @@ Status MakeFolderOn(FileSystem& fs, const std::string& path) {
   if (!r.ok()) {
     // Another program may have made it in the meantime.
     if (fs.Stat(path).folder) return Status::Ok();
+    if (r.error == IoError::NotFound) {
+      return Status::Fail("Cannot create the folder " + path + ": its parent folder does not exist.");
+    }
     return Status::Fail(DescribeFailure("create the folder", path, r));
   }
   return Status::Ok();

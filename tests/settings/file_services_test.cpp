@@ -78,7 +78,9 @@ TEST_F(FileServices, MakeFolder) {
   EXPECT_TRUE(MakeFolder(Path("\\Screenshots")).ok) << "an existing folder is fine";
   WriteBytes(game_.path() / "Plain", "x");
   EXPECT_FALSE(MakeFolder(Path("\\Plain")).ok) << "a file stands in the way";
-  EXPECT_FALSE(MakeFolder(Path("\\Missing\\Child")).ok) << "the parent must exist";
+  const auto orphan = MakeFolder(Path("\\Missing\\Child"));
+  EXPECT_FALSE(orphan.ok) << "the parent must exist";
+  EXPECT_NE(orphan.message.find("parent folder does not exist"), std::string::npos) << orphan.message;
   EXPECT_FALSE(FolderExists(Path("\\Missing")));
 }
 
@@ -112,7 +114,9 @@ TEST_F(FileServices, AFailedCopyLeavesTheDestinationAsItWas) {
   EXPECT_FALSE(CopyFileReplacing(Path("\\folder"), Path("\\old.bmp")).ok);
   EXPECT_EQ(ReadBytes(game_.path() / "old.bmp"), "old");
   WriteBytes(game_.path() / "new.bmp", "new");
-  EXPECT_FALSE(CopyFileReplacing(Path("\\new.bmp"), Path("\\missing folder\\old.bmp")).ok);
+  const auto nowhere = CopyFileReplacing(Path("\\new.bmp"), Path("\\missing folder\\old.bmp"));
+  EXPECT_FALSE(nowhere.ok);
+  EXPECT_NE(nowhere.message.find("its folder does not exist"), std::string::npos) << nowhere.message;
   EXPECT_EQ(Names(game_.path()), (std::vector<std::string>{"folder", "new.bmp", "old.bmp"}));
 }
 
