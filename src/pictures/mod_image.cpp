@@ -378,7 +378,11 @@ void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads
       const int jLast = p.ay.index[static_cast<std::size_t>(rf + rn - 1)];
       for (std::int64_t j = std::max<std::int64_t>(have + 1, jFirst); j <= jLast; ++j) {
         const Colour* in = src.pixels.data() + static_cast<std::size_t>(j) * sw;
-        for (std::size_t i = 0; i < sw; ++i) spread[i] = Spread(in[i]);
+        // A local bound: the stores could otherwise alias the captured width,
+        // which keeps the compiler from vectorizing the loop.
+        const std::size_t count = sw;
+        std::uint64_t* to = spread.data();
+        for (std::size_t i = 0; i < count; ++i) to[i] = Spread(in[i]);
         horizontal(spread.data(), rows.data() + static_cast<std::size_t>(j % ring) * tw, p.ax, tw);
       }
       have = std::max<std::int64_t>(have, jLast);
