@@ -398,6 +398,28 @@ TEST(RandomFiles, WriteThenReadGivesTheValueAndKeepsTheRest) {
 }
 
 #ifdef _WIN32
+// Every key of a realistic Morrowind.ini, and of a player's real one when it is
+// beside this checkout, reads as the platform reads it.
+void EveryKeyAgrees(const std::string& bytes) {
+  Platform platform;
+  const std::string path = platform.File(bytes);
+  const auto entries = Platform::Entries(path);
+  ASSERT_GT(entries.size(), 300u);
+  for (const auto& e : entries) {
+    EXPECT_EQ(Show(profile::GetString(bytes, e.section, e.key)), Show(e.value)) << e.section << "/" << e.key;
+    EXPECT_EQ(profile::GetInt(bytes, e.section, e.key, -5), Platform::GetInt(path, e.section, e.key, -5))
+        << e.section << "/" << e.key;
+  }
+}
+
+TEST(Fixtures, EveryKeyReadsAsThePlatformReadsIt) {
+  if (!Platform::CodePageIs1252()) GTEST_SKIP() << "the platform's code page is not Windows-1252";
+  EveryKeyAgrees(snaplore::settings::testing::FixtureBytes());
+  const std::string shared = snaplore::settings::testing::SharedFixtureBytes();
+  if (shared.empty()) GTEST_SKIP() << "no player's Morrowind.ini beside this checkout";
+  EveryKeyAgrees(shared);
+}
+
 TEST(RandomFiles, EveryReadAndWriteAgreesWithThePlatform) {
   if (!Platform::CodePageIs1252()) GTEST_SKIP() << "the platform's code page is not Windows-1252";
   Platform platform;
