@@ -56,10 +56,11 @@ Status ReplaceFileSafely(FileSystem& fs, const std::string& path, std::string_vi
   return ReplaceFileIfUnchanged(fs, path, bytes, nullptr, superseded, policy);
 }
 
-Status ReplaceFileIfUnchanged(FileSystem& fs, const std::string& path, std::string_view bytes,
+Status ReplaceFileIfUnchanged(FileSystem& fs, const std::string& asked, std::string_view bytes,
                               const std::function<bool()>& stillCurrent, bool& superseded,
                               const RetryPolicy& policy) {
   superseded = false;
+  const std::string path = fs.ReplacedPath(asked);
   const FileInfo target = fs.Stat(path);
   if (target.folder) return Status::Fail(DescribeFailure("write", path, IoResult::Fail(IoError::IsFolder)));
   if (target.exists && target.readOnly) {

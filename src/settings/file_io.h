@@ -64,6 +64,9 @@ class FileSystem {
   virtual IoResult Rename(const std::string& from, const std::string& to) = 0;
   virtual IoResult Remove(const std::string& path) = 0;
   virtual IoResult MakeFolder(const std::string& path) = 0;
+  // The file that a write of path replaces: the path itself, or where a
+  // symbolic link at path leads, so that the link stays a link.
+  virtual std::string ReplacedPath(const std::string& path) { return path; }
   // The clock and the pause of the retries.
   virtual std::chrono::steady_clock::time_point Now() = 0;
   virtual void Sleep(std::chrono::milliseconds pause) = 0;

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -159,6 +160,17 @@ class PosixFileSystem final : public FileSystem {
     const std::string real = ResolveCasePath(path);
     if (::mkdir(real.c_str(), 0777) != 0) return FromErrno(errno);
     return IoResult::Ok();
+  }
+
+  std::string ReplacedPath(const std::string& path) override {
+    const std::string real = ResolveCasePath(path);
+    struct stat st;
+    if (::lstat(real.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char* target = ::realpath(real.c_str(), nullptr);
+    if (!target) return path;  // a dangling link: replaced like a file
+    std::string out(target);
+    std::free(target);
+    return out;
   }
 
   std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::now(); }

@@ -303,6 +303,23 @@ TEST(FileLayer, AWriteKeepsTheFilesPermissions) {
 #endif
 }
 
+TEST(FileLayer, ASettingsFileThatIsALinkStaysALink) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links of POSIX systems";
+#else
+  TempFolder folder;
+  std::filesystem::create_directories(folder.path() / "profiles");
+  std::filesystem::create_directories(folder.path() / "game");
+  WriteBytes(folder.path() / "profiles" / "Morrowind.ini", "[s]\r\nk=1\r\n");
+  std::filesystem::create_symlink("../profiles/Morrowind.ini", folder.path() / "game" / "Morrowind.ini");
+  ASSERT_TRUE(WriteProfileString(folder.Path("\\game\\Morrowind.ini"), "s", "k", "2").ok);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "game" / "Morrowind.ini"));
+  EXPECT_EQ(ReadBytes(folder.path() / "profiles" / "Morrowind.ini"), "[s]\r\nk=2\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "profiles"),
+                          std::filesystem::directory_iterator()), 1);
+#endif
+}
+
 TEST(FileLayer, AFileThatCannotBeReadIsNotReplaced) {
   TempFolder folder;
   std::filesystem::create_directory(folder.path() / "Morrowind.ini");
