@@ -101,6 +101,30 @@ TEST(SystemProcessList, ListsTheRunningProcesses) {
   EXPECT_EQ(visited, 1);
 }
 
+// Open files and other handles of this process.
+long OpenHandles() {
+#ifdef _WIN32
+  DWORD count = 0;
+  GetProcessHandleCount(GetCurrentProcess(), &count);
+  return static_cast<long>(count);
+#else
+  long count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+#endif
+}
+
+TEST(SystemProcessList, EveryScanReleasesWhatItTook) {
+  auto processes = MakeSystemProcessList();
+  ASSERT_TRUE(IsRunning(*processes, "Morrowind.exe").has_value());
+  const long before = OpenHandles();
+  for (int scan = 0; scan < 300; ++scan) {
+    // Whole walks and walks that stop early.
+    ASSERT_TRUE(processes->ForEachName([&](std::string_view) { return scan % 2 == 0; }));
+  }
+  EXPECT_EQ(OpenHandles(), before);
+}
+
 TEST(SystemProgramStart, AStartedProgramIsListedUnderItsNameUntilItEnds) {
   TempGameFolder game;
   const std::string name = "nap" + UniqueDigits() + kExe;
