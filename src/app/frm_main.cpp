@@ -7,6 +7,7 @@
 #include "albums/album_clearing.h"
 #include "albums/album_index.h"
 #include "app/messages.h"
+#include "pictures/convert_screenshot.h"
 #include "settings/album_numbering.h"
 #include "settings/file_services.h"
 #include "settings/game_folder.h"
@@ -14,7 +15,6 @@
 #include "settings/session_end.h"
 #include "settings/session_preparation.h"
 #include "settings/settings_file.h"
-#include "pictures/convert_screenshot.h"
 
 namespace snaplore::app {
 
