@@ -468,11 +468,17 @@ Status ResizePicture(const Picture& source, int width, int height, Picture& resu
                         std::to_string(source.height) + " pixels with " +
                         std::to_string(source.pixels.size()) + " colour values: it is not a valid picture.");
   }
-  std::vector<Colour> pixels(static_cast<std::size_t>(width) * height);
+  // Every target pixel is written, so a result that already holds as many
+  // colour values (a caller resampling again and again) lends its storage.
+  const std::size_t count = static_cast<std::size_t>(width) * height;
   Picture out;
   out.width = width;
   out.height = height;
-  out.pixels = std::move(pixels);
+  if (&result != &source && result.pixels.size() == count) {
+    out.pixels.swap(result.pixels);
+  } else {
+    out.pixels.resize(count);
+  }
   const int threads = ThreadCount(options, height);
   FastPlan plan;
   if (!options.exactPathOnly && MakeFastPlan(source.width, source.height, width, height, plan)) {

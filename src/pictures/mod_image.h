@@ -43,7 +43,8 @@ struct ResizeOptions {
 
 // Resamples source into result, width x height pixels. Fails with a clear message
 // when a target side is below 1 or the target exceeds the picture limits, or when
-// the source is not a valid picture. The source is only read.
+// the source is not a valid picture; result is then unchanged. The source is
+// only read; result may be the source itself.
 Status ResizePicture(const Picture& source, int width, int height, Picture& result,
                      const ResizeOptions& options = {});
 

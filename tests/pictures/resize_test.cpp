@@ -103,6 +103,19 @@ TEST(ResizePicture, LeavesTheSourceUntouchedAndGivesTheAskedSize) {
   EXPECT_EQ(out.pixels.size(), 1500u);
 }
 
+TEST(ResizePicture, ReusedOrAliasedResultsGiveTheSameBytes) {
+  const Picture src = MakePattern(300, 200, Pattern::Random, 4);
+  const Picture want = oracle::Resize(src, 128, 64);
+  Picture reused = MakePattern(64, 128, Pattern::TwoValued, 5);  // same pixel count, other content
+  ASSERT_TRUE(ResizePicture(src, 128, 64, reused).ok);
+  EXPECT_EQ(reused.width, 128);
+  EXPECT_EQ(reused.height, 64);
+  EXPECT_EQ(reused.pixels, want.pixels);
+  Picture self = src;
+  ASSERT_TRUE(ResizePicture(self, 128, 64, self).ok);
+  EXPECT_EQ(self.pixels, want.pixels);
+}
+
 TEST(ResizePicture, RefusesBadTargetsAndSources) {
   const Picture src = MakePattern(4, 4, Pattern::Random, 3);
   struct Case { int w, h; const char* says; };
