@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ struct ClearRow {
   const char* counter;     // "Screen Shot Index" afterwards
   bool texturesFirst;      // the order of the steps
 };
+void PrintTo(const ClearRow& row, std::ostream* os) { *os << "album " << row.album; }
 
 class ClearAlbumRowTest : public ::testing::TestWithParam<ClearRow> {};
 

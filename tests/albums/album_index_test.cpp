@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct ShowCase {
   int spinnerAfter;
   std::vector<std::string> calls;
 };
+void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.name; }
 
 class ShowAlbumTest : public ::testing::TestWithParam<ShowCase> {};
 
@@ -122,6 +124,7 @@ struct StoreCase {
   // The album key as read back; the settings file keeps no blanks at a value's ends.
   std::string stored = text;
 };
+void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.name; }
 
 class StoreIndexTest : public ::testing::TestWithParam<StoreCase> {};
 

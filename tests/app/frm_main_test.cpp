@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -240,6 +241,7 @@ struct LaunchCase {
   std::optional<std::string> index;
   const char* message;  // nullptr: the game is started
 };
+void PrintTo(const LaunchCase& c, std::ostream* os) { *os << c.name; }
 
 class LaunchTest : public FrmMainTest, public ::testing::WithParamInterface<LaunchCase> {};
 
@@ -397,6 +399,7 @@ struct StateCase {
   Outcome outcome;
   std::vector<std::string> events;
 };
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 
 class WatcherStateTest : public FrmMainTest, public ::testing::WithParamInterface<StateCase> {};
 

@@ -1,6 +1,7 @@
 // Session preparation, session end and plugin registration on a real settings file.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +62,7 @@ struct PrepareCase {
   std::string counter;  // "Screen Shot Index" afterwards
   int prepared;
 };
+void PrintTo(const PrepareCase& c, std::ostream* os) { *os << c.name; }
 
 class PrepareSessionTest : public ::testing::TestWithParam<PrepareCase> {};
 
@@ -171,6 +173,7 @@ struct ListCase {
   Registration result;
   std::vector<std::string> after;   // the entries afterwards, same numbering
 };
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<std::string> ReadList(std::size_t count) {
   std::vector<std::string> list;
