@@ -392,7 +392,10 @@ std::vector<HWND> SnaploreWindow::Children() const {
 HWND SnaploreWindow::ByCaption(std::wstring_view caption) const {
   for (HWND h : Children())
     if (WindowText(h) == caption) return h;
-  throw std::runtime_error("no control captioned " + Narrow(caption));
+  std::string seen;
+  for (HWND h : Children()) seen += " [" + Narrow(ClassOf(h)) + " \"" + Narrow(WindowText(h)) + "\"]";
+  throw std::runtime_error("no control captioned " + Narrow(caption) + " in " + Narrow(ClassOf(hwnd_)) +
+                           ", which holds" + (seen.empty() ? std::string(" nothing") : seen));
 }
 
 HWND SnaploreWindow::TextBox() const {
@@ -441,9 +444,13 @@ void SnaploreWindow::Activate() const {
   HWND target = hwnd_;
   // While a message box is open it is the window that takes the keys.
   if (HWND box = FindTopWindow(pid_, L"#32770", L""); box != nullptr) target = box;
+  if (GetForegroundWindow() == target) return;
   MustRun(Xdotool("windowfocus --sync " + std::to_string(XWindowOf(target))));
-  if (!WaitUntil([&] { return GetForegroundWindow() == target; }, 10000))
-    throw std::runtime_error("the window did not become the active one");
+  if (!WaitUntil([&] { return GetForegroundWindow() == target; }, 10000)) {
+    HWND fg = GetForegroundWindow();
+    throw std::runtime_error("the window did not become the active one; active: " +
+                             (fg ? Narrow(ClassOf(fg)) + " \"" + Narrow(WindowText(fg)) + "\"" : std::string("none")));
+  }
 }
 
 void SnaploreWindow::Keys(const std::string& keys) const {

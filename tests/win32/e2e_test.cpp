@@ -29,6 +29,17 @@ std::pair<int, int> BmpSize(const std::string& bytes) {
   return {i32(18), h < 0 ? -h : h};
 }
 
+// Presses Tab until the control has the focus, at most once round the window.
+bool TabTo(const SnaploreWindow& w, HWND control) {
+  for (int i = 0; i < 10; ++i) {
+    if (w.Focused() == control) return true;
+    const HWND before = w.Focused();
+    w.Keys("Tab");
+    WaitUntil([&] { return w.Focused() != before; }, 5000);
+  }
+  return w.Focused() == control;
+}
+
 class SnaploreTest : public ::testing::Test {
  protected:
   // Starts Snaplore in the folder; the game it starts gets these stand-in options.
@@ -116,6 +127,15 @@ TEST_F(SnaploreTest, WindowShowsEveryControlInPlaceAndKeysWorkLikeADialog) {
   EXPECT_EQ(w.IndexText(), "7");
   EXPECT_EQ(w.SpinnerValue(), 18);
 
+  // Centred on the screen.
+  RECT outer{};
+  GetWindowRect(w.Handle(), &outer);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(w.Handle(), MONITOR_DEFAULTTOPRIMARY), &mi));
+  EXPECT_NEAR(outer.left + outer.right, mi.rcWork.left + mi.rcWork.right, 2);
+  EXPECT_NEAR(outer.top + outer.bottom, mi.rcWork.top + mi.rcWork.bottom, 2);
+
   // What the player sees, for the record and a look.
   ASSERT_TRUE(w.SaveImage(UnixBuildDir() + "/window.png"));
 
@@ -170,8 +190,31 @@ TEST_F(SnaploreTest, SpinnerArrowsStepTheShownNumberWithinZeroTo25) {
   w.ClickAt(spinner, r.right / 2, r.bottom - 3);  // the lower arrow counts down
   EXPECT_TRUE(WaitUntil([&] { return w.IndexText() == "24" && w.SpinnerValue() == 1; }, 5000));
   EXPECT_EQ(folder.IniInt("Snaplore", "Album1Index"), 24) << "stepping stores nothing";
-  w.Click(w.ByCaption(L"Exit Program"));
+  // Enter presses the button that has the focus, here Exit Program.
+  ASSERT_TRUE(TabTo(w, w.ByCaption(L"Exit Program")));
+  w.Keys("Return");
   EXPECT_TRUE(SnaploreEnds());
+}
+
+// The program file: its icon (one 32 x 32, 24-bit image) and its manifest
+// (visual styles, per-monitor DPI awareness).
+TEST(SnaploreExe, CarriesItsIconAndManifest) {
+  HMODULE exe = LoadLibraryExW(SnaploreExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(exe, nullptr);
+  HRSRC group = FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+  ASSERT_NE(group, nullptr);
+  const auto* dir = static_cast<const unsigned char*>(LockResource(LoadResource(exe, group)));
+  ASSERT_GE(SizeofResource(exe, group), 6u + 14u);
+  EXPECT_EQ(dir[4] | dir[5] << 8, 1) << "one image";
+  EXPECT_EQ(dir[6], 32) << "width";
+  EXPECT_EQ(dir[7], 32) << "height";
+  EXPECT_EQ(dir[12] | dir[13] << 8, 24) << "bits per pixel";
+  HRSRC manifest = FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+  ASSERT_NE(manifest, nullptr);
+  const std::string text(static_cast<const char*>(LockResource(LoadResource(exe, manifest))), SizeofResource(exe, manifest));
+  EXPECT_NE(text.find("Microsoft.Windows.Common-Controls"), std::string::npos);
+  EXPECT_NE(text.find("PerMonitorV2"), std::string::npos);
+  FreeLibrary(exe);
 }
 
 // --- the launch -----------------------------------------------------------------
@@ -198,7 +241,11 @@ TEST_F(SnaploreTest, StartShowsTheThreeLaunchMessagesInTheirOrder) {
     EXPECT_FALSE(w.MessageOpen());
   };
 
+  // Enter with the focus on the check box presses the default button.
+  w.Keys("Tab");
+  ASSERT_TRUE(WaitUntil([&] { return w.Focused() == w.ByCaption(L"Loop Pictures"); }, 5000));
   pressStartExpect(L"Morrowind.exe cannot be found in this folder.", true);
+  EXPECT_FALSE(w.Checked(w.ByCaption(L"Loop Pictures")));
   folder.InstallGame();
   pressStartExpect(L"The appropriate Snaplore ESP could not be found.", false);
   // With Tribunal installed only the Tribunal plugin counts.

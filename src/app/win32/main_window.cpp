@@ -170,6 +170,8 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
       dpi_ = GetDpiForWindow(hwnd_);
+      DefWindowProcW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconBig_));
+      DefWindowProcW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_));
       CreateControls();
       ApplyDpi(dpi_);
       // Timer1 ticks from the window's creation to its end.
@@ -193,6 +195,18 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return MAKELRESULT(ControlId(ControlNamed("cmdStart").tabIndex), DC_HASDEFID);
     }
+    case WM_ACTIVATE:
+      // Like a dialog: the control that had the focus gets it back when the
+      // window is activated again (DefWindowProc would give it to the window).
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(hwnd_, focus)) focusToRestore_ = focus;
+      } else if (!IsIconic(hwnd_)) {
+        HWND target = focusToRestore_ != nullptr && IsWindow(focusToRestore_) ? focusToRestore_
+                                                                               : Control("cmdStart");
+        SetFocus(target);
+      }
+      return 0;
     case WM_NEXTDLGCTL: {
       HWND next = lParam ? reinterpret_cast<HWND>(wParam)
                          : GetNextDlgTabItem(hwnd_, GetFocus(), wParam != 0);
@@ -225,6 +239,7 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       tooltip_ = nullptr;
       controls_.fill(nullptr);
       lastFocus_ = nullptr;
+      focusToRestore_ = nullptr;
       return 0;
     default:
       break;

@@ -89,6 +89,7 @@ class MainWindow final : public Controls {
   bool thumbMoved_ = false;
   int lastAlbum_ = 1;  // the album button selected last, for its click event
   HWND lastFocus_ = nullptr;
+  HWND focusToRestore_ = nullptr;  // the focused control when the window was deactivated
 };
 
 // UTF-8 and UTF-16.
