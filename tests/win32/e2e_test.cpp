@@ -10,7 +10,16 @@
 namespace e2e {
 namespace {
 
-constexpr int kLong = 30000;  // ms; generous, every wait ends as soon as its condition holds
+constexpr int kLong = 30000;
+
+// The driver reads positions in physical pixels, also on a screen of more than
+// 96 dpi.
+const bool kDpiAware = [] {
+  if (!SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) &&
+      !SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE))
+    SetProcessDPIAware();
+  return GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()) != DPI_AWARENESS_UNAWARE;
+}();  // ms; generous, every wait ends as soon as its condition holds
 
 std::string Ini(const std::string& general, const std::string& snaplore) {
   return "[General]\r\nScreen Shot Enable=1\r\nScreen Shot Base Name=ScreenShot\r\n" + general +
@@ -215,6 +224,40 @@ TEST(SnaploreExe, CarriesItsIconAndManifest) {
   EXPECT_NE(text.find("Microsoft.Windows.Common-Controls"), std::string::npos);
   EXPECT_NE(text.find("PerMonitorV2"), std::string::npos);
   FreeLibrary(exe);
+}
+
+// On a screen of 144 dpi (the prefix of this case says so) every position and
+// size scales by 1.5; the font follows.
+TEST_F(SnaploreTest, ScalesWithTheScreen) {
+  ASSERT_TRUE(kDpiAware);
+  const int dpi = static_cast<int>(GetDpiForSystem());
+  if (dpi == 96) GTEST_SKIP() << "runs in the 144-dpi prefix";
+  GameFolder folder("dpi");
+  folder.SetUpGame(Ini("Screen Shot Index=0\r\n", "Album1Index=3\r\n"));
+  SnaploreWindow w = StartSnaplore(folder);
+  auto px = [&](int twips) { return (twips * dpi + 720) / 1440; };
+  RECT client{};
+  GetClientRect(w.Handle(), &client);
+  EXPECT_EQ(client.right, px(4215));
+  EXPECT_EQ(client.bottom, px(1845));
+  struct Edge {
+    const wchar_t* caption;
+    int left, top, right, bottom;  // twips, in the client area
+  };
+  for (const Edge& e : {Edge{L"Start Morrowind", 120, 120, 1455, 615}, Edge{L"Exit Program", 2760, 120, 4095, 615},
+                        Edge{L"Album 4", 3240, 1200, 4215, 1455}, Edge{L"1024x1024", 3000, 1560, 4095, 1815}}) {
+    const RECT r = w.RectInClient(w.ByCaption(e.caption));
+    EXPECT_NEAR(r.left, px(e.left), 1) << Narrow(e.caption);
+    EXPECT_NEAR(r.top, px(e.top), 1) << Narrow(e.caption);
+    EXPECT_NEAR(r.right, px(e.right), 1) << Narrow(e.caption);
+    EXPECT_NEAR(r.bottom, px(e.bottom), 1) << Narrow(e.caption);
+  }
+  const RECT spin = w.RectInClient(w.Spinner());
+  EXPECT_NEAR(spin.right - spin.left, px(255), 1);
+  EXPECT_EQ(w.IndexText(), "3");
+  ASSERT_TRUE(w.SaveImage(UnixBuildDir() + "/window-" + std::to_string(dpi) + "dpi.png"));
+  w.Keys("Escape");
+  EXPECT_TRUE(SnaploreEnds());
 }
 
 // --- the launch -----------------------------------------------------------------
