@@ -198,6 +198,12 @@ TEST_F(SnaploreTest, SpinnerArrowsStepTheShownNumberWithinZeroTo25) {
   EXPECT_EQ(w.IndexText(), "25");
   w.ClickAt(spinner, r.right / 2, r.bottom - 3);  // the lower arrow counts down
   EXPECT_TRUE(WaitUntil([&] { return w.IndexText() == "24" && w.SpinnerValue() == 1; }, 5000));
+  // With the focus on the spinner the arrow keys step it too.
+  ASSERT_TRUE(TabTo(w, spinner));
+  w.Keys("Up");
+  EXPECT_TRUE(WaitUntil([&] { return w.IndexText() == "25" && w.SpinnerValue() == 0; }, 5000));
+  w.Keys("Down Down");
+  EXPECT_TRUE(WaitUntil([&] { return w.IndexText() == "23" && w.SpinnerValue() == 2; }, 5000));
   EXPECT_EQ(folder.IniInt("Snaplore", "Album1Index"), 24) << "stepping stores nothing";
   // Enter presses the button that has the focus, here Exit Program.
   ASSERT_TRUE(TabTo(w, w.ByCaption(L"Exit Program")));
