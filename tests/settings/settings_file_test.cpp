@@ -179,6 +179,20 @@ TEST_F(InGameFolder, TheGameFolderIsTheCurrentDirectory) {
   EXPECT_EQ(GameFolder(), folder + (folder.find('\\') != std::string::npos ? "\\Other" : "/Other"));
 }
 
+TEST_F(InGameFolder, AGameFolderThatIsGoneReadsAsDefaultsAndTakesNoWrites) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps a current directory from being removed";
+#else
+  WriteBytes(folder_.path() / "Morrowind.ini", "[General]\r\nScreen Shot Index=3\r\n");
+  std::filesystem::create_directory(folder_.path() / "Gone");
+  std::filesystem::current_path(folder_.path() / "Gone");
+  std::filesystem::remove(folder_.path() / "Gone");
+  EXPECT_EQ(GetInt(kGeneral, kScreenShotIndex, 0), 0);
+  EXPECT_FALSE(PutString(kGeneral, kScreenShotIndex, "4").ok);
+  EXPECT_EQ(ReadBytes(folder_.path() / "Morrowind.ini"), "[General]\r\nScreen Shot Index=3\r\n");
+#endif
+}
+
 TEST_F(InGameFolder, WithoutASettingsFileEverythingReadsAsItsDefault) {
   EXPECT_EQ(GetInt(kSnaplore, AlbumKey(1), 0), 0);
   EXPECT_EQ(GetInt(kSnaplore, kEverRun, 0), 0);
