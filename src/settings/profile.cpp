@@ -341,7 +341,7 @@ Status SetString(std::string_view file, std::string_view section, std::string_vi
   key = Trim(key);
   value = TrimLeft(value);
   if (key.empty()) return Status::Fail("a settings key needs a name");
-  if (key.find('=') != std::string_view::npos || key.front() == '[' || key.front() == ';') {
+  if (key.find('=') != std::string_view::npos || key.front() == '[') {
     return Status::Fail("the key name \"" + std::string(key) + "\" cannot be written: it would not read back");
   }
   if (!IsUnicodeProfileText(file)) {

@@ -51,8 +51,8 @@ int GetInt(std::string_view file, std::string_view section, std::string_view key
 //
 // Refused (out untouched): a value, section or key that holds CR, LF or NUL,
 // which would add lines to the file; an empty key name; a key name that holds
-// "=" or starts with "[" or ";"; a Unicode file
-// whose text would not come back unchanged.
+// "=" or starts with "[" (its line would read as another key or a section); a
+// Unicode file whose text would not come back unchanged.
 Status SetString(std::string_view file, std::string_view section, std::string_view key,
                  std::string_view value, std::string& out);
 

@@ -278,6 +278,7 @@ std::vector<WriteCase> WriteCases() {
       {"long value reads cut", "[s]\r\n", "s", "k", std::string(300, 'l'), "[s]\r\nk=" + std::string(300, 'l') + "\r\n",
        std::string(255, 'l')},
       {"keys before the first section", "a=1\r\n[s]\r\n", "", "k", "2", "a=1\r\nk=2\r\n[s]\r\n", "2"},
+      {"a key that the game takes for a comment", "[s]\r\n;k=1\r\n", "s", ";k", "2", "[s]\r\n;k=2\r\n", "2"},
       {"UTF-8 file stays UTF-8", "\xEF\xBB\xBF[s]\r\n;\xC3\xA9\r\nk=1\r\n", "s", "k", "\xE9", "\xEF\xBB\xBF[s]\r\n;\xC3\xA9\r\nk=\xC3\xA9\r\n", "\xE9"},
       {"UTF-16 file stays UTF-16", "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0" "1\0\r\0\n\0"s, "s", "k", "2",
        "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0" "2\0\r\0\n\0"s, "2"},
@@ -327,7 +328,7 @@ TEST(Write, RefusesWhatWouldAddLinesOrNotReadBack) {
   const std::vector<Refused> refused = {
       {"s", "k", "a\r\nj=3"}, {"s", "k", "a\nb"}, {"s", "k", "a\rb"}, {"s", "k", "a\0b"s},
       {"s\r\n[t]", "k", "1"}, {"s", "k\nj", "1"}, {"s", "", "1"}, {"s", "   ", "1"},
-      {"s", "a=b", "1"}, {"s", "[t]", "1"}, {"s", ";k", "1"},
+      {"s", "a=b", "1"}, {"s", "[t]", "1"}, {"s", "[t", "1"},
       // A first line that would begin with a byte-order mark.
       {"", "\xEF\xBB\xBFk", "1"}, {" ", "\xFF\xFEk", "1"},
   };
@@ -378,10 +379,6 @@ TEST(RandomFiles, WriteThenReadGivesTheValueAndKeepsTheRest) {
     const std::string& v = kValues[rng() % kValues.size()];
     std::string out;
     const auto status = profile::SetString(file, s, k, v, out);
-    if (k == ";k") {
-      EXPECT_FALSE(status.ok);
-      continue;
-    }
     ASSERT_TRUE(status.ok) << status.message;
     // What a file holding only this value would read.
     const std::string expected = profile::GetString("[x]\r\nv=" + v + "\r\n", "x", "v");
