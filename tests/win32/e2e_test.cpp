@@ -193,10 +193,10 @@ TEST_F(SnaploreTest, SpinnerArrowsStepTheShownNumberWithinZeroTo25) {
   ASSERT_EQ(w.IndexText(), "24");
   w.ClickAt(spinner, r.right / 2, 2);  // the upper arrow counts up
   EXPECT_TRUE(WaitUntil([&] { return w.IndexText() == "25" && w.SpinnerValue() == 0; }, 5000));
-  w.ClickAt(spinner, r.right / 2, 2);  // and stops at 25
-  Sleep(300);
-  EXPECT_EQ(w.IndexText(), "25");
-  w.ClickAt(spinner, r.right / 2, r.bottom - 3);  // the lower arrow counts down
+  // At 25 the upper arrow changes nothing: one press on the lower arrow then
+  // shows 24, not 25.
+  w.ClickAt(spinner, r.right / 2, 2);
+  w.ClickAt(spinner, r.right / 2, r.bottom - 3);
   EXPECT_TRUE(WaitUntil([&] { return w.IndexText() == "24" && w.SpinnerValue() == 1; }, 5000));
   // With the focus on the spinner the arrow keys step it too.
   ASSERT_TRUE(TabTo(w, spinner));
