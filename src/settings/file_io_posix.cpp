@@ -99,11 +99,13 @@ class PosixFileSystem final : public FileSystem {
       ::close(fd);
       return IoResult::Fail(IoError::IsFolder);
     }
-    // The size is a hint: the file may grow or shrink while it is read.
-    bytes.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
+    // The size is a hint: the file may grow or shrink while it is read. One byte of
+    // room beyond it lets the read that finds the end do so without growing the
+    // buffer (and copying a screenshot's megabytes once more).
+    bytes.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
     std::size_t got = 0;
     for (;;) {
-      if (got == bytes.size()) bytes.resize(bytes.size() + 4096);
+      if (got == bytes.size()) bytes.resize(bytes.size() * 2);
       const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
       if (n < 0) {
         if (errno == EINTR) continue;

@@ -105,10 +105,12 @@ class Win32FileSystem final : public FileSystem {
     }
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(h, &size)) size.QuadPart = 0;
-    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    // One byte of room beyond the size lets the read that finds the end do so
+    // without growing (and copying) the buffer.
+    bytes.resize(size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) + 1 : 4096);
     std::size_t got = 0;
     for (;;) {
-      if (got == bytes.size()) bytes.resize(bytes.size() + 4096);
+      if (got == bytes.size()) bytes.resize(bytes.size() * 2);
       const std::size_t room = bytes.size() - got;
       DWORD n = 0;
       const DWORD ask = room > (1u << 30) ? (1u << 30) : static_cast<DWORD>(room);
