@@ -184,7 +184,7 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       OnCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
     case WM_VSCROLL:
-      if (reinterpret_cast<HWND>(lParam) == Control("spnIndex")) OnSpinner(LOWORD(wParam));
+      if (reinterpret_cast<HWND>(lParam) == Control("spnIndex")) OnSpinner(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
       return 0;
     case DM_GETDEFID: {
       for (std::size_t i = 0; i < kControls.size(); ++i) {
@@ -384,6 +384,19 @@ void MainWindow::SizeWindowForClient(const RECT* suggested) {
     flags |= SWP_NOMOVE;
   }
   SetWindowPos(hwnd_, nullptr, x, y, r.right - r.left, r.bottom - r.top, flags);
+  // Should the frame be drawn at another DPI than asked for (a window whose
+  // frame the system does not scale), make up the difference from the client
+  // area actually given.
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  const int dx = TwipsToPixels(kClientWidthTwips, dpi) - client.right;
+  const int dy = TwipsToPixels(kClientHeightTwips, dpi) - client.bottom;
+  if (dx != 0 || dy != 0) {
+    RECT outer{};
+    GetWindowRect(hwnd_, &outer);
+    SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left + dx, outer.bottom - outer.top + dy,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+  }
 }
 
 void MainWindow::CentreOnScreen() {
@@ -432,7 +445,7 @@ void MainWindow::OnCommand(int id, int code) {
   }
 }
 
-void MainWindow::OnSpinner(int code) {
+void MainWindow::OnSpinner(int code, int thumb) {
   HWND spinner = Control("spnIndex");
   SCROLLINFO si{};
   si.cbSize = sizeof si;
@@ -456,7 +469,7 @@ void MainWindow::OnSpinner(int code) {
       break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION:
-      value = si.nTrackPos;
+      value = thumb;  // the range is far below 16 bits
       break;
     case SB_ENDSCROLL:
       // A drag of the thumb counts as one change, when it is let go.

@@ -66,7 +66,7 @@ class MainWindow final : public Controls {
   void SizeWindowForClient(const RECT* suggested);
   void CentreOnScreen();
   void OnCommand(int id, int code);
-  void OnSpinner(int code);
+  void OnSpinner(int code, int thumb);
   void UpdateDefaultButton();
   void SyncRadioTabStops();
   bool IsChecked(std::string_view name) const;

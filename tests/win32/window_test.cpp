@@ -1,0 +1,183 @@
+// The Win32 window in its own process, over the real window logic in a
+// temporary game folder: the spinner's scroll codes, the album buttons' events,
+// the Controls answers, the DPI change and the close box.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/frm_main.h"
+#include "app/win32/main_window.h"
+#include "app/test_support.h"
+
+namespace snaplore::app::win32 {
+namespace {
+
+struct NoGame : platform::ProcessList {
+  bool ForEachName(const std::function<bool(std::string_view)>&) override { return true; }
+};
+struct NoStart : platform::ProgramStarter {
+  Status Start(const std::string&) override { return Status::Ok(); }
+};
+
+int Tab(std::string_view name) { return ControlNamed(name).tabIndex; }
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.Write("Morrowind.ini",
+                  "[Snaplore]\r\nEverRun=1\r\nAlbum1Index=7\r\nAlbum3Index=12\r\n");
+    logic_ = std::make_unique<frmMain>(window_, games_, starter_);
+    window_.Attach(*logic_);
+    ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr)));
+    ASSERT_TRUE(window_.LoadAndShow());
+  }
+  void TearDown() override {
+    if (window_.Handle() != nullptr) DestroyWindow(window_.Handle());
+  }
+
+  HWND Ctl(std::string_view name) const { return GetDlgItem(window_.Handle(), ControlId(Tab(name))); }
+  void Scroll(int code, int thumb = 0) {
+    SendMessageW(window_.Handle(), WM_VSCROLL, MAKEWPARAM(code, thumb),
+                 reinterpret_cast<LPARAM>(Ctl("spnIndex")));
+  }
+  void Click(std::string_view name) { SendMessageW(Ctl(name), BM_CLICK, 0, 0); }
+
+  testing::TempGameFolder folder_;
+  MainWindow window_;
+  NoGame games_;
+  NoStart starter_;
+  std::unique_ptr<frmMain> logic_;
+};
+
+TEST_F(WindowTest, SpinnerCodesStepTheValueWithinItsRangeAndTellTheLogic) {
+  struct Case {
+    const char* what;
+    int startValue;
+    int code;
+    int thumb;
+    int value;
+    const char* shown;
+  } cases[] = {
+      {"upper arrow lowers the value", 18, SB_LINEUP, 0, 17, "8"},
+      {"lower arrow raises it", 18, SB_LINEDOWN, 0, 19, "6"},
+      {"page up is one step", 18, SB_PAGEUP, 0, 17, "8"},
+      {"top", 18, SB_TOP, 0, 0, "25"},
+      {"bottom", 18, SB_BOTTOM, 0, 25, "0"},
+      {"upper arrow at 0 does nothing", 0, SB_LINEUP, 0, 0, "unchanged"},
+      {"lower arrow at 25 does nothing", 25, SB_LINEDOWN, 0, 25, "unchanged"},
+      {"a thumb let go at 10", 18, SB_THUMBPOSITION, 10, 10, "15"},
+  };
+  for (const Case& c : cases) {
+    window_.SetSpinnerValue(c.startValue);
+    window_.SetIndexText("unchanged");
+    Scroll(c.code, c.thumb);
+    if (c.code == SB_THUMBPOSITION) Scroll(SB_ENDSCROLL);
+    EXPECT_EQ(window_.SpinnerValue(), c.value) << c.what;
+    EXPECT_EQ(window_.IndexText(), c.shown) << c.what;
+  }
+}
+
+TEST_F(WindowTest, DraggingTheThumbIsOneChangeWhenItIsLetGo) {
+  ASSERT_EQ(window_.IndexText(), "7");
+  Scroll(SB_THUMBTRACK, 12);
+  Scroll(SB_THUMBTRACK, 5);
+  EXPECT_EQ(window_.SpinnerValue(), 5);
+  EXPECT_EQ(window_.IndexText(), "7") << "nothing told while dragging";
+  Scroll(SB_THUMBPOSITION, 5);
+  Scroll(SB_ENDSCROLL);
+  EXPECT_EQ(window_.IndexText(), "20");
+  // A scroll that ends without a move changes nothing.
+  window_.SetIndexText("kept");
+  Scroll(SB_ENDSCROLL);
+  EXPECT_EQ(window_.IndexText(), "kept");
+}
+
+TEST_F(WindowTest, ControlsAnswerFromTheButtonsAndBoxes) {
+  EXPECT_TRUE(window_.AlbumSelected(1));
+  EXPECT_FALSE(window_.AlbumSelected(0));
+  EXPECT_FALSE(window_.AlbumSelected(5));
+  EXPECT_TRUE(window_.Resolution512Selected());
+  EXPECT_FALSE(window_.Resolution1024Selected());
+  EXPECT_FALSE(window_.LoopPictures());
+  Click("opt1024");
+  Click("chkTwo");
+  EXPECT_TRUE(window_.Resolution1024Selected());
+  EXPECT_FALSE(window_.Resolution512Selected());
+  EXPECT_TRUE(window_.LoopPictures());
+  EXPECT_TRUE(window_.AlbumSelected(1)) << "the two option groups are independent";
+
+  window_.SetSpinnerValue(-3);
+  EXPECT_EQ(window_.SpinnerValue(), 0);
+  window_.SetSpinnerValue(40);
+  EXPECT_EQ(window_.SpinnerValue(), 25);
+
+  // The box holds UTF-16; the logic sees UTF-8.
+  window_.SetIndexText("7\xC3\xA9");
+  wchar_t text[8] = {};
+  GetWindowTextW(Ctl("txtIndex"), text, 8);
+  EXPECT_STREQ(text, L"7\u00E9");
+  EXPECT_EQ(window_.IndexText(), "7\xC3\xA9");
+
+  const LRESULT def = SendMessageW(window_.Handle(), DM_GETDEFID, 0, 0);
+  EXPECT_EQ(HIWORD(def), DC_HASDEFID);
+  EXPECT_EQ(LOWORD(def), ControlId(Tab("cmdStart")));
+}
+
+TEST_F(WindowTest, SelectingAnAlbumShowsItsIndexAndMovesTheGroupsTabStop) {
+  Click("optAlbum3");
+  EXPECT_TRUE(window_.AlbumSelected(3));
+  EXPECT_FALSE(window_.AlbumSelected(1));
+  EXPECT_EQ(window_.IndexText(), "12");
+  EXPECT_EQ(window_.SpinnerValue(), 13);
+  for (const char* name : {"optAlbum1", "optAlbum2", "optAlbum4"})
+    EXPECT_EQ(GetWindowLongW(Ctl(name), GWL_STYLE) & WS_TABSTOP, 0) << name;
+  EXPECT_NE(GetWindowLongW(Ctl("optAlbum3"), GWL_STYLE) & WS_TABSTOP, 0);
+  EXPECT_NE(GetWindowLongW(Ctl("opt512"), GWL_STYLE) & WS_TABSTOP, 0) << "the other group keeps its own";
+
+  // A click on the album already selected is no new selection.
+  window_.SetIndexText("stepped");
+  Click("optAlbum3");
+  EXPECT_EQ(window_.IndexText(), "stepped");
+}
+
+TEST_F(WindowTest, ADpiChangeLaysTheWindowOutAgain) {
+  RECT suggested{100, 100, 600, 400};
+  SendMessageW(window_.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  RECT client{};
+  GetClientRect(window_.Handle(), &client);
+  EXPECT_EQ(client.right, 422);
+  EXPECT_EQ(client.bottom, 185);
+  auto at = [&](std::string_view name) {
+    RECT r{};
+    GetWindowRect(Ctl(name), &r);
+    MapWindowPoints(HWND_DESKTOP, window_.Handle(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const RECT start = at("cmdStart");
+  EXPECT_EQ(start.left, 12);
+  EXPECT_EQ(start.top, 12);
+  EXPECT_EQ(start.right, 146);
+  EXPECT_EQ(start.bottom, 62);
+  const RECT res = at("opt1024");  // inside the frame
+  EXPECT_EQ(res.left, 300);
+  EXPECT_EQ(res.top, 156);
+  RECT outer{};
+  GetWindowRect(window_.Handle(), &outer);
+  EXPECT_EQ(outer.left, 100);
+  EXPECT_EQ(outer.top, 100);
+}
+
+TEST_F(WindowTest, TheCloseBoxIsExitAndStoresNothing) {
+  const std::string before = folder_.Read("Morrowind.ini");
+  SendMessageW(window_.Handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(window_.Handle(), nullptr);
+  EXPECT_TRUE(window_.Ended());
+  EXPECT_TRUE(logic_->HasEnded());
+  EXPECT_EQ(folder_.Read("Morrowind.ini"), before);
+  // Nothing reaches the logic any more.
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+}  // namespace
+}  // namespace snaplore::app::win32
