@@ -50,6 +50,41 @@ snaplore::Status FakeStarter::Start(const std::string& path) {
   return snaplore::Status::Ok();
 }
 
+OwnGameOnly::OwnGameOnly(snaplore::platform::ProcessList& system, QString folder)
+    : system_(system), folder_(std::move(folder)) {}
+
+bool OwnGameOnly::ForEachName(const std::function<bool(std::string_view)>& visit) {
+  constexpr std::string_view kGame = "Morrowind.exe";
+  bool own = false, asked = false;
+  return system_.ForEachName([&](std::string_view name) {
+    if (name == kGame) {
+      if (!asked) own = RunsIn(kGame, folder_);
+      asked = true;
+      if (!own) return true;  // someone else's game: passed over
+    }
+    return visit(name);
+  });
+}
+
+bool OwnGameOnly::RunsIn(std::string_view name, const QString& folder) {
+  const QString wanted = QDir(folder).canonicalPath();
+  const QString game = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (pid.isEmpty() || !pid[0].isDigit()) continue;
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly) || QString::fromUtf8(comm.readAll()).trimmed() != game) continue;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+      const QByteArray line = stat.readAll();
+      const qsizetype close = line.lastIndexOf(')');
+      if (close >= 0 && close + 2 < line.size() && line[close + 2] == 'Z') continue;  // ended
+    }
+    const QString cwd = QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).canonicalFilePath();
+    if (!cwd.isEmpty() && cwd == wanted) return true;
+  }
+  return false;
+}
+
 MessageAnswerer::MessageAnswerer() {
   poll_.setInterval(10);
   connect(&poll_, &QTimer::timeout, this, &MessageAnswerer::Look);

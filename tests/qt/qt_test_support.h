@@ -57,6 +57,21 @@ class FakeStarter : public snaplore::platform::ProgramStarter {
   snaplore::Status Start(const std::string& path) override;
 };
 
+// The system's process list, except that a process of the game's name counts
+// only while one of that name runs in this game folder: a game that another
+// program started elsewhere on this machine is none of this test's business.
+class OwnGameOnly : public snaplore::platform::ProcessList {
+ public:
+  OwnGameOnly(snaplore::platform::ProcessList& system, QString folder);
+  bool ForEachName(const std::function<bool(std::string_view)>& visit) override;
+  // Whether a process of this name has its current directory in folder.
+  static bool RunsIn(std::string_view name, const QString& folder);
+
+ private:
+  snaplore::platform::ProcessList& system_;
+  QString folder_;
+};
+
 // One message box as the player saw it.
 struct SeenMessage {
   QString title;

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <memory>
 
+#include "app/platform/process_list.h"
 #include "app/qt/main_window.h"
 #include "qt_test_support.h"
 
@@ -48,8 +49,13 @@ class DisplayTest : public QObject {
 
   std::unique_ptr<qttest::GameFolder> folder_;
 
+  // The stand-in's log, one event a line (the Windows one ends its lines with CR LF).
   QStringList LogLines() {
-    return QString::fromUtf8(folder_->Read("standin.log")).split('\n', Qt::SkipEmptyParts);
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(folder_->Read("standin.log")).split('\n')) {
+      if (!line.trimmed().isEmpty()) lines << line.trimmed();
+    }
+    return lines;
   }
   void Command(const QByteArray& line) {
     QFile control(folder_->path() + "/control.txt");
@@ -145,6 +151,9 @@ class DisplayTest : public QObject {
   // The built program over a whole session with the stand-in, on its own timer.
   void programSession() {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) QSKIP("xdotool is not installed");
+    // The program watches every process of the game's name on this machine.
+    if (snaplore::platform::IsRunning(*snaplore::platform::MakeSystemProcessList(), "Morrowind.exe") != false)
+      QSKIP("another Morrowind.exe runs on this machine");
     folder_->WriteIni(
         "[General]\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot Index=0\r\n"
         "[Snaplore]\r\nEverRun=1\r\nAlbum1Index=2\r\n");

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <memory>
 
@@ -21,8 +22,13 @@ class SessionTest : public QObject {
 
   std::unique_ptr<qttest::GameFolder> folder_;
 
+  // The stand-in's log, one event a line (the Windows one ends its lines with CR LF).
   QStringList LogLines() {
-    return QString::fromUtf8(folder_->Read("standin.log")).split('\n', Qt::SkipEmptyParts);
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(folder_->Read("standin.log")).split('\n')) {
+      if (!line.trimmed().isEmpty()) lines << line.trimmed();
+    }
+    return lines;
   }
   void Command(const QByteArray& line) {
     QFile control(folder_->path() + "/control.txt");
@@ -43,13 +49,31 @@ class SessionTest : public QObject {
     folder_.reset();
   }
 
+  void wholeSession_data() {
+    QTest::addColumn<QString>("standin");
+    QTest::newRow("native game") << QStringLiteral(SNAPLORE_STANDIN);
+    // A Windows game, run through Wine, as most players have it.
+    QTest::newRow("Windows game under Wine") << QStringLiteral(SNAPLORE_WINDOWS_STANDIN);
+  }
   void wholeSession() {
+    QFETCH(QString, standin);
+    if (!QFile::exists(standin)) QSKIP("the Windows stand-in is not built (make windows)");
+    QFile program(standin);
+    QVERIFY(program.open(QIODevice::ReadOnly));
+    if (program.peek(2) == "MZ") {
+      if (QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty()) QSKIP("wine is not installed");
+      // A prefix is made once, beforehand (make wine-prefix), never inside a test.
+      const QString prefix = qEnvironmentVariable("WINEPREFIX");
+      if (prefix.isEmpty() || !QFile::exists(prefix + "/system.reg")) QSKIP("no prepared WINEPREFIX");
+      if (qEnvironmentVariableIsEmpty("DISPLAY")) QSKIP("Wine needs an X display");
+    }
+    program.close();
     folder_->WriteIni(
         "[General]\r\nScreen Shot Enable=0\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot Index=0\r\n"
         "[Game Files]\r\nGameFile0=Morrowind.esm\r\n"
         "[Snaplore]\r\nEverRun=1\r\nAlbum1Index=6\r\nAlbum2Index=3\r\n");
     const QString game = folder_->path() + "/Morrowind.exe";
-    QVERIFY(QFile::copy(QStringLiteral(SNAPLORE_STANDIN), game));
+    QVERIFY(QFile::copy(standin, game));
     QVERIFY(QFile::setPermissions(game, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     folder_->Write("Data Files/Morrowind.esm", "master");
     folder_->Write("Data Files/Snaplore.esp", "plugin");
@@ -58,9 +82,10 @@ class SessionTest : public QObject {
     folder_->Write("control.txt", "");
     qputenv("SNAPLORE_STANDIN", "--control control.txt --log standin.log --size 320x200");
 
-    const auto processes = snaplore::platform::MakeSystemProcessList();
+    const auto system = snaplore::platform::MakeSystemProcessList();
+    qttest::OwnGameOnly processes(*system, folder_->path());
     const auto starter = snaplore::platform::MakeSystemProgramStarter();
-    MainWindow window(*processes, *starter);
+    MainWindow window(processes, *starter);
     window.Timer1().stop();
     window.ShowCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -70,10 +95,11 @@ class SessionTest : public QObject {
     QTest::mouseClick(qobject_cast<QPushButton*>(window.Control("cmdStart")), Qt::LeftButton);
     QCOMPARE(answerer.seen.size(), std::size_t{0});
     QCOMPARE(folder_->Value("General", "Screen Shot Index"), std::string("28"));
-    QTRY_COMPARE_WITH_TIMEOUT(LogLines().value(0), QStringLiteral("started"), 30000);
+    // Wine may take its time to start a program.
+    QTRY_VERIFY_WITH_TIMEOUT(LogLines().contains("ready"), 120000);
 
     // The watcher finds the game.
-    QTRY_VERIFY_WITH_TIMEOUT((window.Tick(), window.Logic().GameRunning()), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT((window.Tick(), window.Logic().GameRunning()), 60000);
     QVERIFY(folder_->Ini().contains("Snaplore.esp"));
 
     // Two pictures for album 2: numbers 28 and 29.
@@ -97,7 +123,6 @@ class SessionTest : public QObject {
     // The game quits; the next ticks store the index and close the window.
     Command("quit");
     QTRY_VERIFY_WITH_TIMEOUT(LogLines().contains("quit"), 30000);
-    // Generous: any other game running on this machine keeps the session open.
     QTRY_VERIFY_WITH_TIMEOUT((window.Tick(), window.Ended()), 120000);
     QVERIFY(!window.isVisible());
     QCOMPARE(folder_->Value("Snaplore", "Album2Index"), std::string("5"));

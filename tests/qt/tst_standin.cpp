@@ -27,8 +27,13 @@ class StandinTest : public QObject {
 
   std::unique_ptr<qttest::GameFolder> folder_;
 
+  // The stand-in's log, one event a line (the Windows one ends its lines with CR LF).
   QStringList LogLines() {
-    return QString::fromUtf8(folder_->Read("standin.log")).split('\n', Qt::SkipEmptyParts);
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(folder_->Read("standin.log")).split('\n')) {
+      if (!line.trimmed().isEmpty()) lines << line.trimmed();
+    }
+    return lines;
   }
   void Start(QProcess& game, const QStringList& args, const QString& environment = {}) {
     game.setProgram(QStringLiteral(SNAPLORE_STANDIN));
