@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/qt/main_window.h"
+#include "app/qt/window_icon.h"
 #include "app/window_layout.h"
 #include "qt_test_support.h"
 
@@ -138,6 +139,10 @@ class WindowTest : public QObject {
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(!w.windowIcon().isNull());
     QVERIFY(w.windowIcon().availableSizes().contains(QSize(32, 32)));
+    const QImage icon = snaplore::qtapp::DrawIconImage();
+    QCOMPARE(icon.size(), QSize(32, 32));
+    QCOMPARE(icon.depth(), 24);
+    QVERIFY(!icon.hasAlphaChannel());
     QVERIFY(!w.isVisible());  // Form_Load has run, the window is shown later
     QVERIFY(!w.Ended());
 
