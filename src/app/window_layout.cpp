@@ -6,8 +6,8 @@
 namespace snaplore::app {
 
 const ControlSpec& ControlNamed(std::string_view name) {
-  for (const ControlSpec& spec : kControls) {
-    if (spec.name == name) return spec;
+  for (const ControlSpec& control : kControls) {
+    if (control.name == name) return control;
   }
   throw std::out_of_range("no control named " + std::string(name));
 }

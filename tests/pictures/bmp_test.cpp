@@ -44,7 +44,7 @@ std::string Row16(std::initializer_list<std::uint32_t> vs) {
   return s;
 }
 
-BmpSpec Spec(std::uint32_t header, int bpp, std::string pixels, int width = 3, int height = 2) {
+BmpSpec Shape(std::uint32_t header, int bpp, std::string pixels, int width = 3, int height = 2) {
   BmpSpec s;
   s.headerSize = header;
   s.bpp = static_cast<std::uint16_t>(bpp);
@@ -56,28 +56,28 @@ BmpSpec Spec(std::uint32_t header, int bpp, std::string pixels, int width = 3, i
 
 struct FormCase {
   const char* name;
-  BmpSpec spec;
+  BmpSpec shape;
   std::vector<Colour> want;  // top row first
 };
 
 std::vector<FormCase> FormCases() {
   std::vector<FormCase> cases;
   const std::string bottomUp24 = Rows({Row24({D, E, F}), Row24({A, B, C})});
-  cases.push_back({"24-bit bottom-up", Spec(40, 24, bottomUp24), kSix});
+  cases.push_back({"24-bit bottom-up", Shape(40, 24, bottomUp24), kSix});
   {
-    BmpSpec s = Spec(40, 24, Rows({Row24({A, B, C}), Row24({D, E, F})}));
+    BmpSpec s = Shape(40, 24, Rows({Row24({A, B, C}), Row24({D, E, F})}));
     s.height = -2;
     cases.push_back({"24-bit top-down", s, kSix});
   }
-  cases.push_back({"24-bit core header", Spec(12, 24, bottomUp24), kSix});
-  cases.push_back({"24-bit V4 header", Spec(108, 24, bottomUp24), kSix});
-  cases.push_back({"24-bit V5 header", Spec(124, 24, bottomUp24), kSix});
-  cases.push_back({"24-bit OS/2 2 header", Spec(64, 24, bottomUp24), kSix});
+  cases.push_back({"24-bit core header", Shape(12, 24, bottomUp24), kSix});
+  cases.push_back({"24-bit V4 header", Shape(108, 24, bottomUp24), kSix});
+  cases.push_back({"24-bit V5 header", Shape(124, 24, bottomUp24), kSix});
+  cases.push_back({"24-bit OS/2 2 header", Shape(64, 24, bottomUp24), kSix});
   cases.push_back({"32-bit, top byte ignored",
-                   Spec(40, 32, Rows({Row32({D, E, F}, 0x80), Row32({A, B, C}, 0xFF)})), kSix});
+                   Shape(40, 32, Rows({Row32({D, E, F}, 0x80), Row32({A, B, C}, 0xFF)})), kSix});
   {
     // Bit fields with the channels in the other byte order (red lowest in memory).
-    BmpSpec s = Spec(40, 32, "");
+    BmpSpec s = Shape(40, 32, "");
     s.compression = 3;
     s.masks = {0x000000FF, 0x0000FF00, 0x00FF0000};
     auto rgbx = [](std::initializer_list<Colour> cs) {
@@ -97,11 +97,11 @@ std::vector<FormCase> FormCases() {
   const std::vector<Colour> want16 = {PackRGB(255, 0, 0), PackRGB(0, 255, 0), PackRGB(0, 0, 132),
                                       PackRGB(8, 16, 24), PackRGB(255, 255, 255), PackRGB(0, 0, 0)};
   cases.push_back({"16-bit 555",
-                   Spec(40, 16, Rows({Row16({1u << 10 | 2u << 5 | 3u, 0x7FFF, 0x8000}), Row16({0x7C00, 0x03E0, 0x0010})})),
+                   Shape(40, 16, Rows({Row16({1u << 10 | 2u << 5 | 3u, 0x7FFF, 0x8000}), Row16({0x7C00, 0x03E0, 0x0010})})),
                    want16});
   {
     // 565: green has 6 bits (63 -> 255, 32 -> 130).
-    BmpSpec s = Spec(40, 16, Rows({Row16({0xF800, 0x07E0, 0x001F}), Row16({0x0400, 0xFFFF, 0x0000})}));
+    BmpSpec s = Shape(40, 16, Rows({Row16({0xF800, 0x07E0, 0x001F}), Row16({0x0400, 0xFFFF, 0x0000})}));
     s.compression = 3;
     s.masks = {0xF800, 0x07E0, 0x001F};
     const std::vector<Colour> want = {PackRGB(0, 130, 0), E, F, PackRGB(255, 0, 0), PackRGB(0, 255, 0), PackRGB(0, 0, 255)};
@@ -114,7 +114,7 @@ std::vector<FormCase> FormCases() {
     cases.push_back({"16-bit 565 alpha bit fields", s, want});
   }
   {
-    BmpSpec s = Spec(40, 8, Rows({Bytes({3, 4, 5}), Bytes({0, 1, 2})}));
+    BmpSpec s = Shape(40, 8, Rows({Bytes({3, 4, 5}), Bytes({0, 1, 2})}));
     s.palette = kPalette;
     s.colorsUsed = 6;
     cases.push_back({"8-bit palette of 6", s, kSix});
@@ -123,14 +123,14 @@ std::vector<FormCase> FormCases() {
     cases.push_back({"8-bit core header, 3-byte palette", s, kSix});
   }
   {
-    BmpSpec s = Spec(40, 4, Rows({Bytes({0x34, 0x50}), Bytes({0x01, 0x20})}));
+    BmpSpec s = Shape(40, 4, Rows({Bytes({0x34, 0x50}), Bytes({0x01, 0x20})}));
     s.palette = kPalette;
     s.palette.resize(16, 0x123456);
     cases.push_back({"4-bit palette", s, kSix});
   }
   {
     // 1 bit: 10 pixels wide, so one row spans two bytes.
-    BmpSpec s = Spec(40, 1, Rows({Bytes({0x80, 0x40}), Bytes({0xAA, 0x80})}), 10, 2);
+    BmpSpec s = Shape(40, 1, Rows({Bytes({0x80, 0x40}), Bytes({0xAA, 0x80})}), 10, 2);
     s.palette = {0x000000, 0xFFFFFF};
     std::vector<Colour> want;
     for (int x = 0; x < 10; ++x) want.push_back((x % 2 == 0 && x < 9) ? E : F);
@@ -139,7 +139,7 @@ std::vector<FormCase> FormCases() {
   }
   {
     // RLE8: bottom row as three runs, top row as a literal run, then the end.
-    BmpSpec s = Spec(40, 8, Bytes({1, 3, 1, 4, 1, 5, 0, 0, 0, 3, 0, 1, 2, 0, 0, 1}));
+    BmpSpec s = Shape(40, 8, Bytes({1, 3, 1, 4, 1, 5, 0, 0, 0, 3, 0, 1, 2, 0, 0, 1}));
     s.compression = 1;
     s.palette = kPalette;
     s.colorsUsed = 6;
@@ -152,7 +152,7 @@ std::vector<FormCase> FormCases() {
     cases.push_back({"RLE8 run cut at the row end, no end marker", s, {F, F, F, E, E, E}});
   }
   {
-    BmpSpec s = Spec(40, 4, Bytes({0, 3, 0x34, 0x50, 0, 0, 2, 0x01, 1, 0x20, 0, 1}));
+    BmpSpec s = Shape(40, 4, Bytes({0, 3, 0x34, 0x50, 0, 0, 2, 0x01, 1, 0x20, 0, 1}));
     s.compression = 2;
     s.palette = kPalette;
     s.colorsUsed = 6;
@@ -163,17 +163,17 @@ std::vector<FormCase> FormCases() {
 
 TEST(DecodeBmp, ReadsEveryForm) {
   for (const FormCase& c : FormCases()) {
-    const BmpRead r = DecodeBmp(BuildBmp(c.spec), c.name);
+    const BmpRead r = DecodeBmp(BuildBmp(c.shape), c.name);
     ASSERT_EQ(r.kind, BmpRead::Kind::Loaded) << c.name << ": " << r.problem;
-    EXPECT_EQ(r.picture.width, c.spec.width) << c.name;
-    EXPECT_EQ(r.picture.height, c.spec.height < 0 ? -c.spec.height : c.spec.height) << c.name;
+    EXPECT_EQ(r.picture.width, c.shape.width) << c.name;
+    EXPECT_EQ(r.picture.height, c.shape.height < 0 ? -c.shape.height : c.shape.height) << c.name;
     EXPECT_EQ(r.picture.pixels, c.want) << c.name;
   }
 }
 
 TEST(DecodeBmp, TruncatedPaletteTakesTheEntriesBeforeThePixels) {
   // The header announces 256 colours, but the pixel data begins after 6.
-  BmpSpec s = Spec(40, 8, Rows({Bytes({3, 4, 5}), Bytes({0, 1, 2})}));
+  BmpSpec s = Shape(40, 8, Rows({Bytes({3, 4, 5}), Bytes({0, 1, 2})}));
   s.palette = kPalette;
   s.palette.resize(256);
   std::string bytes = BuildBmp(s);
@@ -200,7 +200,7 @@ struct BadCase {
 };
 
 std::vector<BadCase> BadCases() {
-  const BmpSpec good = Spec(40, 24, Rows({Row24({D, E, F}), Row24({A, B, C})}));
+  const BmpSpec good = Shape(40, 24, Rows({Row24({D, E, F}), Row24({A, B, C})}));
   auto with = [&](auto change) {
     BmpSpec s = good;
     change(s);
@@ -268,8 +268,8 @@ TEST(DecodeBmp, RefusesMalformedFilesClearlyAndWaitsForUnfinishedOnes) {
 
 TEST(DecodeBmp, EveryPrefixOfAFileBeingWrittenIsIncomplete) {
   for (const FormCase& c : FormCases()) {
-    const std::string whole = BuildBmp(c.spec);
-    const bool rle = c.spec.compression == 1 || c.spec.compression == 2;
+    const std::string whole = BuildBmp(c.shape);
+    const bool rle = c.shape.compression == 1 || c.shape.compression == 2;
     for (std::size_t n = 0; n < whole.size(); ++n) {
       const BmpRead r = DecodeBmp(std::string_view(whole).substr(0, n), c.name);
       if (rle && n >= whole.size() - 2) continue;  // only the end marker missing: readable
@@ -279,14 +279,14 @@ TEST(DecodeBmp, EveryPrefixOfAFileBeingWrittenIsIncomplete) {
 }
 
 TEST(DecodeBmp, HonoursACallersSmallerLimit) {
-  const std::string bytes = BuildBmp(Spec(40, 24, Rows({Row24({D, E, F}), Row24({A, B, C})})));
+  const std::string bytes = BuildBmp(Shape(40, 24, Rows({Row24({D, E, F}), Row24({A, B, C})})));
   EXPECT_EQ(DecodeBmp(bytes, "x", BmpLimits{2, 100}).kind, BmpRead::Kind::Failed);
   EXPECT_EQ(DecodeBmp(bytes, "x", BmpLimits{100, 5}).kind, BmpRead::Kind::Failed);
   EXPECT_EQ(DecodeBmp(bytes, "x", BmpLimits{3, 6}).kind, BmpRead::Kind::Loaded);
 }
 
 TEST(DecodeBmp, HugeRleHeaderIsRefusedBeforeAllocating) {
-  BmpSpec s = Spec(40, 8, Bytes({0, 1}), 16384, 16385);
+  BmpSpec s = Shape(40, 8, Bytes({0, 1}), 16384, 16385);
   s.compression = 1;
   s.palette = {0};
   const BmpRead r = DecodeBmp(BuildBmp(s), "huge.bmp");
@@ -296,7 +296,7 @@ TEST(DecodeBmp, HugeRleHeaderIsRefusedBeforeAllocating) {
 TEST(DecodeBmp, LargePicturesDecodeAlikeOnAnyNumberOfThreads) {
   // 600 x 600 is decoded on several threads; the failure named is the first in
   // the file's row order, whichever thread meets it.
-  BmpSpec s = Spec(40, 8, "", 600, 600);
+  BmpSpec s = Shape(40, 8, "", 600, 600);
   s.palette = {0x000000, 0xFFFFFF};
   s.colorsUsed = 2;
   std::vector<std::string> rows(600, std::string(600, '\1'));
@@ -325,7 +325,7 @@ TEST(DecodeBmp, LargePicturesDecodeAlikeOnAnyNumberOfThreads) {
 TEST(EncodeBmp, WritesA24BitBottomUpFileWithPaddedRows) {
   Picture p = BitmapToPicture(3, 2, {A, B, C | 0xFF000000u, D, E, F});
   const std::string bytes = EncodeBmp(p);
-  const std::string want = BuildBmp(Spec(40, 24, Rows({Row24({D, E, F}), Row24({A, B, C})})));
+  const std::string want = BuildBmp(Shape(40, 24, Rows({Row24({D, E, F}), Row24({A, B, C})})));
   ASSERT_EQ(bytes.size(), 54u + 2 * 12u);
   // Same layout as the builder's, apart from the image size field (34) that the
   // writer fills in.

@@ -112,22 +112,22 @@ class WindowTest : public QObject {
   }
   void controlMatchesLayout() {
     QFETCH(int, row);
-    const auto& spec = snaplore::app::kControls[static_cast<std::size_t>(row)];
+    const auto& entry = snaplore::app::kControls[static_cast<std::size_t>(row)];
     MainWindow& w = Open();
-    QWidget* control = w.Control(spec.name);
+    QWidget* control = w.Control(entry.name);
     QVERIFY(control);
-    QCOMPARE(control->objectName(), Q(spec.name));
-    QCOMPARE(control->metaObject()->className(), ClassFor(spec.kind));
-    QCOMPARE(CaptionOf(control), Q(spec.caption));
-    QCOMPARE(control->toolTip(), Q(spec.tooltip));
+    QCOMPARE(control->objectName(), Q(entry.name));
+    QCOMPARE(control->metaObject()->className(), ClassFor(entry.kind));
+    QCOMPARE(CaptionOf(control), Q(entry.caption));
+    QCOMPARE(control->toolTip(), Q(entry.tooltip));
     // Pixels at 96 dpi: 15 twips each.
-    const QRect expected(spec.left / 15, spec.top / 15, spec.width / 15, spec.height / 15);
+    const QRect expected(entry.left / 15, entry.top / 15, entry.width / 15, entry.height / 15);
     QCOMPARE(control->geometry(), expected);
-    QWidget* expectedParent = spec.insideFrame ? w.Control("frmRes") : static_cast<QWidget*>(&w);
+    QWidget* expectedParent = entry.insideFrame ? w.Control("frmRes") : static_cast<QWidget*>(&w);
     QCOMPARE(control->parentWidget(), expectedParent);
     // No caption carries an access key, and each is shown whole.
     QVERIFY(!CaptionOf(control).contains('&'));
-    if (!spec.caption.empty()) QVERIFY(control->sizeHint().width() <= control->width());
+    if (!entry.caption.empty()) QVERIFY(control->sizeHint().width() <= control->width());
   }
 
   void windowAtStart() {

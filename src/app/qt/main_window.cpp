@@ -33,10 +33,10 @@ QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void Place(QWidget* widget, const app::ControlSpec& spec) {
-  widget->setObjectName(Text(spec.name));
-  widget->setGeometry(Px(spec.left), Px(spec.top), Px(spec.width), Px(spec.height));
-  if (!spec.tooltip.empty()) widget->setToolTip(Text(spec.tooltip));
+void Place(QWidget* widget, const app::ControlSpec& control) {
+  widget->setObjectName(Text(control.name));
+  widget->setGeometry(Px(control.left), Px(control.top), Px(control.width), Px(control.height));
+  if (!control.tooltip.empty()) widget->setToolTip(Text(control.tooltip));
 }
 
 }  // namespace
@@ -84,18 +84,18 @@ void MainWindow::CreateControls() {
   albumGroup_ = new QButtonGroup(this);
   resolutionGroup_ = new QButtonGroup(this);
   int album = 0;
-  for (const app::ControlSpec& spec : app::kControls) {
-    QWidget* parentWidget = spec.insideFrame ? static_cast<QWidget*>(frmRes_) : this;
+  for (const app::ControlSpec& control : app::kControls) {
+    QWidget* parentWidget = control.insideFrame ? static_cast<QWidget*>(frmRes_) : this;
     QWidget* widget = nullptr;
-    const QString caption = Text(spec.caption);
-    switch (spec.kind) {
+    const QString caption = Text(control.caption);
+    switch (control.kind) {
       case ControlKind::CommandButton: {
         auto* button = new QPushButton(caption, parentWidget);
         widget = button;
-        if (spec.name == "cmdStart") cmdStart_ = button;
-        if (spec.name == "cmdClear") cmdClear_ = button;
-        if (spec.name == "cmdSetIndex") cmdSetIndex_ = button;
-        if (spec.name == "cmdExit") cmdExit_ = button;
+        if (control.name == "cmdStart") cmdStart_ = button;
+        if (control.name == "cmdClear") cmdClear_ = button;
+        if (control.name == "cmdSetIndex") cmdSetIndex_ = button;
+        if (control.name == "cmdExit") cmdExit_ = button;
         break;
       }
       case ControlKind::CheckBox:
@@ -105,9 +105,9 @@ void MainWindow::CreateControls() {
       case ControlKind::OptionButton: {
         auto* option = new QRadioButton(caption, parentWidget);
         widget = option;
-        if (spec.insideFrame) {
+        if (control.insideFrame) {
           resolutionGroup_->addButton(option);
-          (spec.name == "opt512" ? opt512_ : opt1024_) = option;
+          (control.name == "opt512" ? opt512_ : opt1024_) = option;
         } else {
           albumGroup_->addButton(option, album + 1);
           optAlbum_[album++] = option;
@@ -137,8 +137,8 @@ void MainWindow::CreateControls() {
       case ControlKind::Frame:
         continue;  // made above
     }
-    Place(widget, spec);
-    byName_.emplace(std::string(spec.name), widget);
+    Place(widget, control);
+    byName_.emplace(std::string(control.name), widget);
     if (widget->focusPolicy() != Qt::NoFocus) tabChain_.push_back(widget);
   }
 
