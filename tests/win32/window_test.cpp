@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "app/frm_main.h"
 #include "app/win32/main_window.h"
@@ -13,8 +14,50 @@ namespace snaplore::app::win32 {
 namespace {
 
 struct NoGame : platform::ProcessList {
-  bool ForEachName(const std::function<bool(std::string_view)>&) override { return true; }
+  bool fail = false;  // the list cannot be taken
+  bool ForEachName(const std::function<bool(std::string_view)>&) override { return !fail; }
 };
+
+// What a message box of this thread showed; it is answered with OK.
+struct SeenBox {
+  std::wstring title, text;
+  bool icon = false;
+  bool seen = false;
+};
+
+BOOL CALLBACK FindBox(HWND hwnd, LPARAM param) {
+  wchar_t cls[64] = {};
+  GetClassNameW(hwnd, cls, 64);
+  if (lstrcmpW(cls, L"#32770") != 0 || !IsWindowVisible(hwnd)) return TRUE;
+  *reinterpret_cast<HWND*>(param) = hwnd;
+  return FALSE;
+}
+
+// Watches for a message box of the given thread from another thread, reads it
+// and presses its OK button.
+std::thread AnswerBoxOf(DWORD thread, SeenBox& seen) {
+  return std::thread([thread, &seen] {
+    HWND box = nullptr;
+    for (int i = 0; i < 600 && box == nullptr; ++i) {
+      EnumThreadWindows(thread, &FindBox, reinterpret_cast<LPARAM>(&box));
+      if (box == nullptr) Sleep(50);
+    }
+    if (box == nullptr) return;
+    wchar_t buf[512] = {};
+    GetWindowTextW(box, buf, 512);
+    seen.title = buf;
+    buf[0] = 0;
+    GetDlgItemTextW(box, 0xFFFF, buf, 512);
+    seen.text = buf;
+    for (HWND h = GetWindow(box, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+      if ((GetWindowLongW(h, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && IsWindowVisible(h) &&
+          SendMessageW(h, STM_GETICON, 0, 0) != 0)
+        seen.icon = true;
+    }
+    seen.seen = true;
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+}
 struct NoStart : platform::ProgramStarter {
   Status Start(const std::string&) override { return Status::Ok(); }
 };
@@ -33,6 +76,11 @@ class WindowTest : public ::testing::Test {
   }
   void TearDown() override {
     if (window_.Handle() != nullptr) DestroyWindow(window_.Handle());
+    // The window's end posts WM_QUIT; left in the queue, it would end the first
+    // message box of the next case at once.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
   }
 
   HWND Ctl(std::string_view name) const { return GetDlgItem(window_.Handle(), ControlId(Tab(name))); }
@@ -40,7 +88,22 @@ class WindowTest : public ::testing::Test {
     SendMessageW(window_.Handle(), WM_VSCROLL, MAKEWPARAM(code, thumb),
                  reinterpret_cast<LPARAM>(Ctl("spnIndex")));
   }
-  void Click(std::string_view name) { SendMessageW(Ctl(name), BM_CLICK, 0, 0); }
+  // What a click on the control does, without the mouse (the end-to-end tests
+  // click with it): the button's new state, then its notification.
+  void Click(std::string_view name) {
+    HWND h = Ctl(name);
+    const LONG type = GetWindowLongW(h, GWL_STYLE) & BS_TYPEMASK;
+    if (type == BS_AUTORADIOBUTTON) {
+      for (const ControlSpec& spec : kControls) {
+        if (spec.kind != ControlKind::OptionButton || spec.insideFrame != ControlNamed(name).insideFrame) continue;
+        SendMessageW(Ctl(spec.name), BM_SETCHECK, spec.name == name ? BST_CHECKED : BST_UNCHECKED, 0);
+      }
+    } else if (type == BS_AUTOCHECKBOX) {
+      const bool on = SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      SendMessageW(h, BM_SETCHECK, on ? BST_UNCHECKED : BST_CHECKED, 0);
+    }
+    SendMessageW(window_.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), BN_CLICKED), reinterpret_cast<LPARAM>(h));
+  }
 
   testing::TempGameFolder folder_;
   MainWindow window_;
@@ -165,6 +228,32 @@ TEST_F(WindowTest, ADpiChangeLaysTheWindowOutAgain) {
   GetWindowRect(window_.Handle(), &outer);
   EXPECT_EQ(outer.left, 100);
   EXPECT_EQ(outer.top, 100);
+}
+
+TEST_F(WindowTest, MessageBoxesCarryTheStopIconOnlyForTheCriticalError) {
+  // Start Morrowind without the game: a launch message, no icon.
+  SeenBox launch;
+  std::thread answer = AnswerBoxOf(GetCurrentThreadId(), launch);
+  Click("cmdStart");
+  answer.join();
+  ASSERT_TRUE(launch.seen);
+  EXPECT_EQ(launch.title, L"Snaplore");
+  EXPECT_EQ(launch.text, L"Morrowind.exe cannot be found in this folder.");
+  EXPECT_FALSE(launch.icon);
+  EXPECT_FALSE(window_.Ended());
+
+  // The process list cannot be taken: the critical error, then the end.
+  games_.fail = true;
+  SeenBox critical;
+  answer = AnswerBoxOf(GetCurrentThreadId(), critical);
+  SendMessageW(window_.Handle(), WM_TIMER, 1, 0);
+  answer.join();
+  ASSERT_TRUE(critical.seen);
+  EXPECT_EQ(critical.title, L"Critical Error");
+  EXPECT_EQ(critical.text, L"Snaplore encountered a critical error and needs to close.");
+  EXPECT_TRUE(critical.icon);
+  EXPECT_TRUE(window_.Ended());
+  EXPECT_EQ(window_.Handle(), nullptr);
 }
 
 TEST_F(WindowTest, TheCloseBoxIsExitAndStoresNothing) {
