@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -118,7 +119,14 @@ INSTANTIATE_TEST_SUITE_P(
         KeyWrite{kGameFiles, "GameFile4", "Snaplore.esp", Edit::OneLineAdded, "GameFile4=Snaplore.esp\r\n"},
         KeyWrite{kSnaplore, AlbumKey(1), "0", Edit::SectionAdded, "[Snaplore]\r\nAlbum1Index=0\r\n"},
         KeyWrite{kSnaplore, AlbumKey(4), "25", Edit::SectionAdded, "[Snaplore]\r\nAlbum4Index=25\r\n"},
-        KeyWrite{kSnaplore, kEverRun, "1", Edit::SectionAdded, "[Snaplore]\r\nEverRun=1\r\n"}));
+        KeyWrite{kSnaplore, kEverRun, "1", Edit::SectionAdded, "[Snaplore]\r\nEverRun=1\r\n"}),
+    [](const ::testing::TestParamInfo<KeyWrite>& info) {
+      std::string name = info.param.key + "_" + info.param.value;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
 
 TEST(SettingsFile, FirstRunValuesGoIntoTheirSectionsOnly) {
   TempFolder folder;

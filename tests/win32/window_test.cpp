@@ -94,9 +94,9 @@ class WindowTest : public ::testing::Test {
     HWND h = Ctl(name);
     const LONG type = GetWindowLongW(h, GWL_STYLE) & BS_TYPEMASK;
     if (type == BS_AUTORADIOBUTTON) {
-      for (const ControlSpec& spec : kControls) {
-        if (spec.kind != ControlKind::OptionButton || spec.insideFrame != ControlNamed(name).insideFrame) continue;
-        SendMessageW(Ctl(spec.name), BM_SETCHECK, spec.name == name ? BST_CHECKED : BST_UNCHECKED, 0);
+      for (const ControlSpec& entry : kControls) {
+        if (entry.kind != ControlKind::OptionButton || entry.insideFrame != ControlNamed(name).insideFrame) continue;
+        SendMessageW(Ctl(entry.name), BM_SETCHECK, entry.name == name ? BST_CHECKED : BST_UNCHECKED, 0);
       }
     } else if (type == BS_AUTOCHECKBOX) {
       const bool on = SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;

@@ -43,13 +43,13 @@ LRESULT CALLBACK BorderlessFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
   return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 
-bool IsCommandButton(const ControlSpec& spec) { return spec.kind == ControlKind::CommandButton; }
+bool IsCommandButton(const ControlSpec& entry) { return entry.kind == ControlKind::CommandButton; }
 
 // The first option button of each group carries WS_GROUP; every other control
 // does as well, so each stands in a group of its own for the arrow keys.
-bool StartsGroup(const ControlSpec& spec) {
-  if (spec.kind != ControlKind::OptionButton) return true;
-  return spec.name == "optAlbum1" || spec.name == "opt512";
+bool StartsGroup(const ControlSpec& entry) {
+  if (entry.kind != ControlKind::OptionButton) return true;
+  return entry.name == "optAlbum1" || entry.name == "opt512";
 }
 
 }  // namespace
@@ -250,13 +250,13 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
 void MainWindow::CreateControls() {
   const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
   // Creation order is the tab order: each new child goes below its elder siblings.
-  for (const ControlSpec& spec : kControls) {
+  for (const ControlSpec& entry : kControls) {
     const wchar_t* cls = L"BUTTON";
     DWORD style = WS_CHILD | WS_VISIBLE;
     DWORD exStyle = 0;
-    switch (spec.kind) {
+    switch (entry.kind) {
       case ControlKind::CommandButton:
-        style |= WS_TABSTOP | (spec.name == "cmdStart" ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        style |= WS_TABSTOP | (entry.name == "cmdStart" ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
         break;
       case ControlKind::CheckBox:
         style |= WS_TABSTOP | BS_AUTOCHECKBOX;
@@ -284,13 +284,13 @@ void MainWindow::CreateControls() {
         style |= WS_TABSTOP | SBS_VERT;
         break;
     }
-    if (StartsGroup(spec)) style |= WS_GROUP;
-    const std::wstring caption = Widen(spec.caption);
+    if (StartsGroup(entry)) style |= WS_GROUP;
+    const std::wstring caption = Widen(entry.caption);
     HWND h = CreateWindowExW(exStyle, cls, caption.c_str(), style, 0, 0, 1, 1, hwnd_,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(spec.tabIndex))),
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(entry.tabIndex))),
                              instance, nullptr);
-    controls_[static_cast<std::size_t>(spec.tabIndex)] = h;
-    if (spec.kind == ControlKind::Frame && h != nullptr)
+    controls_[static_cast<std::size_t>(entry.tabIndex)] = h;
+    if (entry.kind == ControlKind::Frame && h != nullptr)
       SetWindowSubclass(h, &BorderlessFrameProc, 0, 0);
   }
 
@@ -313,14 +313,14 @@ void MainWindow::CreateControls() {
   tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance, nullptr);
-  for (const ControlSpec& spec : kControls) {
-    if (spec.tooltip.empty()) continue;
-    std::wstring text = Widen(spec.tooltip);
+  for (const ControlSpec& entry : kControls) {
+    if (entry.tooltip.empty()) continue;
+    std::wstring text = Widen(entry.tooltip);
     TOOLINFOW ti{};
     ti.cbSize = sizeof ti;
     ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     ti.hwnd = hwnd_;
-    ti.uId = reinterpret_cast<UINT_PTR>(controls_[static_cast<std::size_t>(spec.tabIndex)]);
+    ti.uId = reinterpret_cast<UINT_PTR>(controls_[static_cast<std::size_t>(entry.tabIndex)]);
     ti.lpszText = text.data();
     SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
   }
@@ -349,12 +349,12 @@ void MainWindow::ApplyDpi(UINT dpi) {
 void MainWindow::LayOut() {
   const int dpi = static_cast<int>(dpi_);
   const ControlSpec& frame = Frame();
-  for (const ControlSpec& spec : kControls) {
-    HWND h = controls_[static_cast<std::size_t>(spec.tabIndex)];
+  for (const ControlSpec& entry : kControls) {
+    HWND h = controls_[static_cast<std::size_t>(entry.tabIndex)];
     if (h == nullptr) continue;
-    int left = spec.left;
-    int top = spec.top;
-    if (spec.insideFrame) {
+    int left = entry.left;
+    int top = entry.top;
+    if (entry.insideFrame) {
       left += frame.left;
       top += frame.top;
     }
@@ -362,8 +362,8 @@ void MainWindow::LayOut() {
     // in pixels at every DPI.
     const int x = TwipsToPixels(left, dpi);
     const int y = TwipsToPixels(top, dpi);
-    const int w = TwipsToPixels(left + spec.width, dpi) - x;
-    const int hgt = TwipsToPixels(top + spec.height, dpi) - y;
+    const int w = TwipsToPixels(left + entry.width, dpi) - x;
+    const int hgt = TwipsToPixels(top + entry.height, dpi) - y;
     SetWindowPos(h, nullptr, x, y, w, hgt, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   SizeWindowForClient(nullptr);
