@@ -36,6 +36,26 @@ std::string GameFolder::Value(std::string_view section, std::string_view key) co
                                                section, key);
 }
 
+QStringList GameFolder::LogLines() const {
+  QStringList lines;
+  for (const QString& line : QString::fromUtf8(Read(QStringLiteral("standin.log"))).split('\n')) {
+    if (!line.trimmed().isEmpty()) lines << line.trimmed();
+  }
+  return lines;
+}
+
+void GameFolder::Command(const QByteArray& line) const {
+  QFile control(path() + "/control.txt");
+  if (control.open(QIODevice::Append)) control.write(line + "\n");
+}
+
+QProcessEnvironment StandinEnvironment(const QString& options) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("SNAPLORE_STANDIN"));
+  if (!options.isEmpty()) env.insert(QStringLiteral("SNAPLORE_STANDIN"), options);
+  return env;
+}
+
 bool FakeProcesses::ForEachName(const std::function<bool(std::string_view)>& visit) {
   ++walks;
   if (fails) return false;

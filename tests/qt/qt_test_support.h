@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -37,6 +39,11 @@ class GameFolder {
   QByteArray Ini() const { return Read(QStringLiteral("Morrowind.ini")); }
   // A value of Morrowind.ini as the game's settings functions read it; "" when missing.
   std::string Value(std::string_view section, std::string_view key) const;
+  // The stand-in's log (standin.log), one event a line, trimmed: the Windows
+  // one ends its lines with CR LF. Blank lines are passed over.
+  QStringList LogLines() const;
+  // One line appended to the stand-in's control file (control.txt).
+  void Command(const QByteArray& line) const;
 
  private:
   QString previous_;
@@ -71,6 +78,10 @@ class OwnGameOnly : public snaplore::platform::ProcessList {
   snaplore::platform::ProcessList& system_;
   QString folder_;
 };
+
+// This process's environment for a stand-in started from it: SNAPLORE_STANDIN
+// holds options when they are given and is gone otherwise.
+QProcessEnvironment StandinEnvironment(const QString& options);
 
 // One message box as the player saw it.
 struct SeenMessage {

@@ -10,6 +10,7 @@
 
 #include "app/qt/main_window.h"
 #include "qt_test_support.h"
+#include "window_fixture.h"
 
 using snaplore::qtapp::MainWindow;
 
@@ -23,28 +24,12 @@ QString TextureName(int n) { return QStringLiteral("Data Files/Textures/kel_tx_p
 
 }  // namespace
 
-class AlbumsTest : public QObject {
+class AlbumsTest : public qttest::WindowFixture {
   Q_OBJECT
 
-  std::unique_ptr<qttest::GameFolder> folder_;
-  qttest::FakeProcesses processes_;
-  qttest::FakeStarter starter_;
-  std::unique_ptr<MainWindow> window_;
   // None of these handlers shows a message; one would be answered and noted.
   std::unique_ptr<qttest::MessageAnswerer> answerer_;
 
-  MainWindow& Open(const QByteArray& ini) {
-    folder_->WriteIni(ini);
-    window_ = std::make_unique<MainWindow>(processes_, starter_);
-    window_->Timer1().stop();
-    window_->ShowCentred();
-    [&] { QVERIFY(QTest::qWaitForWindowExposed(window_.get())); }();
-    return *window_;
-  }
-  template <typename T>
-  T* Get(const char* name) {
-    return qobject_cast<T*>(window_->Control(name));
-  }
   QRadioButton* Album(int n) { return Get<QRadioButton>(QStringLiteral("optAlbum%1").arg(n).toUtf8().constData()); }
   QString Shown() { return Get<QLineEdit>("txtIndex")->text(); }
   int Spinner() { return Get<QScrollBar>("spnIndex")->value(); }
@@ -54,15 +39,13 @@ class AlbumsTest : public QObject {
  private slots:
   void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
   void init() {
-    folder_ = std::make_unique<qttest::GameFolder>();
-    QVERIFY(folder_->valid());
+    QVERIFY(Fresh());
     answerer_ = std::make_unique<qttest::MessageAnswerer>();
   }
   void cleanup() {
     const std::size_t messages = answerer_ ? answerer_->seen.size() : 0;
     answerer_.reset();
-    window_.reset();
-    folder_.reset();
+    Close();
     QCOMPARE(messages, std::size_t{0});
   }
 

@@ -49,23 +49,9 @@ class DisplayTest : public QObject {
 
   std::unique_ptr<qttest::GameFolder> folder_;
 
-  // The stand-in's log, one event a line (the Windows one ends its lines with CR LF).
-  QStringList LogLines() {
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(folder_->Read("standin.log")).split('\n')) {
-      if (!line.trimmed().isEmpty()) lines << line.trimmed();
-    }
-    return lines;
-  }
-  void Command(const QByteArray& line) {
-    QFile control(folder_->path() + "/control.txt");
-    if (control.open(QIODevice::Append)) control.write(line + "\n");
-  }
   void Start(QProcess& process, const QString& program, const QStringList& args, const QString& standin = {}) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = qttest::StandinEnvironment(standin);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("SNAPLORE_STANDIN"));
-    if (!standin.isEmpty()) env.insert(QStringLiteral("SNAPLORE_STANDIN"), standin);
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(folder_->path());
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -89,9 +75,9 @@ class DisplayTest : public QObject {
   }
   void cleanup() {
     // A stand-in left by a failed test goes before its folder does.
-    if (folder_->Exists("control.txt") && LogLines().contains("started")) {
-      Command("quit");
-      QTRY_VERIFY_WITH_TIMEOUT(LogLines().contains("quit"), 30000);
+    if (folder_->Exists("control.txt") && folder_->LogLines().contains("started")) {
+      folder_->Command("quit");
+      QTRY_VERIFY_WITH_TIMEOUT(folder_->LogLines().contains("quit"), 30000);
     }
     folder_.reset();
   }
@@ -170,7 +156,7 @@ class DisplayTest : public QObject {
           "--control control.txt --load-ms 2500 --log standin.log --size 200x100");
     QTRY_COMPARE_WITH_TIMEOUT(WindowsTitled("Snaplore").size(), 1, 30000);
     QVERIFY(Keys(WindowsTitled("Snaplore").value(0), {"Return"}));  // Start Morrowind
-    QTRY_VERIFY_WITH_TIMEOUT(LogLines().contains("ready"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(folder_->LogLines().contains("ready"), 30000);
     // The watcher prepares the session again when its tick first sees the game,
     // which points the game's counter back at the album's next picture; a shot
     // taken before that tick is overwritten by the next one. So the game loads
@@ -178,7 +164,7 @@ class DisplayTest : public QObject {
     // shot is taken again until one has been converted.
     QString texture;
     for (int attempt = 0; attempt < 10 && texture.isEmpty(); ++attempt) {
-      Command("shot");
+      folder_->Command("shot");
       for (int wait = 0; wait < 100 && texture.isEmpty(); ++wait) {
         QTest::qWait(50);
         for (int n = 2; n < 25 && texture.isEmpty(); ++n) {
@@ -189,7 +175,7 @@ class DisplayTest : public QObject {
     }
     QVERIFY2(texture == "Data Files/Textures/kel_tx_photo_2.bmp", qPrintable(texture));
     QTRY_VERIFY_WITH_TIMEOUT(!folder_->Exists("ScreenShot 2.bmp"), 30000);
-    Command("quit");
+    folder_->Command("quit");
     QVERIFY(program.waitForFinished(120000));
     QCOMPARE(program.exitCode(), 0);
     // The album's count went up by the pictures converted, and was stored.
@@ -208,13 +194,13 @@ class DisplayTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(WindowsTitled("Morrowind (stand-in)").size(), 1, 30000);
     const QString window = WindowsTitled("Morrowind (stand-in)").value(0);
     QVERIFY(Keys(window, {"Print"}));
-    QTRY_COMPARE_WITH_TIMEOUT(LogLines().size(), 3, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(folder_->LogLines().size(), 3, 30000);
     QVERIFY(Keys(window, {"space"}));  // the focus starts on "Take screenshot"
-    QTRY_COMPARE_WITH_TIMEOUT(LogLines().size(), 4, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(folder_->LogLines().size(), 4, 30000);
     QVERIFY(Keys(window, {"Tab", "space"}));  // "Quit"
     QVERIFY(game.waitForFinished(60000));
     QCOMPARE(game.exitCode(), 0);
-    const QStringList log = LogLines();
+    const QStringList log = folder_->LogLines();
     QCOMPARE(log.size(), 5);
     QCOMPARE(log[1], QStringLiteral("ready"));
     QVERIFY(log[2].startsWith("shot 3 ") && log[2].endsWith("/Shot 3.bmp"));

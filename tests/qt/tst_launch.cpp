@@ -8,44 +8,19 @@
 
 #include "app/qt/main_window.h"
 #include "qt_test_support.h"
+#include "window_fixture.h"
 
 using snaplore::qtapp::MainWindow;
 
 Q_DECLARE_METATYPE(QMessageBox::Icon)
 
-class LaunchTest : public QObject {
+class LaunchTest : public qttest::WindowFixture {
   Q_OBJECT
-
-  std::unique_ptr<qttest::GameFolder> folder_;
-  qttest::FakeProcesses processes_;
-  qttest::FakeStarter starter_;
-  std::unique_ptr<MainWindow> window_;
-
-  MainWindow& Open(const QByteArray& ini) {
-    folder_->WriteIni(ini);
-    window_ = std::make_unique<MainWindow>(processes_, starter_);
-    window_->Timer1().stop();
-    window_->ShowCentred();
-    [&] { QVERIFY(QTest::qWaitForWindowExposed(window_.get())); }();
-    return *window_;
-  }
-  template <typename T>
-  T* Get(const char* name) {
-    return qobject_cast<T*>(window_->Control(name));
-  }
 
  private slots:
   void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
-  void init() {
-    folder_ = std::make_unique<qttest::GameFolder>();
-    QVERIFY(folder_->valid());
-    processes_ = {};
-    starter_ = {};
-  }
-  void cleanup() {
-    window_.reset();
-    folder_.reset();
-  }
+  void init() { QVERIFY(Fresh()); }
+  void cleanup() { Close(); }
 
   void launch_data() {
     QTest::addColumn<QStringList>("files");

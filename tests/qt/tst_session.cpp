@@ -22,18 +22,6 @@ class SessionTest : public QObject {
 
   std::unique_ptr<qttest::GameFolder> folder_;
 
-  // The stand-in's log, one event a line (the Windows one ends its lines with CR LF).
-  QStringList LogLines() {
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(folder_->Read("standin.log")).split('\n')) {
-      if (!line.trimmed().isEmpty()) lines << line.trimmed();
-    }
-    return lines;
-  }
-  void Command(const QByteArray& line) {
-    QFile control(folder_->path() + "/control.txt");
-    if (control.open(QIODevice::Append)) control.write(line + "\n");
-  }
 
  private slots:
   void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
@@ -43,8 +31,8 @@ class SessionTest : public QObject {
   }
   void cleanup() {
     // Whatever happened, the stand-in goes.
-    Command("quit");
-    QTRY_VERIFY_WITH_TIMEOUT(LogLines().contains("quit") || !LogLines().contains("started"), 30000);
+    folder_->Command("quit");
+    QTRY_VERIFY_WITH_TIMEOUT(folder_->LogLines().contains("quit") || !folder_->LogLines().contains("started"), 30000);
     qunsetenv("SNAPLORE_STANDIN");
     folder_.reset();
   }
@@ -96,7 +84,7 @@ class SessionTest : public QObject {
     QCOMPARE(answerer.seen.size(), std::size_t{0});
     QCOMPARE(folder_->Value("General", "Screen Shot Index"), std::string("28"));
     // Wine may take its time to start a program.
-    QTRY_VERIFY_WITH_TIMEOUT(LogLines().contains("ready"), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(folder_->LogLines().contains("ready"), 120000);
 
     // The watcher finds the game.
     QTRY_VERIFY_WITH_TIMEOUT((window.Tick(), window.Logic().GameRunning()), 60000);
@@ -104,12 +92,12 @@ class SessionTest : public QObject {
 
     // Two pictures for album 2: numbers 28 and 29.
     for (int number : {28, 29}) {
-      Command("shot");
+      folder_->Command("shot");
       const QString shot = QStringLiteral("ScreenShot %1.bmp").arg(number);
       const QString texture = QStringLiteral("Data Files/Textures/kel_tx_photo_%1.bmp").arg(number);
       const QString bookArt = QStringLiteral("Data Files/BookArt/Photo %1.bmp").arg(number + 1);
       const QString logged = QStringLiteral("shot %1 ").arg(number);
-      QTRY_VERIFY_WITH_TIMEOUT(LogLines().filter(logged).size() == 1, 30000);
+      QTRY_VERIFY_WITH_TIMEOUT(folder_->LogLines().filter(logged).size() == 1, 30000);
       QTRY_VERIFY_WITH_TIMEOUT((window.Tick(), folder_->Exists(texture) && !folder_->Exists(shot)), 30000);
       QVERIFY(folder_->Exists(bookArt));
       QVERIFY(folder_->Read(texture).startsWith("BM"));
@@ -121,8 +109,8 @@ class SessionTest : public QObject {
     QCOMPARE(archived.size(), 2);
 
     // The game quits; the next ticks store the index and close the window.
-    Command("quit");
-    QTRY_VERIFY_WITH_TIMEOUT(LogLines().contains("quit"), 30000);
+    folder_->Command("quit");
+    QTRY_VERIFY_WITH_TIMEOUT(folder_->LogLines().contains("quit"), 30000);
     QTRY_VERIFY_WITH_TIMEOUT((window.Tick(), window.Ended()), 120000);
     QVERIFY(!window.isVisible());
     QCOMPARE(folder_->Value("Snaplore", "Album2Index"), std::string("5"));

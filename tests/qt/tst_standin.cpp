@@ -2,7 +2,6 @@
 // options from the command line and from the environment, its process name.
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTest>
 #include <cstdint>
 #include <memory>
@@ -27,22 +26,11 @@ class StandinTest : public QObject {
 
   std::unique_ptr<qttest::GameFolder> folder_;
 
-  // The stand-in's log, one event a line (the Windows one ends its lines with CR LF).
-  QStringList LogLines() {
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(folder_->Read("standin.log")).split('\n')) {
-      if (!line.trimmed().isEmpty()) lines << line.trimmed();
-    }
-    return lines;
-  }
   void Start(QProcess& game, const QStringList& args, const QString& environment = {}) {
     game.setProgram(QStringLiteral(SNAPLORE_STANDIN));
     game.setArguments(args);
     game.setWorkingDirectory(folder_->path());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("SNAPLORE_STANDIN"));
-    if (!environment.isEmpty()) env.insert(QStringLiteral("SNAPLORE_STANDIN"), environment);
-    game.setProcessEnvironment(env);
+    game.setProcessEnvironment(qttest::StandinEnvironment(environment));
     game.start();
     [&] { QVERIFY(game.waitForStarted(30000)); }();
   }
@@ -62,7 +50,7 @@ class StandinTest : public QObject {
     QCOMPARE(game.exitStatus(), QProcess::NormalExit);
     QCOMPARE(game.exitCode(), 0);
 
-    const QStringList log = LogLines();
+    const QStringList log = folder_->LogLines();
     QCOMPARE(log.size(), 5);
     QCOMPARE(log[0], QStringLiteral("started"));
     QCOMPARE(log[1], QStringLiteral("ready"));
@@ -96,7 +84,7 @@ class StandinTest : public QObject {
     folder_->Write("control.txt", "");
     QProcess game;
     Start(game, {}, "--control control.txt --log standin.log --size 32x16");
-    QTRY_COMPARE_WITH_TIMEOUT(LogLines().value(0), QStringLiteral("started"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(folder_->LogLines().value(0), QStringLiteral("started"), 30000);
 
     // Its name among the processes is the game's.
     QFile comm(QStringLiteral("/proc/%1/comm").arg(game.processId()));
@@ -107,18 +95,18 @@ class StandinTest : public QObject {
     folder_->WriteIni(
         "[General]\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot Index=40\r\n");
     folder_->Write("control.txt", "shot\n");
-    QTRY_COMPARE_WITH_TIMEOUT(LogLines().size(), 3, 30000);
-    QVERIFY(LogLines()[2].startsWith("shot 40 "));
+    QTRY_COMPARE_WITH_TIMEOUT(folder_->LogLines().size(), 3, 30000);
+    QVERIFY(folder_->LogLines()[2].startsWith("shot 40 "));
     QVERIFY(folder_->Exists("ScreenShot 40.bmp"));
     QCOMPARE(folder_->Value("General", "Screen Shot Index"), std::string("41"));
     // A line still being written is not a command yet.
     folder_->Write("control.txt", "shot\nsh");
     QTest::qWait(300);
-    QCOMPARE(LogLines().size(), 3);
+    QCOMPARE(folder_->LogLines().size(), 3);
     folder_->Write("control.txt", "shot\nshot\nquit\n");
     QVERIFY(game.waitForFinished(60000));
     QCOMPARE(game.exitCode(), 0);
-    const QStringList log = LogLines();
+    const QStringList log = folder_->LogLines();
     QCOMPARE(log.size(), 5);
     QVERIFY(log[3].startsWith("shot 41 "));
     QCOMPARE(log[4], QStringLiteral("quit"));
@@ -139,7 +127,7 @@ class StandinTest : public QObject {
     Start(game, args + QStringList{"--load-ms", "400", "--log", "standin.log", "--size", "8x8"});
     QVERIFY(game.waitForFinished(60000));
     QCOMPARE(game.exitCode(), 0);
-    const QStringList log = LogLines();
+    const QStringList log = folder_->LogLines();
     QCOMPARE(log.size(), 4);
     QCOMPARE(log[0], QStringLiteral("started"));
     QCOMPARE(log[1], QStringLiteral("ready"));

@@ -17,6 +17,7 @@
 #include "app/qt/window_icon.h"
 #include "app/window_layout.h"
 #include "qt_test_support.h"
+#include "window_fixture.h"
 
 using snaplore::app::ControlKind;
 using snaplore::qtapp::MainWindow;
@@ -63,46 +64,24 @@ QPoint PartCentre(QScrollBar* bar, QStyle::SubControl part) {
 
 }  // namespace
 
-class WindowTest : public QObject {
+class WindowTest : public qttest::WindowFixture {
   Q_OBJECT
 
-  std::unique_ptr<qttest::GameFolder> folder_;
-  qttest::FakeProcesses processes_;
-  qttest::FakeStarter starter_;
-  std::unique_ptr<MainWindow> window_;
-
-  MainWindow& Open(const QByteArray& ini = {}) {
-    if (!ini.isEmpty()) folder_->WriteIni(ini);
-    window_ = std::make_unique<MainWindow>(processes_, starter_);
-    return *window_;
-  }
   MainWindow& OpenShown(const QByteArray& ini = {}) {
-    MainWindow& w = Open(ini);
+    MainWindow& w = Make(ini);
     w.Timer1().stop();  // the tests tick themselves
     w.ShowCentred();
     w.activateWindow();
     [&] { QVERIFY(QTest::qWaitForWindowActive(&w)); }();
     return w;
   }
-  template <typename T>
-  T* Get(const char* name) {
-    return qobject_cast<T*>(window_->Control(name));
-  }
   QScrollBar* Spinner() { return Get<QScrollBar>("spnIndex"); }
   QString Shown() { return Get<QLineEdit>("txtIndex")->text(); }
 
  private slots:
   void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
-  void init() {
-    folder_ = std::make_unique<qttest::GameFolder>();
-    QVERIFY(folder_->valid());
-    processes_ = {};
-    starter_ = {};
-  }
-  void cleanup() {
-    window_.reset();
-    folder_.reset();
-  }
+  void init() { QVERIFY(Fresh()); }
+  void cleanup() { Close(); }
 
   void controlMatchesLayout_data() {
     QTest::addColumn<int>("row");
@@ -113,7 +92,7 @@ class WindowTest : public QObject {
   void controlMatchesLayout() {
     QFETCH(int, row);
     const auto& entry = snaplore::app::kControls[static_cast<std::size_t>(row)];
-    MainWindow& w = Open();
+    MainWindow& w = Make();
     QWidget* control = w.Control(entry.name);
     QVERIFY(control);
     QCOMPARE(control->objectName(), Q(entry.name));
@@ -131,7 +110,7 @@ class WindowTest : public QObject {
   }
 
   void windowAtStart() {
-    MainWindow& w = Open();
+    MainWindow& w = Make();
     QCOMPARE(w.windowTitle(), QStringLiteral("Snaplore"));
     QCOMPARE(w.size(), QSize(281, 123));
     QCOMPARE(w.minimumSize(), QSize(281, 123));
@@ -182,7 +161,7 @@ class WindowTest : public QObject {
     QFETCH(QByteArray, ini);
     QFETCH(QString, shown);
     QFETCH(int, spinner);
-    Open(ini);
+    Make(ini);
     QCOMPARE(Shown(), shown);
     QCOMPARE(Spinner()->value(), spinner);
     QCOMPARE(folder_->Ini(), ini);  // Form_Load writes nothing
@@ -400,7 +379,7 @@ class WindowTest : public QObject {
 
   // The logic sets the spinner without a change event; the player's moves raise one.
   void spinnerSetsAreQuiet() {
-    MainWindow& w = Open("[Snaplore]\r\nAlbum1Index=7\r\n");
+    MainWindow& w = Make("[Snaplore]\r\nAlbum1Index=7\r\n");
     QSignalSpy changes(Spinner(), &QScrollBar::valueChanged);
     w.SetSpinnerValue(3);
     QCOMPARE(Spinner()->value(), 3);
@@ -414,7 +393,7 @@ class WindowTest : public QObject {
   void timerTicksRunTheWatcher() {
     processes_.names = {"Morrowind.exe"};
     folder_->Write("Data Files/Snaplore.esp", "plugin");
-    MainWindow& w = Open();
+    MainWindow& w = Make();
     QVERIFY(w.Timer1().isActive());
     // The first real tick comes after one interval.
     QTRY_VERIFY_WITH_TIMEOUT(processes_.walks >= 1, 20000);

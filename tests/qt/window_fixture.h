@@ -1,0 +1,60 @@
+#pragma once
+// Base of the tests that drive the Qt window: a fresh game folder for each
+// test, fakes of the process list and the program starter, and the window.
+#include <QByteArray>
+#include <QObject>
+#include <QTest>
+#include <memory>
+
+#include "app/qt/main_window.h"
+#include "qt_test_support.h"
+
+namespace qttest {
+
+class WindowFixture : public QObject {
+ protected:
+  std::unique_ptr<GameFolder> folder_;
+  FakeProcesses processes_;
+  FakeStarter starter_;
+  std::unique_ptr<snaplore::qtapp::MainWindow> window_;
+
+  // For init(): a new game folder, made current, and fakes that saw nothing yet.
+  // Whether the folder could be made.
+  bool Fresh() {
+    folder_ = std::make_unique<GameFolder>();
+    processes_ = {};
+    starter_ = {};
+    return folder_->valid();
+  }
+  // For cleanup(): the window, then its folder.
+  void Close() {
+    window_.reset();
+    folder_.reset();
+  }
+
+  // The window over the game folder, not shown; Morrowind.ini is written
+  // first when ini is not empty.
+  snaplore::qtapp::MainWindow& Make(const QByteArray& ini = {}) {
+    if (!ini.isEmpty()) folder_->WriteIni(ini);
+    window_ = std::make_unique<snaplore::qtapp::MainWindow>(processes_, starter_);
+    return *window_;
+  }
+  // Morrowind.ini written (an empty one too), then the window shown in the
+  // centre and exposed, Timer1 stopped: the tests tick themselves.
+  snaplore::qtapp::MainWindow& Open(const QByteArray& ini) {
+    folder_->WriteIni(ini);
+    Make();
+    window_->Timer1().stop();
+    window_->ShowCentred();
+    [&] { QVERIFY(QTest::qWaitForWindowExposed(window_.get())); }();
+    return *window_;
+  }
+
+  // One of the window's controls by name; null when it is not of type T.
+  template <typename T>
+  T* Get(const char* name) {
+    return qobject_cast<T*>(window_->Control(name));
+  }
+};
+
+}  // namespace qttest
