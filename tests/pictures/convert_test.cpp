@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 
 #include "patterns.h"
 #include "pictures/bmp.h"
 #include "pictures/convert_screenshot.h"
 #include "pictures/mod_image.h"
+#include "scratch_folder.h"
 
 namespace snaplore::pictures {
 namespace {
@@ -29,34 +27,16 @@ struct FakeChoices : WindowChoices {
   bool LoopPictures() const override { return loop; }
 };
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
+using testing::ReadFile;
+using testing::WriteFile;
 
 class ConvertScreenshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device rd;
-    root_ = fs::temp_directory_path() / ("snaplore-convert-" + std::to_string(rd()));
-    game_ = root_ / "Morrowind";
     fs::create_directories(game_ / "Data Files" / "Textures");
-    previous_ = fs::current_path();
-    fs::current_path(game_);
     shot_ = testing::MakePattern(64, 36, testing::Pattern::Random, 42);
     for (Colour& c : shot_.pixels) c &= 0xFFFFFF;
     shotBytes_ = EncodeBmp(shot_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
 
   void Settings(const std::string& base, const std::string& index, const std::string& extra = "") {
@@ -85,7 +65,9 @@ class ConvertScreenshotTest : public ::testing::Test {
     EXPECT_TRUE(fs::is_empty(game_ / "Data Files" / "Textures"));
   }
 
-  fs::path root_, game_, previous_;
+  // The game folder, the current directory, inside a folder of its own.
+  testing::ScratchFolder scratch_{"snaplore-convert-", "Morrowind"};
+  const fs::path root_ = scratch_.root(), game_ = root_ / "Morrowind";
   Picture shot_;
   std::string shotBytes_;
   std::string ini_;

@@ -2,46 +2,26 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 
 #include "../../tools/snaplore-tool/commands.h"
 #include "patterns.h"
 #include "pictures/bmp.h"
 #include "resize_oracle.h"
+#include "scratch_folder.h"
 
 namespace snaplore::pictures {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
+using testing::ReadFile;
+using testing::WriteFile;
 
 class ToolTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("snaplore-tool-" + std::to_string(rd()));
-    fs::create_directories(dir_ / "Data Files" / "Textures");
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  fs::path dir_, previous_;
+  void SetUp() override { fs::create_directories(dir_ / "Data Files" / "Textures"); }
+  testing::ScratchFolder scratch_{"snaplore-tool-"};
+  const fs::path dir_ = scratch_.root();
 };
 
 TEST_F(ToolTest, ResizeWritesTheOraclesBytes) {
