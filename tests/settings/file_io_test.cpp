@@ -20,10 +20,7 @@
 namespace {
 
 using namespace snaplore::settings;
-using snaplore::settings::testing::FixtureBytes;
-using snaplore::settings::testing::ReadBytes;
-using snaplore::settings::testing::TempFolder;
-using snaplore::settings::testing::WriteBytes;
+using namespace snaplore::settings::testing;
 
 // The real file system with a virtual clock, a log of the steps of every write,
 // and one step that fails or where the program "dies".
@@ -371,39 +368,40 @@ HANDLE Hold(const std::filesystem::path& p) {
   return ::CreateFileW(p.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-TEST(WindowsLocks, AFileHeldForAMomentIsWaitedFor) {
-  TempFolder folder;
-  const auto path = folder.path() / "Morrowind.ini";
-  const std::string file = folder.Path("\\Morrowind.ini");
-  WriteBytes(path, "[General]\r\nScreen Shot Index=3\r\n");
+// A settings file of index 3, alone in a folder of its own.
+class WindowsLocks : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteBytes(path_, "[General]\r\nScreen Shot Index=3\r\n"); }
+  TempFolder folder_;
+  const std::filesystem::path path_ = folder_.path() / "Morrowind.ini";
+  const std::string file_ = folder_.Path("\\Morrowind.ini");
+};
+
+TEST_F(WindowsLocks, AFileHeldForAMomentIsWaitedFor) {
   {
-    HeldFileSystem fs(Hold(path), std::chrono::milliseconds(100));
-    EXPECT_EQ(ReadProfileInt(fs, file, "General", "Screen Shot Index", -1), 3);
+    HeldFileSystem fs(Hold(path_), std::chrono::milliseconds(100));
+    EXPECT_EQ(ReadProfileInt(fs, file_, "General", "Screen Shot Index", -1), 3);
     EXPECT_GE(fs.slept, std::chrono::milliseconds(100));
   }
   {
-    HeldFileSystem fs(Hold(path), std::chrono::milliseconds(150));
-    ASSERT_TRUE(WriteProfileString(fs, file, "General", "Screen Shot Index", "28").ok);
+    HeldFileSystem fs(Hold(path_), std::chrono::milliseconds(150));
+    ASSERT_TRUE(WriteProfileString(fs, file_, "General", "Screen Shot Index", "28").ok);
     EXPECT_GE(fs.slept, std::chrono::milliseconds(150));
   }
-  EXPECT_EQ(ReadBytes(path), "[General]\r\nScreen Shot Index=28\r\n");
-  EXPECT_EQ(Listing(folder), std::vector<std::string>{"Morrowind.ini"});
+  EXPECT_EQ(ReadBytes(path_), "[General]\r\nScreen Shot Index=28\r\n");
+  EXPECT_EQ(Listing(folder_), std::vector<std::string>{"Morrowind.ini"});
 }
 
-TEST(WindowsLocks, AFileHeldTooLongIsLeftAsItWas) {
-  TempFolder folder;
-  const auto path = folder.path() / "Morrowind.ini";
-  const std::string file = folder.Path("\\Morrowind.ini");
-  WriteBytes(path, "[General]\r\nScreen Shot Index=3\r\n");
+TEST_F(WindowsLocks, AFileHeldTooLongIsLeftAsItWas) {
   {
-    HeldFileSystem fs(Hold(path), std::chrono::hours(1));
-    EXPECT_EQ(ReadProfileInt(fs, file, "General", "Screen Shot Index", -1), -1);
-    const auto status = WriteProfileString(fs, file, "General", "Screen Shot Index", "28");
+    HeldFileSystem fs(Hold(path_), std::chrono::hours(1));
+    EXPECT_EQ(ReadProfileInt(fs, file_, "General", "Screen Shot Index", -1), -1);
+    const auto status = WriteProfileString(fs, file_, "General", "Screen Shot Index", "28");
     EXPECT_FALSE(status.ok);
     EXPECT_NE(status.message.find("another program"), std::string::npos) << status.message;
   }
-  EXPECT_EQ(ReadBytes(path), "[General]\r\nScreen Shot Index=3\r\n");
-  EXPECT_EQ(Listing(folder), std::vector<std::string>{"Morrowind.ini"});
+  EXPECT_EQ(ReadBytes(path_), "[General]\r\nScreen Shot Index=3\r\n");
+  EXPECT_EQ(Listing(folder_), std::vector<std::string>{"Morrowind.ini"});
 }
 
 TEST(WindowsAttributes, AHiddenSettingsFileStaysHidden) {
@@ -418,22 +416,18 @@ TEST(WindowsAttributes, AHiddenSettingsFileStaysHidden) {
   EXPECT_EQ(ReadBytes(path), "[s]\r\nk=2\r\n");
 }
 
-TEST(WindowsLocks, AFileHeldWhileItIsReplacedIsWaitedFor) {
+TEST_F(WindowsLocks, AFileHeldWhileItIsReplacedIsWaitedFor) {
   // The game opens the file between Snaplore's read and its rename.
-  TempFolder folder;
-  const auto path = folder.path() / "Morrowind.ini";
-  const std::string file = folder.Path("\\Morrowind.ini");
-  WriteBytes(path, "[General]\r\nScreen Shot Index=3\r\n");
   FaultyFileSystem probe;
-  ASSERT_TRUE(ReplaceFileSafely(probe, file, "x").ok);
-  WriteBytes(path, "[General]\r\nScreen Shot Index=3\r\n");
-  HANDLE held = Hold(path);
+  ASSERT_TRUE(ReplaceFileSafely(probe, file_, "x").ok);
+  WriteBytes(path_, "[General]\r\nScreen Shot Index=3\r\n");
+  HANDLE held = Hold(path_);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   HeldFileSystem fs(held, std::chrono::milliseconds(200));
-  ASSERT_TRUE(ReplaceFileSafely(fs, file, "[General]\r\nScreen Shot Index=4\r\n").ok);
+  ASSERT_TRUE(ReplaceFileSafely(fs, file_, "[General]\r\nScreen Shot Index=4\r\n").ok);
   EXPECT_GE(fs.slept, std::chrono::milliseconds(200));
-  EXPECT_EQ(ReadBytes(path), "[General]\r\nScreen Shot Index=4\r\n");
-  EXPECT_EQ(Listing(folder), std::vector<std::string>{"Morrowind.ini"});
+  EXPECT_EQ(ReadBytes(path_), "[General]\r\nScreen Shot Index=4\r\n");
+  EXPECT_EQ(Listing(folder_), std::vector<std::string>{"Morrowind.ini"});
 }
 #endif
 

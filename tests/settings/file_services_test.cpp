@@ -18,10 +18,7 @@
 namespace {
 
 using namespace snaplore::settings;
-using snaplore::settings::testing::ReadBytes;
-using snaplore::settings::testing::TempFolder;
-using snaplore::settings::testing::Utf8;
-using snaplore::settings::testing::WriteBytes;
+using namespace snaplore::settings::testing;
 
 std::vector<std::string> Names(const std::filesystem::path& folder) {
   std::vector<std::string> names;

@@ -9,9 +9,7 @@
 
 namespace {
 
-using snaplore::settings::testing::ReadBytes;
-using snaplore::settings::testing::TempFolder;
-using snaplore::settings::testing::WriteBytes;
+using namespace snaplore::settings::testing;
 using snaplore::tool::Args;
 using snaplore::tool::IniCommand;
 

@@ -24,9 +24,7 @@
 
 using namespace std::string_literals;
 namespace profile = snaplore::settings::profile;
-using snaplore::settings::testing::Show;
-using snaplore::settings::testing::TempFolder;
-using snaplore::settings::testing::WriteBytes;
+using namespace snaplore::settings::testing;
 
 namespace {
 

@@ -23,12 +23,7 @@
 namespace {
 
 using namespace snaplore::settings;
-using snaplore::settings::testing::FixtureBytes;
-using snaplore::settings::testing::ReadBytes;
-using snaplore::settings::testing::SharedFixtureBytes;
-using snaplore::settings::testing::Show;
-using snaplore::settings::testing::TempFolder;
-using snaplore::settings::testing::WriteBytes;
+using namespace snaplore::settings::testing;
 
 // The file split into lines, each with its own line ending.
 std::vector<std::string> Lines(const std::string& bytes) {

@@ -59,25 +59,25 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-inline void WriteBytes(const std::filesystem::path& p, std::string_view bytes) {
-  FILE* f = nullptr;
+// fopen of a path in the system's own characters (UTF-16 on Windows).
+inline FILE* OpenFile(const std::filesystem::path& p, const char* mode) {
 #ifdef _WIN32
-  f = _wfopen(p.c_str(), L"wb");
+  const std::wstring wide(mode, mode + std::char_traits<char>::length(mode));
+  return _wfopen(p.c_str(), wide.c_str());
 #else
-  f = std::fopen(p.c_str(), "wb");
+  return std::fopen(p.c_str(), mode);
 #endif
+}
+
+inline void WriteBytes(const std::filesystem::path& p, std::string_view bytes) {
+  FILE* f = OpenFile(p, "wb");
   ASSERT_NE(f, nullptr) << Utf8(p);
   ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
   std::fclose(f);
 }
 
 inline std::string ReadBytes(const std::filesystem::path& p) {
-  FILE* f = nullptr;
-#ifdef _WIN32
-  f = _wfopen(p.c_str(), L"rb");
-#else
-  f = std::fopen(p.c_str(), "rb");
-#endif
+  FILE* f = OpenFile(p, "rb");
   if (!f) return "<missing>";
   std::string out;
   char buf[65536];
