@@ -13,6 +13,7 @@
 
 #include "app/platform/process_list.h"
 #include "app/platform/program_start.h"
+#include "app/open_handles.h"
 #include "app/test_support.h"
 
 #ifdef _WIN32
@@ -31,6 +32,7 @@ namespace snaplore::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::OpenHandles;
 using testing::TempGameFolder;
 
 // Polls until done() holds, for at most 20 seconds; the program under test is
@@ -99,19 +101,6 @@ TEST(SystemProcessList, ListsTheRunningProcesses) {
   int visited = 0;
   ASSERT_TRUE(processes->ForEachName([&](std::string_view) { return ++visited < 1; }));
   EXPECT_EQ(visited, 1);
-}
-
-// Open files and other handles of this process.
-long OpenHandles() {
-#ifdef _WIN32
-  DWORD count = 0;
-  GetProcessHandleCount(GetCurrentProcess(), &count);
-  return static_cast<long>(count);
-#else
-  long count = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
-  return count;
-#endif
 }
 
 TEST(SystemProcessList, EveryScanReleasesWhatItTook) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/frm_main.h"
+#include "app/open_handles.h"
 #include "app/test_support.h"
 
 #ifdef _WIN32
@@ -26,6 +27,7 @@ namespace snaplore::app {
 namespace {
 
 using testing::FakeControls;
+using testing::OpenHandles;
 using testing::TempGameFolder;
 
 constexpr int kTicks = 100000;
@@ -41,21 +43,6 @@ std::int64_t MemoryInUse() {
   return static_cast<std::int64_t>(counters.PrivateUsage);
 #else
   return static_cast<std::int64_t>(mallinfo2().uordblks);
-#endif
-}
-
-// Open files and other handles of this process.
-long OpenHandles() {
-#ifdef _WIN32
-  DWORD count = 0;
-  GetProcessHandleCount(GetCurrentProcess(), &count);
-  return static_cast<long>(count);
-#else
-  long count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
 #endif
 }
 
