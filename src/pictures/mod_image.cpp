@@ -44,6 +44,10 @@
 //   is then looked up from them (through a table of f for every n when 255 d is
 //   below 2^21): no floating-point rounding argument beyond monotonicity is
 //   needed.
+// Where even the widest sum 255 d stays below 2^16, the fast path runs in its
+// narrow form (ResizeNarrow below): the same integer sums in 16-bit lanes and
+// the rounding of f(n) by exact integer arithmetic instead of thresholds; the
+// proof of that rounding is next to the code.
 // The packed accumulators of the fast path hold three channels in 21-bit fields
 // of one 64-bit integer; that is taken only when every field's sum stays below
 // 2^21 (255 Sx < 2^21 across, 255 Sx Sy < 2^21 for the whole footprint; wider
@@ -58,6 +62,15 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define SNAPLORE_NARROW_SSE2 1
+#endif
+#if defined(SNAPLORE_NARROW_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define SNAPLORE_NARROW_AVX2 1
+#endif
 
 namespace snaplore::pictures {
 
@@ -263,6 +276,16 @@ struct FastPlan {
   std::vector<std::uint64_t> t;   // thresholds t_0..t_255, t_256 = max
   double inverse = 0.0;           // 1 / d, for a first guess only
   std::vector<std::uint8_t> table;  // f(n) for every n, when 255 d < 2^21
+  bool narrow = false;            // 255 d < 2^16: 16-bit lanes, see ResizeNarrow
+  std::uint16_t magic = 0;        // min(2^16 - 1, floor(2^16 / d)), narrow only
+  // Narrow, d odd: rhe(n / d) = floor((n + bias) * mul / 2^(16 + shift)).
+  bool byShift = false;
+  std::uint16_t bias = 0, mul = 0;
+  int shift = 0;
+  // Narrow, two taps across: the first of two adjacent source columns read for
+  // each target column, and the lane weights of both (4 + 4 per column).
+  std::vector<int> start2;
+  std::vector<std::uint16_t> weight2;
 };
 
 bool MakeFastPlan(int sw, int sh, int tw, int th, FastPlan& plan) {
@@ -276,6 +299,46 @@ bool MakeFastPlan(int sw, int sh, int tw, int th, FastPlan& plan) {
   if (sy >= (std::uint64_t{1} << 38) || 255 * d >= (std::uint64_t{1} << 53)) return false;
   plan.d = d;
   plan.packedVertical = 255 * d < kFieldLimit;
+#ifdef SNAPLORE_NARROW_SSE2
+  plan.narrow = 255 * d < (std::uint64_t{1} << 16);
+  plan.magic = static_cast<std::uint16_t>(std::min<std::uint64_t>(65535, 65536 / d));
+  if (plan.narrow) {
+    if (d % 2 == 1 && 255 * d + (d - 1) / 2 < 65536) {
+      const std::uint64_t aMax = 255 * d + (d - 1) / 2;
+      for (int sh = 0; sh < 16; ++sh) {
+        const std::uint64_t p2 = std::uint64_t{1} << (16 + sh);
+        const std::uint64_t m = (p2 + d - 1) / d;
+        if (m >= 65536) break;
+        if ((m * d - p2) * aMax < p2) {
+          plan.byShift = true;
+          plan.bias = static_cast<std::uint16_t>((d - 1) / 2);
+          plan.mul = static_cast<std::uint16_t>(m);
+          plan.shift = sh;
+          break;
+        }
+      }
+    }
+    if (plan.ax.maxTaps == 2 && sw >= 2) {
+      plan.start2.resize(static_cast<std::size_t>(tw));
+      plan.weight2.assign(static_cast<std::size_t>(tw) * 8, 0);
+      for (int x = 0; x < tw; ++x) {
+        const int f = plan.ax.first[static_cast<std::size_t>(x)];
+        const int n = plan.ax.count[static_cast<std::size_t>(x)];
+        const int i0 = plan.ax.index[static_cast<std::size_t>(f)];
+        const int at = std::min(i0, sw - 2);
+        plan.start2[static_cast<std::size_t>(x)] = at;
+        for (int t = 0; t < n; ++t) {
+          const int lane = plan.ax.index[static_cast<std::size_t>(f + t)] - at;  // 0 or 1
+          for (int c = 0; c < 4; ++c) {
+            plan.weight2[static_cast<std::size_t>(x) * 8 + static_cast<std::size_t>(lane) * 4 + c] =
+                static_cast<std::uint16_t>(plan.ax.weight[static_cast<std::size_t>(f + t)]);
+          }
+        }
+      }
+    }
+    return true;  // needs neither thresholds nor table
+  }
+#endif
   plan.inverse = 1.0 / static_cast<double>(d);
   // f(n) as the definition computes it: n / d as doubles (both exact), rounded.
   const double dd = static_cast<double>(d);
@@ -433,6 +496,257 @@ void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads
   });
 }
 
+// ---------------------------------------------------------------------------
+// Narrow fast path: the fast path's integer sums in 16-bit lanes, rounded by an
+// exact integer division instead of a table. Taken when 255 d < 2^16, d = Sx Sy
+// (for instance 1280 x 720 to 512 or 1024: d = 225).
+//
+// Lanes. A source pixel becomes four 16-bit fields r, g, b, 0 of one 64-bit
+// word. A horizontal sum per channel is at most 255 Sx <= 255 d < 2^16 and a
+// footprint's sum n = sum_j V_j h_j at most 255 d < 2^16; every partial sum and
+// every product V_j h_j lies between 0 and its full sum. So no field carries
+// into the next, and 16-bit lane arithmetic (products taken modulo 2^16) gives
+// the integers n of the fast path exactly, in any order.
+//
+// Rounding. The definition's result for n is f(n) = limit255(rhe(fl(n / d))),
+// rhe = round half to even. Write n = q d + r, 0 <= r < d. For every integer m,
+// n / d - (m + 1/2) = (2n - (2m + 1) d) / (2d) is either 0 or at least 1/(2d) >=
+// 2^-17 away from 0, and n / d - m either 0 or at least 1/d away; the spacing of
+// doubles below 256 is at most 2^-45. fl is monotone and leaves the
+// representable values m and m + 1/2 fixed, so fl(n / d) lies on the same side
+// of every m and every m + 1/2 as n / d itself, or on it. Hence
+// rhe(fl(n / d)) = rhe(n / d) = q + [2r > d or (2r = d and q odd)], and as
+// n <= 255 d this is at most 255: the limit never acts.
+// q itself: with M = min(2^16 - 1, floor(2^16 / d)) (M >= 1 since d <= 257),
+// 2^16 / d - 1 < M <= 2^16 / d, so n/d - 1 < n M / 2^16 <= n/d (n < 2^16), and
+// q0 = floor(n M / 2^16) (the high half of a 16 x 16-bit product) is q or
+// q - 1: r0 = n - q0 d lies in [0, 2d) and one step (r0 >= d: q0 + 1, r0 - d)
+// gives q and r. Every value here stays below 2^16; 2r0 < 4d <= 1028 fits a
+// signed 16-bit compare.
+
+#ifdef SNAPLORE_NARROW_SSE2
+
+// The 16-bit fields of a source colour; the top byte is dropped.
+inline std::uint64_t Spread16(Colour c) {
+  return (c & 0xFFu) | (static_cast<std::uint64_t>(c & 0xFF00u) << 8) |
+         (static_cast<std::uint64_t>(c & 0xFF0000u) << 16);
+}
+
+// The constants of one rounding, broadcast to every lane.
+struct NarrowRounding {
+  std::uint16_t d, dLess1, magic, bias, mul;
+  int shift;
+};
+
+inline __m128i RoundedQuotient(__m128i n, const NarrowRounding& k) {
+  const __m128i d = _mm_set1_epi16(static_cast<short>(k.d));
+  const __m128i one = _mm_set1_epi16(1);
+  __m128i q = _mm_mulhi_epu16(n, _mm_set1_epi16(static_cast<short>(k.magic)));
+  __m128i r = _mm_sub_epi16(n, _mm_mullo_epi16(q, d));
+  const __m128i big = _mm_cmpgt_epi16(r, _mm_set1_epi16(static_cast<short>(k.dLess1)));
+  q = _mm_sub_epi16(q, big);
+  r = _mm_sub_epi16(r, _mm_and_si128(big, d));
+  const __m128i twice = _mm_add_epi16(r, r);
+  const __m128i odd = _mm_cmpeq_epi16(_mm_and_si128(q, one), one);
+  const __m128i up = _mm_or_si128(_mm_cmpgt_epi16(twice, d), _mm_and_si128(_mm_cmpeq_epi16(twice, d), odd));
+  return _mm_sub_epi16(q, up);
+}
+
+// n already holds the bias (the accumulators start from it).
+inline __m128i ShiftedQuotient(__m128i biased, const NarrowRounding& k) {
+  return _mm_srl_epi16(_mm_mulhi_epu16(biased, _mm_set1_epi16(static_cast<short>(k.mul))),
+                       _mm_cvtsi32_si128(k.shift));
+}
+
+// One target row, 4 pixels a step, from the horizontal sums h[0..R) (rows padded
+// with zeros to a multiple of 8 pixels) and the vertical weights v. R = 0: rn.
+template <int R, bool Shift>
+void VerticalRowNarrow(const std::uint64_t* const* h, const std::uint16_t* v, int rn, const NarrowRounding& k,
+                       Colour* line, int tw) {
+  const int rows = R > 0 ? R : rn;
+  const __m128i start = _mm_set1_epi16(static_cast<short>(Shift ? k.bias : 0));
+  for (int x = 0; x < tw; x += 4) {
+    __m128i n0 = start, n1 = start;
+    for (int r = 0; r < rows; ++r) {
+      const __m128i wr = _mm_set1_epi16(static_cast<short>(v[r]));
+      const __m128i* p = reinterpret_cast<const __m128i*>(h[r] + x);
+      n0 = _mm_add_epi16(n0, _mm_mullo_epi16(_mm_loadu_si128(p), wr));
+      n1 = _mm_add_epi16(n1, _mm_mullo_epi16(_mm_loadu_si128(p + 1), wr));
+    }
+    const __m128i packed = Shift ? _mm_packus_epi16(ShiftedQuotient(n0, k), ShiftedQuotient(n1, k))
+                                 : _mm_packus_epi16(RoundedQuotient(n0, k), RoundedQuotient(n1, k));
+    if (x + 4 <= tw) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), packed);
+    } else {
+      alignas(16) Colour tail[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(tail), packed);
+      std::copy(tail, tail + (tw - x), line + x);
+    }
+  }
+}
+
+using NarrowRowFunction = void (*)(const std::uint64_t* const*, const std::uint16_t*, int, const NarrowRounding&,
+                                   Colour*, int);
+
+// Horizontal sums of one source row when no target column has more than two
+// taps: each column reads the two adjacent colours from start2[x] (one 64-bit
+// load) and weighs them lane by lane; one tap has weight 0 where a column has one.
+void HorizontalRowNarrow2(const Colour* in, std::uint64_t* out, const int* start, const std::uint16_t* w, int tw) {
+  const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i zero = _mm_setzero_si128();
+  int x = 0;
+  for (; x + 2 <= tw; x += 2) {
+    const __m128i ca = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + start[x]));
+    const __m128i cb = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + start[x + 1]));
+    const __m128i c = _mm_and_si128(_mm_unpacklo_epi64(ca, cb), low3);
+    const __m128i a = _mm_mullo_epi16(_mm_unpacklo_epi8(c, zero),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8 * x)));
+    const __m128i b = _mm_mullo_epi16(_mm_unpackhi_epi8(c, zero),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8 * x + 8)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)));
+  }
+  for (; x < tw; ++x) {
+    const std::uint16_t* wx = w + 8 * x;
+    out[x] = wx[0] * Spread16(in[start[x]]) + wx[4] * Spread16(in[start[x] + 1]);
+  }
+}
+
+#ifdef SNAPLORE_NARROW_AVX2
+// The vertical steps on 256-bit registers, 8 pixels a step, for processors that
+// have them.
+template <int R, bool Shift>
+__attribute__((target("avx2"))) void VerticalRowNarrow256(const std::uint64_t* const* h, const std::uint16_t* v,
+                                                          int rn, const NarrowRounding& k, Colour* line, int tw) {
+  const int rows = R > 0 ? R : rn;
+  const __m256i d = _mm256_set1_epi16(static_cast<short>(k.d));
+  const __m256i dLess1 = _mm256_set1_epi16(static_cast<short>(k.dLess1));
+  const __m256i magic = _mm256_set1_epi16(static_cast<short>(k.magic));
+  const __m256i mul = _mm256_set1_epi16(static_cast<short>(k.mul));
+  const __m128i shift = _mm_cvtsi32_si128(k.shift);
+  const __m256i one = _mm256_set1_epi16(1);
+  const __m256i start = _mm256_set1_epi16(static_cast<short>(Shift ? k.bias : 0));
+  auto quotient = [&](__m256i n) __attribute__((target("avx2"))) {
+    if constexpr (Shift) {
+      return _mm256_srl_epi16(_mm256_mulhi_epu16(n, mul), shift);
+    } else {
+      __m256i q = _mm256_mulhi_epu16(n, magic);
+      __m256i r = _mm256_sub_epi16(n, _mm256_mullo_epi16(q, d));
+      const __m256i big = _mm256_cmpgt_epi16(r, dLess1);
+      q = _mm256_sub_epi16(q, big);
+      r = _mm256_sub_epi16(r, _mm256_and_si256(big, d));
+      const __m256i twice = _mm256_add_epi16(r, r);
+      const __m256i odd = _mm256_cmpeq_epi16(_mm256_and_si256(q, one), one);
+      const __m256i up =
+          _mm256_or_si256(_mm256_cmpgt_epi16(twice, d), _mm256_and_si256(_mm256_cmpeq_epi16(twice, d), odd));
+      return _mm256_sub_epi16(q, up);
+    }
+  };
+  int x = 0;
+  for (; x + 8 <= tw; x += 8) {
+    __m256i n0 = start, n1 = start;
+    for (int r = 0; r < rows; ++r) {
+      const __m256i wr = _mm256_set1_epi16(static_cast<short>(v[r]));
+      const __m256i* p = reinterpret_cast<const __m256i*>(h[r] + x);
+      n0 = _mm256_add_epi16(n0, _mm256_mullo_epi16(_mm256_loadu_si256(p), wr));
+      n1 = _mm256_add_epi16(n1, _mm256_mullo_epi16(_mm256_loadu_si256(p + 1), wr));
+    }
+    // packus works within 128-bit halves (pixels 0-1 4-5 | 2-3 6-7); the
+    // permutation puts the pixels back in order.
+    const __m256i packed = _mm256_packus_epi16(quotient(n0), quotient(n1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x), _mm256_permute4x64_epi64(packed, 0xD8));
+  }
+  if (x < tw) {
+    const std::uint64_t* rest[64];
+    for (int r = 0; r < rows; ++r) rest[r] = h[r] + x;
+    VerticalRowNarrow<0, Shift>(rest, v, rows, k, line + x, tw - x);
+  }
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+template <bool Shift>
+NarrowRowFunction PickVerticalNarrow(int rn, bool wide) {
+#ifdef SNAPLORE_NARROW_AVX2
+  if (wide && HasAvx2() && rn <= 64) {
+    switch (rn) {
+      case 1: return VerticalRowNarrow256<1, Shift>;
+      case 2: return VerticalRowNarrow256<2, Shift>;
+      case 3: return VerticalRowNarrow256<3, Shift>;
+      default: return VerticalRowNarrow256<0, Shift>;
+    }
+  }
+#endif
+  switch (rn) {
+    case 1: return VerticalRowNarrow<1, Shift>;
+    case 2: return VerticalRowNarrow<2, Shift>;
+    case 3: return VerticalRowNarrow<3, Shift>;
+    default: return VerticalRowNarrow<0, Shift>;
+  }
+}
+
+void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threads, bool wide) {
+  const int tw = dst.width;
+  const std::size_t stride = (static_cast<std::size_t>(tw) + 7) & ~std::size_t{7};  // zeros behind each row
+  const std::size_t sw = static_cast<std::size_t>(src.width);
+  const RowFunction horizontal = PickHorizontal(p.ax.maxTaps);
+  const bool twoTaps = !p.start2.empty();
+  NarrowRounding k;
+  k.d = static_cast<std::uint16_t>(p.d);
+  k.dLess1 = static_cast<std::uint16_t>(p.d - 1);
+  k.magic = p.magic;
+  k.bias = p.bias;
+  k.mul = p.mul;
+  k.shift = p.shift;
+  ForRowRanges(dst.height, threads, [&](int yFirst, int yLast) {
+    const int ring = p.ay.maxTaps;
+    std::vector<std::uint64_t> rows(static_cast<std::size_t>(ring) * stride, 0);
+    std::vector<std::uint64_t> spread(twoTaps ? 0 : sw + static_cast<std::size_t>(p.ax.maxTaps), 0);
+    std::vector<const std::uint64_t*> h(static_cast<std::size_t>(ring));
+    std::vector<std::uint16_t> v(static_cast<std::size_t>(ring));
+    std::int64_t have = -1;  // highest source row in the ring
+    for (int y = yFirst; y < yLast; ++y) {
+      const int rf = p.ay.first[static_cast<std::size_t>(y)];
+      const int rn = p.ay.count[static_cast<std::size_t>(y)];
+      const int jFirst = p.ay.index[static_cast<std::size_t>(rf)];
+      const int jLast = p.ay.index[static_cast<std::size_t>(rf + rn - 1)];
+      for (std::int64_t j = std::max<std::int64_t>(have + 1, jFirst); j <= jLast; ++j) {
+        const Colour* in = src.pixels.data() + static_cast<std::size_t>(j) * sw;
+        std::uint64_t* row = rows.data() + static_cast<std::size_t>(j % ring) * stride;
+        if (twoTaps) {
+          HorizontalRowNarrow2(in, row, p.start2.data(), p.weight2.data(), tw);
+          continue;
+        }
+        std::uint64_t* to = spread.data();
+        const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
+        const __m128i zero = _mm_setzero_si128();
+        std::size_t i = 0;
+        for (; i + 4 <= sw; i += 4) {
+          const __m128i c = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), low3);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(c, zero));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 2), _mm_unpackhi_epi8(c, zero));
+        }
+        for (; i < sw; ++i) to[i] = Spread16(in[i]);
+        horizontal(spread.data(), row, p.ax, tw);
+      }
+      have = std::max<std::int64_t>(have, jLast);
+      for (int r = 0; r < rn; ++r) {
+        h[static_cast<std::size_t>(r)] =
+            rows.data() + static_cast<std::size_t>(p.ay.index[static_cast<std::size_t>(rf + r)] % ring) * stride;
+        v[static_cast<std::size_t>(r)] = static_cast<std::uint16_t>(p.ay.weight[static_cast<std::size_t>(rf + r)]);
+      }
+      const NarrowRowFunction vertical = p.byShift ? PickVerticalNarrow<true>(rn, wide) : PickVerticalNarrow<false>(rn, wide);
+      vertical(h.data(), v.data(), rn, k, dst.pixels.data() + static_cast<std::size_t>(y) * tw, tw);
+    }
+  });
+}
+
+#endif  // SNAPLORE_NARROW_SSE2
+
 }  // namespace
 
 Picture BitmapToPicture(int width, int height, std::vector<Colour> pixels) {
@@ -448,6 +762,14 @@ bool ResizeUsesFastPath(int sourceWidth, int sourceHeight, int width, int height
   if (!SizeWithinLimits(sourceWidth, sourceHeight) || !SizeWithinLimits(width, height)) return false;
   FastPlan plan;
   return MakeFastPlan(sourceWidth, sourceHeight, width, height, plan);
+}
+
+ResizePath ResizePathFor(int sourceWidth, int sourceHeight, int width, int height) {
+  if (!SizeWithinLimits(sourceWidth, sourceHeight) || !SizeWithinLimits(width, height)) return ResizePath::Exact;
+  FastPlan plan;
+  if (!MakeFastPlan(sourceWidth, sourceHeight, width, height, plan)) return ResizePath::Exact;
+  if (!plan.narrow) return ResizePath::Fast;
+  return plan.byShift ? ResizePath::NarrowShift : ResizePath::NarrowDivide;
 }
 
 Status ResizePicture(const Picture& source, int width, int height, Picture& result,
@@ -482,7 +804,16 @@ Status ResizePicture(const Picture& source, int width, int height, Picture& resu
   const int threads = ThreadCount(options, height);
   FastPlan plan;
   if (!options.exactPathOnly && MakeFastPlan(source.width, source.height, width, height, plan)) {
+#ifdef SNAPLORE_NARROW_SSE2
+    if (plan.narrow) {
+      ResizeNarrow(source, out, plan, threads, options.wideVectors);
+    } else {
+      ResizeFast(source, out, plan, threads);
+    }
+#else
+    (void)options.wideVectors;
     ResizeFast(source, out, plan, threads);
+#endif
   } else {
     ResizeExact(source, out, threads);
   }

@@ -39,6 +39,7 @@ Picture BitmapToPicture(int width, int height, std::vector<Colour> pixels);
 struct ResizeOptions {
   int threads = 0;             // 0: one per processor core
   bool exactPathOnly = false;  // never take the integer fast path (tests, benchmarks)
+  bool wideVectors = true;     // false: 128-bit steps even where 256-bit ones run (tests)
 };
 
 // Resamples source into result, width x height pixels. Fails with a clear message
@@ -51,5 +52,12 @@ Status ResizePicture(const Picture& source, int width, int height, Picture& resu
 // Whether ResizePicture takes the integer fast path for these sizes (see
 // mod_image.cpp for when that is exact).
 bool ResizeUsesFastPath(int sourceWidth, int sourceHeight, int width, int height);
+
+// The way ResizePicture computes these sizes: the exact floating-point path, the
+// integer fast path with 21-bit fields, or its narrow form in 16-bit lanes (sums
+// below 2^16), rounding either by a shift (odd footprint area) or by a division
+// with one correction step. Every one gives the same bytes.
+enum class ResizePath { Exact, Fast, NarrowShift, NarrowDivide };
+ResizePath ResizePathFor(int sourceWidth, int sourceHeight, int width, int height);
 
 }  // namespace snaplore::pictures

@@ -243,6 +243,72 @@ TEST(ResizeOracle, ScreenSizesToTextureSizes) {
   }
 }
 
+// The narrow form of the fast path (16-bit lanes) on each of its branches: the
+// rounding by a shift (odd area) and by a division with a correction step (even
+// area, or no shift exact enough), two taps across read in pairs or any number
+// through spread rows, one to five rows down, widths that leave a partial step
+// of 8 and of 4 pixels, sums that reach 2^16 - 1, and the 128-bit steps as well
+// as the 256-bit ones.
+TEST(ResizeOracle, NarrowPathOnEveryBranch) {
+  struct Case { Size s; ResizePath path; };
+  const Case cases[] = {
+      {{1280, 720, 1024, 1024}, ResizePath::NarrowShift},  // 2 taps across, height upscaled
+      {{1280, 720, 512, 512}, ResizePath::NarrowShift},    // 3 taps across
+      {{640, 480, 512, 512}, ResizePath::NarrowShift},
+      {{640, 480, 1024, 1024}, ResizePath::NarrowShift},
+      {{2560, 1440, 1024, 1024}, ResizePath::NarrowShift},
+      {{1024, 768, 512, 512}, ResizePath::NarrowDivide},   // area 6
+      {{64, 64, 32, 32}, ResizePath::NarrowDivide},        // area 4: halves everywhere
+      {{2, 2, 1, 1}, ResizePath::NarrowDivide},
+      {{37, 23, 37, 23}, ResizePath::NarrowDivide},        // area 1
+      {{7, 7, 14, 14}, ResizePath::NarrowDivide},          // upscale by 2, area 1
+      {{14, 58, 2, 2}, ResizePath::NarrowDivide},          // area 203: odd, no exact shift
+      {{257, 3, 1, 3}, ResizePath::NarrowDivide},          // area 257: sums up to 2^16 - 1
+      {{256, 1, 1, 1}, ResizePath::NarrowDivide},          // area 256, even
+      {{8, 40, 8, 8}, ResizePath::NarrowShift},            // five rows down
+      {{3, 5, 4, 4}, ResizePath::NarrowShift},             // last column one tap at the far edge
+      {{13, 9, 26, 6}, ResizePath::NarrowShift},           // 26 wide: partial steps
+      {{21, 12, 7, 3}, ResizePath::NarrowDivide},          // 7 wide, 3 taps across
+      {{1, 9, 4, 3}, ResizePath::NarrowShift},             // one source column
+      {{5, 1, 4, 1}, ResizePath::NarrowShift},
+  };
+  std::uint32_t seed = 3000;
+  for (const Case& c : cases) {
+    const Size& s = c.s;
+    EXPECT_EQ(ResizePathFor(s.sw, s.sh, s.tw, s.th), c.path) << Describe(s, Pattern::Random);
+    for (Pattern p : kPatterns) {
+      const Picture src = MakePattern(s.sw, s.sh, p, ++seed);
+      const Picture want = oracle::Resize(src, s.tw, s.th);
+      const std::string what = Describe(s, p);
+      ResizeOptions narrow128;
+      narrow128.threads = 1;
+      narrow128.wideVectors = false;
+      EXPECT_EQ(FirstDifference(want, Resized(src, s.tw, s.th, {1, false})), "") << what << " (1 thread)";
+      EXPECT_EQ(FirstDifference(want, Resized(src, s.tw, s.th, narrow128)), "") << what << " (128-bit steps)";
+      EXPECT_EQ(FirstDifference(want, Resized(src, s.tw, s.th, {3, false})), "") << what << " (3 threads)";
+    }
+  }
+}
+
+// Every channel at 255 (and the top byte set) where the narrow lanes are
+// fullest: 255 * 257 = 2^16 - 1, and the rounding must give 255, not 0.
+TEST(ResizeOracle, WhiteStaysWhiteAtTheWidestNarrowSums) {
+  for (const Size& s : {Size{257, 2, 1, 2}, Size{255, 1, 1, 1}, Size{1280, 720, 1024, 1024}}) {
+    Picture src;
+    src.width = s.sw;
+    src.height = s.sh;
+    src.pixels.assign(static_cast<std::size_t>(s.sw) * s.sh, 0xFFFFFFFFu);
+    for (bool wide : {true, false}) {
+      ResizeOptions o;
+      o.threads = 1;
+      o.wideVectors = wide;
+      const Picture out = Resized(src, s.tw, s.th, o);
+      ASSERT_EQ(out.pixels.size(), static_cast<std::size_t>(s.tw) * s.th);
+      for (Colour c : out.pixels) ASSERT_EQ(c, 0xFFFFFFu) << Describe(s, Pattern::Random) << " wide " << wide;
+    }
+  }
+}
+
 TEST(ResizeOracle, ResultsDoNotDependOnTheThreadCount) {
   const Picture src = MakePattern(1680, 1050, Pattern::SmallValued, 7);
   for (int t : {512, 1000}) {  // fast path and exact path
