@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "src/settings/file_services.h"
 #include "src/settings/profile.h"
 #include "src/settings/settings_file.h"
@@ -30,20 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace snaplore::settings;
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-template <typename F>
-double MicrosecondsPerCall(int calls, F&& call) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < calls; ++i) call(i);
-  const auto end = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::micro>(end - start).count() / calls;
-}
+using snaplore::bench::Median;
+using snaplore::bench::MicrosecondsPerCall;
 
 std::size_t g_sink = 0;
 

@@ -9,7 +9,6 @@
 // of ticks and of the floor alternate; the medians are compared. Writes
 // DIR/tick.json: tick_us, floor_us, ratio.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "src/app/controls.h"
 #include "src/app/frm_main.h"
 #include "src/app/platform/process_list.h"
@@ -29,6 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace snaplore;
+using bench::Median;
+using bench::MicrosecondsPerCall;
 
 class QuietWindow : public app::Controls {
  public:
@@ -69,20 +71,6 @@ class WithoutTheGame : public platform::ProcessList {
  private:
   platform::ProcessList& real_;
 };
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-template <typename F>
-double MicrosecondsPerCall(int calls, F&& call) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < calls; ++i) call();
-  const auto end = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::micro>(end - start).count() / calls;
-}
 
 }  // namespace
 
@@ -129,10 +117,10 @@ int main(int argc, char** argv) {
 
   std::size_t names = 0;
   std::size_t bytes = 0;
-  auto tick = [&] {
+  auto tick = [&](int) {
     if (form.Timer1_Timer() != Outcome::Continue) std::exit(1);
   };
-  auto floor = [&] {
+  auto floor = [&](int) {
     std::size_t seen = 0;
     processes->ForEachName([&](std::string_view) {
       ++seen;
