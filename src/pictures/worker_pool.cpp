@@ -1,14 +1,45 @@
 #include "pictures/worker_pool.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace snaplore::pictures {
 namespace {
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
+  _mm_pause();
+#endif
+}
+
+// How long a thread keeps looking for work before it sleeps: long enough to
+// catch the next of a run of resamplings (the texture after the book art, the
+// rows of a decode) without a wake-up through the scheduler, short enough to
+// cost nothing noticeable when the program is idle.
+constexpr std::chrono::microseconds kSpin{200};
+
+// Spins until done() or the spin time is over; true when done.
+template <typename Done>
+bool SpinUntil(const Done& done) {
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (done()) return true;
+      CpuRelax();
+    }
+    if (std::chrono::steady_clock::now() >= until) return done();
+  }
+}
 
 // Worker threads kept for the life of the process, so that a resampling does not
 // pay for starting threads. Created on first use; never destroyed (the process
@@ -32,10 +63,13 @@ class WorkerPool {
       parts_ = parts;
       next_ = 0;
       unfinished_ = parts;
+      left_.store(parts, std::memory_order_relaxed);
       ++generation_;
+      published_.store(generation_, std::memory_order_release);
     }
     wake_.notify_all();
     Work();
+    SpinUntil([this] { return left_.load(std::memory_order_acquire) == 0; });
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] { return unfinished_ == 0; });
     job_ = nullptr;
@@ -53,6 +87,9 @@ class WorkerPool {
   void Loop() {
     std::uint64_t seen = 0;
     for (;;) {
+      // A new run is usually found while spinning; the wait below then returns
+      // at once. The mutex still orders everything the run published.
+      SpinUntil([&] { return published_.load(std::memory_order_acquire) != seen; });
       {
         std::unique_lock<std::mutex> lock(mutex_);
         wake_.wait(lock, [&] { return generation_ != seen; });
@@ -75,7 +112,8 @@ class WorkerPool {
       }
       (*job)(part);
       std::lock_guard<std::mutex> lock(mutex_);
-      if (--unfinished_ == 0) done_.notify_all();
+      left_.store(--unfinished_, std::memory_order_release);
+      if (unfinished_ == 0) done_.notify_all();
     }
   }
 
@@ -86,6 +124,9 @@ class WorkerPool {
   const std::function<void(int)>* job_ = nullptr;
   int parts_ = 0, next_ = 0, unfinished_ = 0;
   std::uint64_t generation_ = 0;
+  // Copies of generation_ and unfinished_ for spinning without the mutex.
+  std::atomic<std::uint64_t> published_{0};
+  std::atomic<int> left_{0};
 };
 
 }  // namespace
