@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pictures/picture.h"
 #include "settings/status.h"
@@ -48,6 +49,11 @@ struct BmpRead {
 // Decodes the bytes of a BMP file; name is used in the messages only.
 BmpRead DecodeBmp(std::string_view bytes, std::string_view name, const BmpLimits& limits = {});
 
+// The same, decoding into storage's memory where it is large enough (a caller
+// decoding picture after picture keeps its buffer); its contents are lost.
+BmpRead DecodeBmp(std::string_view bytes, std::string_view name, const BmpLimits& limits,
+                  std::vector<Colour>&& storage);
+
 // Reads and decodes the file at path (a UTF-8 path, see settings/file_services.h).
 BmpRead LoadBmp(const std::string& path);
 
@@ -55,7 +61,15 @@ BmpRead LoadBmp(const std::string& path);
 // (a side below 1 or above the limit, or a pixel count that does not match).
 std::string EncodeBmp(const Picture& picture);
 
+// The same into out, reusing its memory; out is empty when the picture is not
+// valid.
+void EncodeBmpTo(const Picture& picture, std::string& out);
+
 // Writes picture as a 24-bit BMP through a temporary file renamed into place.
 Status SaveBmp(const Picture& picture, const std::string& path);
+
+// The same, encoding into `encoded` (its memory reused; it holds the file's bytes
+// afterwards).
+Status SaveBmp(const Picture& picture, const std::string& path, std::string& encoded);
 
 }  // namespace snaplore::pictures

@@ -76,8 +76,11 @@ bool MakeChannel(std::uint32_t mask, Channel& c) {
 
 class Decoder {
  public:
-  Decoder(std::string_view bytes, std::string_view name, const BmpLimits& limits)
-      : b_(bytes), name_(name), limits_(limits) {}
+  Decoder(std::string_view bytes, std::string_view name, const BmpLimits& limits,
+          std::vector<Colour>&& storage = {})
+      : b_(bytes), name_(name), limits_(limits) {
+    picture_.pixels = std::move(storage);
+  }
 
   BmpRead Run();
 
@@ -294,7 +297,12 @@ BmpRead Decoder::DecodeUncompressed() {
 
   picture_.width = width_;
   picture_.height = height_;
-  picture_.pixels.resize(static_cast<std::size_t>(width_) * height_);
+  // Every pixel is written below, so storage of the right size is taken as it is.
+  const std::size_t count = static_cast<std::size_t>(width_) * height_;
+  if (picture_.pixels.size() != count) {
+    picture_.pixels.clear();
+    picture_.pixels.resize(count);
+  }
   const auto* data = reinterpret_cast<const unsigned char*>(b_.data());
   const std::size_t w = static_cast<std::size_t>(width_);
   // Rows are independent: large pictures are decoded on several threads. The
@@ -453,6 +461,11 @@ BmpRead Decoder::DecodeRle() {
 
 BmpRead DecodeBmp(std::string_view bytes, std::string_view name, const BmpLimits& limits) {
   return Decoder(bytes, name, limits).Run();
+}
+
+BmpRead DecodeBmp(std::string_view bytes, std::string_view name, const BmpLimits& limits,
+                  std::vector<Colour>&& storage) {
+  return Decoder(bytes, name, limits, std::move(storage)).Run();
 }
 
 }  // namespace snaplore::pictures

@@ -18,7 +18,12 @@ BmpRead LoadBmp(const std::string& path) {
 }
 
 Status SaveBmp(const Picture& picture, const std::string& path) {
-  const std::string bytes = EncodeBmp(picture);
+  std::string bytes;
+  return SaveBmp(picture, path, bytes);
+}
+
+Status SaveBmp(const Picture& picture, const std::string& path, std::string& bytes) {
+  EncodeBmpTo(picture, bytes);
   if (bytes.empty()) {
     return Status::Fail("Cannot write \"" + path + "\": the picture is " + std::to_string(picture.width) +
                         " x " + std::to_string(picture.height) + " pixels, which is not a size a BMP file can hold.");

@@ -1,6 +1,8 @@
 #include "pictures/convert_screenshot.h"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -47,6 +49,47 @@ bool LeadsUp(std::string_view part) {
   }
   return dots >= 2;
 }
+
+// The large buffers of one conversion, kept for the next. Screenshots come in
+// runs of the same size, and memory the process already has is far cheaper to
+// fill than fresh memory, which the system must first map and clear page by
+// page. Only the last conversion's buffers are kept, and none of a screenshot
+// whose buffers would pass kKeptBytes.
+struct Scratch {
+  std::string screenshot;        // the file's bytes
+  std::vector<Colour> decoded;   // its pixels
+  Picture texture, bookArt;
+  std::string textureFile, bookArtFile;
+};
+
+constexpr std::size_t kKeptBytes = std::size_t{160} << 20;
+
+std::mutex scratchMutex;
+std::unique_ptr<Scratch> keptScratch;
+
+// Hands out the kept buffers (or fresh ones) and takes them back on every path.
+class ScratchLease {
+ public:
+  ScratchLease() {
+    std::lock_guard<std::mutex> lock(scratchMutex);
+    s_ = std::move(keptScratch);
+    if (!s_) s_ = std::make_unique<Scratch>();
+  }
+  ~ScratchLease() {
+    const std::size_t bytes = s_->screenshot.capacity() + s_->decoded.capacity() * sizeof(Colour) +
+                              (s_->texture.pixels.capacity() + s_->bookArt.pixels.capacity()) * sizeof(Colour) +
+                              s_->textureFile.capacity() + s_->bookArtFile.capacity();
+    if (bytes > kKeptBytes) return;
+    std::lock_guard<std::mutex> lock(scratchMutex);
+    keptScratch = std::move(s_);
+  }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+  Scratch* operator->() const { return s_.get(); }
+
+ private:
+  std::unique_ptr<Scratch> s_;
+};
 
 }  // namespace
 
@@ -98,13 +141,14 @@ ConversionResult ConvertScreenshot(const WindowChoices& choices, const ResizeOpt
   const std::string shotPath = st::GamePath("\\" + stem + ".bmp");
 
   // The screenshot, read once: the archive copy is made from these very bytes.
-  std::string bytes;
+  ScratchLease scratch;
+  std::string& bytes = scratch->screenshot;
   const st::IoResult read = st::SystemFileSystem().Read(shotPath, bytes);
   if (read.error == st::IoError::Locked) return NotReady(st::DescribeFailure("read", shotPath, read));
   if (!read.ok()) return Failed(st::DescribeFailure("read the screenshot", shotPath, read));
   BmpLimits limits;
   limits.threads = resize.threads;
-  BmpRead shot = DecodeBmp(bytes, shotPath, limits);
+  BmpRead shot = DecodeBmp(bytes, shotPath, limits, std::move(scratch->decoded));
   if (shot.kind == BmpRead::Kind::Incomplete) return NotReady(shot.problem);
   if (shot.kind != BmpRead::Kind::Loaded) return Failed(shot.problem);
 
@@ -117,27 +161,43 @@ ConversionResult ConvertScreenshot(const WindowChoices& choices, const ResizeOpt
     if (Status s = st::MakeFolder(st::GamePath(st::kBookArtFolder)); !s) return Failed(s.message);
   }
 
-  // 6. and 7. Book art and texture, each written to a temporary file and renamed
-  // into place when complete. The book art is written on a second thread while
-  // the texture is resampled. A 512 x 512 texture has the book art's very bytes
-  // (the resampler is deterministic), so one resampling serves both.
-  Picture bookArt;
-  if (Status s = ResizePicture(shot.picture, kBookArtSize, kBookArtSize, bookArt, resize); !s) return Failed(s.message);
-  Status bookArtWritten = Status::Ok();
-  std::thread bookArtWriter([&] { bookArtWritten = SaveBmp(bookArt, st::GamePath(st::BookArtRelativePath(n))); });
-  Status textureWritten = Status::Ok();
+  // 6. and 7. Texture and book art, each written to a temporary file and renamed
+  // into place when complete. The file work (encoding, writing, flushing) is the
+  // longest part, so it starts as soon as a picture is ready: the texture, the
+  // larger, is resampled first and written on a second thread while the book
+  // art is resampled and written on this one. A 512 x 512 texture has the book
+  // art's very bytes (the resampler is deterministic), so one resampling and one
+  // encoding serve both, written side by side.
   const int textureSize = TextureSize(choices);
-  if (textureSize == kBookArtSize) {
-    textureWritten = SaveBmp(bookArt, st::GamePath(st::TextureRelativePath(n)));
-  } else if (textureSize != 0) {
-    Picture texture;
-    textureWritten = ResizePicture(shot.picture, textureSize, textureSize, texture, resize);
-    if (textureWritten) textureWritten = SaveBmp(texture, st::GamePath(st::TextureRelativePath(n)));
+  const std::string texturePath = st::GamePath(st::TextureRelativePath(n));
+  const std::string bookArtPath = st::GamePath(st::BookArtRelativePath(n));
+  Status textureWritten = Status::Ok();
+  Status bookArtWritten = Status::Ok();
+  {
+    std::jthread textureWriter;  // joined at the end of this block, on every path
+    if (textureSize != 0 && textureSize != kBookArtSize) {
+      Picture& texture = scratch->texture;
+      if (Status s = ResizePicture(shot.picture, textureSize, textureSize, texture, resize); !s) {
+        return Failed(s.message);
+      }
+      std::string& file = scratch->textureFile;
+      textureWriter = std::jthread([&] { textureWritten = SaveBmp(texture, texturePath, file); });
+    }
+    Picture& bookArt = scratch->bookArt;
+    bookArtWritten = ResizePicture(shot.picture, kBookArtSize, kBookArtSize, bookArt, resize);
+    scratch->decoded = std::move(shot.picture.pixels);
+    if (bookArtWritten && textureSize == kBookArtSize) {
+      std::string& encoded = scratch->bookArtFile;
+      EncodeBmpTo(bookArt, encoded);
+      textureWriter = std::jthread([&] { textureWritten = st::WriteFileReplacing(texturePath, encoded); });
+      bookArtWritten = st::WriteFileReplacing(bookArtPath, encoded);
+      textureWriter.join();
+    } else if (bookArtWritten) {
+      bookArtWritten = SaveBmp(bookArt, bookArtPath, scratch->bookArtFile);
+    }
   }
-  bookArtWriter.join();
   if (!textureWritten) return Failed(textureWritten.message);
   if (!bookArtWritten) return Failed(bookArtWritten.message);
-  shot.picture = {};
 
   // 5. and 8. The archive copy under the first free serial (earlier copies stay),
   // and the screenshot gone from the game folder. Done last, so that a failing

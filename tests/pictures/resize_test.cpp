@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "bmp_builder.h"
 #include "patterns.h"
+#include "pictures/bmp.h"
 #include "pictures/mod_image.h"
 #include "resize_oracle.h"
 
@@ -136,6 +138,52 @@ TEST(ResizePicture, RefusesBadTargetsAndSources) {
   Status s = ResizePicture(broken, 2, 2, out);
   EXPECT_FALSE(s.ok);
   EXPECT_NE(s.message.find("not a valid picture"), std::string::npos) << s.message;
+}
+
+// The conversion keeps its buffers from one screenshot to the next: a decode or
+// an encoding into memory that held another picture must give exactly the bytes
+// of a fresh one, whatever was there (pixels an RLE stream skips stay black).
+TEST(ReusedBuffers, DecodeAndEncodeIgnoreWhatTheBufferHeld) {
+  const Picture shot = MakePattern(13, 7, Pattern::Random, 11);
+  const std::string file = EncodeBmp(shot);
+  const BmpRead fresh = DecodeBmp(file, "fresh");
+  ASSERT_TRUE(fresh.loaded()) << fresh.problem;
+  for (std::size_t i = 0; i < shot.pixels.size(); ++i) {  // 13 wide: groups of 4 and a tail
+    ASSERT_EQ(fresh.picture.pixels[i], shot.pixels[i] & 0xFFFFFFu) << i;
+  }
+  for (std::size_t held : {std::size_t{0}, std::size_t{5}, std::size_t{13 * 7}, std::size_t{400}}) {
+    std::vector<Colour> storage(held, 0xDEADBEEFu);
+    const BmpRead again = DecodeBmp(file, "again", {}, std::move(storage));
+    ASSERT_TRUE(again.loaded()) << again.problem;
+    EXPECT_EQ(again.picture.width, 13);
+    EXPECT_EQ(again.picture.height, 7);
+    EXPECT_EQ(again.picture.pixels, fresh.picture.pixels) << "storage of " << held;
+  }
+
+  // RLE8, 3 x 2: a delta skips pixels, which must come out black.
+  testing::BmpSpec rle;
+  rle.width = 3;
+  rle.height = 2;
+  rle.bpp = 8;
+  rle.compression = 1;
+  rle.palette = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0x808080};
+  rle.colorsUsed = 6;
+  rle.pixels = testing::Bytes({1, 3, 0, 2, 0, 1, 2, 1, 0, 1});
+  const std::string rleFile = testing::BuildBmp(rle);
+  const BmpRead rleFresh = DecodeBmp(rleFile, "rle");
+  ASSERT_TRUE(rleFresh.loaded()) << rleFresh.problem;
+  const BmpRead rleAgain = DecodeBmp(rleFile, "rle", {}, std::vector<Colour>(6, 0xFFFFFFu));
+  ASSERT_TRUE(rleAgain.loaded()) << rleAgain.problem;
+  EXPECT_EQ(rleAgain.picture.pixels, rleFresh.picture.pixels);
+
+  for (std::size_t held : {std::size_t{0}, file.size(), file.size() + 100}) {
+    std::string out(held, '\xAB');
+    EncodeBmpTo(shot, out);
+    EXPECT_EQ(out, file) << "string of " << held;
+  }
+  std::string out = "left over";
+  EncodeBmpTo(Picture{}, out);
+  EXPECT_TRUE(out.empty());
 }
 
 // ---------------------------------------------------------------------------
