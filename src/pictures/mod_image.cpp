@@ -105,15 +105,16 @@ int ThreadCount(const ResizeOptions& options, int rows) {
   return std::max(1, std::min(n, rows / 32));
 }
 
-// Runs body(first, last) over [0, rows) split into contiguous parts, one per
-// thread. Each part writes only its own target rows.
+// Runs body(first, last) over [0, rows) split into contiguous parts, four per
+// thread (of 16 rows at least), taken in turn. Each part writes only its own
+// target rows, and a part starts its ring of source rows afresh.
 template <typename Body>
 void ForRowRanges(int rows, int threads, const Body& body) {
   if (threads <= 1) {
     body(0, rows);
     return;
   }
-  ForEachRowRange(rows, threads, body);
+  ForEachRowRange(rows, threads, body, 4, 16);
 }
 
 // ---------------------------------------------------------------------------

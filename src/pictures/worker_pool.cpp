@@ -55,11 +55,12 @@ class WorkerPool {
 
   // Runs job(part) for every part in [0, parts): the caller takes parts too, and
   // the call returns when all are done. One run at a time.
-  void Run(int parts, const std::function<void(int)>& job) {
+  void Run(int parts, int helpers, const std::function<void(int)>& job) {
     std::lock_guard<std::mutex> one(runMutex_);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       job_ = &job;
+      seats_ = helpers;
       parts_ = parts;
       next_ = 0;
       unfinished_ = parts;
@@ -95,12 +96,18 @@ class WorkerPool {
         wake_.wait(lock, [&] { return generation_ != seen; });
         seen = generation_;
       }
-      Work();
+      Work(false);
     }
   }
 
-  // Takes parts until none is left.
-  void Work() {
+  // Takes parts until none is left. A worker takes part only while a seat of
+  // the run is free; the caller needs none.
+  void Work(bool caller = true) {
+    if (!caller) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (job_ == nullptr || seats_ <= 0) return;
+      --seats_;
+    }
     for (;;) {
       int part;
       const std::function<void(int)>* job;
@@ -122,7 +129,7 @@ class WorkerPool {
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   const std::function<void(int)>* job_ = nullptr;
-  int parts_ = 0, next_ = 0, unfinished_ = 0;
+  int parts_ = 0, next_ = 0, unfinished_ = 0, seats_ = 0;
   std::uint64_t generation_ = 0;
   // Copies of generation_ and unfinished_ for spinning without the mutex.
   std::atomic<std::uint64_t> published_{0};
@@ -133,19 +140,23 @@ class WorkerPool {
 
 int WorkerCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
-void ForEachRowRange(int rows, int threads, const std::function<void(int, int)>& body) {
+void ForEachRowRange(int rows, int threads, const std::function<void(int, int)>& body, int partsPerThread,
+                     int minRows) {
   if (threads <= 1 || rows <= 1) {
     body(0, rows);
     return;
   }
   WorkerPool& pool = WorkerPool::Get();
   threads = std::min({threads, pool.Capacity(), rows});
+  // Some more parts than threads (at least minRows rows each), taken in turn:
+  // a thread that the system lets run late then holds up only a small part.
+  const int parts = std::max(threads, std::min(threads * partsPerThread, rows / std::max(1, minRows)));
   const std::function<void(int)> part = [&](int t) {
-    const int first = static_cast<int>(static_cast<std::int64_t>(rows) * t / threads);
-    const int last = static_cast<int>(static_cast<std::int64_t>(rows) * (t + 1) / threads);
+    const int first = static_cast<int>(static_cast<std::int64_t>(rows) * t / parts);
+    const int last = static_cast<int>(static_cast<std::int64_t>(rows) * (t + 1) / parts);
     body(first, last);
   };
-  pool.Run(threads, part);
+  pool.Run(parts, threads - 1, part);
 }
 
 }  // namespace snaplore::pictures

@@ -13,6 +13,10 @@ int WorkerCount();
 // Runs body(first, last) over [0, rows) split into `threads` contiguous ranges
 // (at most WorkerCount()), the calling thread taking its share; returns when all
 // are done. threads <= 1 runs body(0, rows) on the calling thread.
-void ForEachRowRange(int rows, int threads, const std::function<void(int, int)>& body);
+// partsPerThread > 1 splits the rows into that many parts per thread (none
+// below minRows rows), taken by the threads in turn; still at most `threads`
+// run at once.
+void ForEachRowRange(int rows, int threads, const std::function<void(int, int)>& body, int partsPerThread = 1,
+                     int minRows = 1);
 
 }  // namespace snaplore::pictures

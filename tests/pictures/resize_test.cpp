@@ -3,6 +3,7 @@
 // patterns, on the fast path, the exact path and with several threads.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "patterns.h"
 #include "pictures/bmp.h"
 #include "pictures/mod_image.h"
+#include "pictures/worker_pool.h"
 #include "resize_oracle.h"
 
 namespace snaplore::pictures {
@@ -184,6 +186,29 @@ TEST(ReusedBuffers, DecodeAndEncodeIgnoreWhatTheBufferHeld) {
   std::string out = "left over";
   EncodeBmpTo(Picture{}, out);
   EXPECT_TRUE(out.empty());
+}
+
+// The row loops split their rows into more parts than threads: every row is
+// still covered exactly once, and no more than the asked threads run at once.
+TEST(WorkerPool, PartsCoverEveryRowOnceWithinTheThreadCount) {
+  struct Case { int rows, threads, partsPerThread, minRows; };
+  for (const Case& c : {Case{64, 3, 4, 1}, Case{1000, 16, 4, 16}, Case{5, 8, 4, 1}, Case{97, 2, 1, 1}}) {
+    std::vector<std::atomic<int>> seen(static_cast<std::size_t>(c.rows));
+    std::atomic<int> running{0}, most{0};
+    ForEachRowRange(
+        c.rows, c.threads,
+        [&](int first, int last) {
+          const int now = ++running;
+          int m = most.load();
+          while (now > m && !most.compare_exchange_weak(m, now)) {
+          }
+          for (int r = first; r < last; ++r) ++seen[static_cast<std::size_t>(r)];
+          --running;
+        },
+        c.partsPerThread, c.minRows);
+    for (int r = 0; r < c.rows; ++r) ASSERT_EQ(seen[static_cast<std::size_t>(r)].load(), 1) << c.rows << " row " << r;
+    EXPECT_LE(most.load(), c.threads) << c.rows << " rows, " << c.threads << " threads";
+  }
 }
 
 // ---------------------------------------------------------------------------
