@@ -524,6 +524,16 @@ void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads
 // q - 1: r0 = n - q0 d lies in [0, 2d) and one step (r0 >= d: q0 + 1, r0 - d)
 // gives q and r. Every value here stays below 2^16; 2r0 < 4d <= 1028 fits a
 // signed 16-bit compare.
+// Odd d, the shorter form. No n / d is a tie (2n = (2m + 1) d would make an
+// even number odd), so rhe(n / d) = floor(n / d + 1/2) = floor(a / d) with the
+// integer a = n + (d - 1) / 2 (a + 1/2 never reaches the next multiple of d).
+// With M = ceil(2^(16+s) / d) < 2^16 and e = M d - 2^(16+s) (0 <= e < d):
+// a M / 2^(16+s) = a / d + a e / (d 2^(16+s)), and when e * aMax < 2^(16+s)
+// (aMax = 255 d + (d - 1) / 2 < 2^16, both checked when the plan is made) the
+// added term is below 1/d, while a / d lies at least 1/d below the next integer:
+// floor(a M / 2^(16+s)) = floor(a / d). The high half of the 16 x 16-bit
+// product shifted right by s is exactly that floor. Where no s in 0..15
+// qualifies, the division with a correction step above runs instead.
 
 #ifdef SNAPLORE_NARROW_SSE2
 
