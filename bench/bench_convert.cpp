@@ -103,8 +103,9 @@ int main(int argc, char** argv) {
       ResizeOptions options;
       options.threads = threads;
       bool ok = true;
+      ConversionBuffers buffers;  // as the window keeps them for its session
       const double ours = MedianMs(9, fresh, [&] {
-        ok = ok && ConvertScreenshot(Choices{}, options).kind == ConversionResult::Kind::Converted;
+        ok = ok && ConvertScreenshot(Choices{}, options, &buffers).kind == ConversionResult::Kind::Converted;
       });
       if (!ok) {
         std::fprintf(stderr, "bench_convert: the conversion failed\n");

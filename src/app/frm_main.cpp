@@ -7,7 +7,6 @@
 #include "albums/album_clearing.h"
 #include "albums/album_index.h"
 #include "app/messages.h"
-#include "pictures/convert_screenshot.h"
 #include "settings/album_numbering.h"
 #include "settings/file_services.h"
 #include "settings/game_folder.h"
@@ -22,8 +21,9 @@ namespace {
 
 constexpr char kGameProcessName[] = "Morrowind.exe";
 
-frmMain::Conversion ConvertWithPictures(const WindowChoices& choices) {
-  const pictures::ConversionResult result = pictures::ConvertScreenshot(choices);
+frmMain::Conversion ConvertWithPictures(const WindowChoices& choices,
+                                        pictures::ConversionBuffers& buffers) {
+  const pictures::ConversionResult result = pictures::ConvertScreenshot(choices, {}, &buffers);
   frmMain::Conversion conversion;
   switch (result.kind) {
     case pictures::ConversionResult::Kind::Converted:
@@ -45,7 +45,9 @@ frmMain::Conversion ConvertWithPictures(const WindowChoices& choices) {
 
 frmMain::frmMain(Controls& controls, platform::ProcessList& processes,
                  platform::ProgramStarter& starter)
-    : frmMain(controls, processes, starter, ConvertWithPictures) {}
+    : frmMain(controls, processes, starter, [this](const WindowChoices& choices) {
+        return ConvertWithPictures(choices, conversionBuffers_);
+      }) {}
 
 frmMain::frmMain(Controls& controls, platform::ProcessList& processes,
                  platform::ProgramStarter& starter, Converter convert)

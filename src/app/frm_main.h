@@ -10,6 +10,7 @@
 #include "app/controls.h"
 #include "app/platform/process_list.h"
 #include "app/platform/program_start.h"
+#include "pictures/convert_screenshot.h"
 
 namespace snaplore::app {
 
@@ -76,6 +77,8 @@ class frmMain {
   platform::ProcessList& processes_;
   platform::ProgramStarter& starter_;
   Converter convert_;
+  // Memory that one conversion leaves for the next of this session.
+  pictures::ConversionBuffers conversionBuffers_;
 
   bool gameRunning_ = false;  // GameRunning: the game has been seen running
   bool ended_ = false;

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -50,47 +49,6 @@ bool LeadsUp(std::string_view part) {
   return dots >= 2;
 }
 
-// The large buffers of one conversion, kept for the next. Screenshots come in
-// runs of the same size, and memory the process already has is far cheaper to
-// fill than fresh memory, which the system must first map and clear page by
-// page. Only the last conversion's buffers are kept, and none of a screenshot
-// whose buffers would pass kKeptBytes.
-struct Scratch {
-  std::string screenshot;        // the file's bytes
-  std::vector<Colour> decoded;   // its pixels
-  Picture texture, bookArt;
-  std::string textureFile, bookArtFile;
-};
-
-constexpr std::size_t kKeptBytes = std::size_t{160} << 20;
-
-std::mutex scratchMutex;
-std::unique_ptr<Scratch> keptScratch;
-
-// Hands out the kept buffers (or fresh ones) and takes them back on every path.
-class ScratchLease {
- public:
-  ScratchLease() {
-    std::lock_guard<std::mutex> lock(scratchMutex);
-    s_ = std::move(keptScratch);
-    if (!s_) s_ = std::make_unique<Scratch>();
-  }
-  ~ScratchLease() {
-    const std::size_t bytes = s_->screenshot.capacity() + s_->decoded.capacity() * sizeof(Colour) +
-                              (s_->texture.pixels.capacity() + s_->bookArt.pixels.capacity()) * sizeof(Colour) +
-                              s_->textureFile.capacity() + s_->bookArtFile.capacity();
-    if (bytes > kKeptBytes) return;
-    std::lock_guard<std::mutex> lock(scratchMutex);
-    keptScratch = std::move(s_);
-  }
-  ScratchLease(const ScratchLease&) = delete;
-  ScratchLease& operator=(const ScratchLease&) = delete;
-  Scratch* operator->() const { return s_.get(); }
-
- private:
-  std::unique_ptr<Scratch> s_;
-};
-
 }  // namespace
 
 Status CheckBaseName(std::string_view base) {
@@ -122,9 +80,50 @@ int TextureSize(const WindowChoices& choices) {
   return 0;
 }
 
-ConversionResult ConvertScreenshot(const WindowChoices& choices) { return ConvertScreenshot(choices, {}); }
+// The large buffers of one conversion, kept by their owner for the next.
+// Screenshots come in runs of the same size, and memory the process already has
+// is far cheaper to fill than fresh memory, which the system must first map and
+// clear page by page.
+struct ConversionBuffers::Scratch {
+  std::string screenshot;       // the file's bytes
+  std::vector<Colour> decoded;  // its pixels
+  Picture texture, bookArt;
+  std::string textureFile, bookArtFile;
+};
 
-ConversionResult ConvertScreenshot(const WindowChoices& choices, const ResizeOptions& resize) {
+ConversionBuffers::ConversionBuffers() = default;
+ConversionBuffers::~ConversionBuffers() = default;
+
+constexpr std::size_t kKeptBytes = std::size_t{160} << 20;
+
+// Hands out the buffers that the owner kept (or fresh ones) and gives them back
+// on every path, unless they grew past kKeptBytes.
+class ScratchLease {
+ public:
+  explicit ScratchLease(ConversionBuffers* owner) : owner_(owner) {
+    if (owner_) s_ = std::move(owner_->kept_);
+    if (!s_) s_ = std::make_unique<ConversionBuffers::Scratch>();
+  }
+  ~ScratchLease() {
+    if (!owner_) return;
+    const std::size_t bytes = s_->screenshot.capacity() + s_->decoded.capacity() * sizeof(Colour) +
+                              (s_->texture.pixels.capacity() + s_->bookArt.pixels.capacity()) * sizeof(Colour) +
+                              s_->textureFile.capacity() + s_->bookArtFile.capacity();
+    if (bytes <= kKeptBytes) owner_->kept_ = std::move(s_);
+  }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+  ConversionBuffers::Scratch* operator->() const { return s_.get(); }
+
+ private:
+  ConversionBuffers* owner_;
+  std::unique_ptr<ConversionBuffers::Scratch> s_;
+};
+
+ConversionResult ConvertScreenshot(const WindowChoices& choices) { return ConvertScreenshot(choices, {}, nullptr); }
+
+ConversionResult ConvertScreenshot(const WindowChoices& choices, const ResizeOptions& resize,
+                                   ConversionBuffers* buffers) {
   // 1. The two settings, read once, at the start.
   const std::string baseName = st::GetString(st::kGeneral, st::kScreenShotBaseName);
   const int storedIndex = st::GetInt(st::kGeneral, st::kScreenShotIndex, 0);
@@ -141,7 +140,7 @@ ConversionResult ConvertScreenshot(const WindowChoices& choices, const ResizeOpt
   const std::string shotPath = st::GamePath("\\" + stem + ".bmp");
 
   // The screenshot, read once: the archive copy is made from these very bytes.
-  ScratchLease scratch;
+  ScratchLease scratch(buffers);
   std::string& bytes = scratch->screenshot;
   const st::IoResult read = st::SystemFileSystem().Read(shotPath, bytes);
   if (read.error == st::IoError::Locked) return NotReady(st::DescribeFailure("read", shotPath, read));

@@ -19,6 +19,7 @@
 // header says, or locked) gives NotReady: nothing is touched, and a later call
 // converts it. A base name that would lead out of the game folder (an absolute
 // path, a drive, a ".." folder) is refused.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,9 +35,27 @@ struct ConversionResult {
   bool albumEnded = false;  // album full and Loop Pictures off: the caller now runs SaveIndexAndQuit
 };
 
+// The large buffers (file bytes, pixels, pictures, encoded files) that one
+// conversion leaves for the next of the same owner, up to 160 MiB; the window
+// keeps one for its session. Without one, every conversion takes fresh memory.
+class ConversionBuffers {
+ public:
+  ConversionBuffers();
+  ~ConversionBuffers();
+  ConversionBuffers(const ConversionBuffers&) = delete;
+  ConversionBuffers& operator=(const ConversionBuffers&) = delete;
+
+ private:
+  friend class ScratchLease;
+  struct Scratch;
+  std::unique_ptr<Scratch> kept_;
+};
+
 ConversionResult ConvertScreenshot(const WindowChoices& choices);
-// The same, resampling with the given options (thread count; benchmarks).
-ConversionResult ConvertScreenshot(const WindowChoices& choices, const ResizeOptions& resize);
+// The same, resampling with the given options (thread count; benchmarks) and
+// reusing the owner's buffers when given.
+ConversionResult ConvertScreenshot(const WindowChoices& choices, const ResizeOptions& resize,
+                                   ConversionBuffers* buffers = nullptr);
 
 // Whether a "Screen Shot Base Name" stays inside the game folder: no leading
 // separator, no drive or stream colon, no ".." folder on the way.

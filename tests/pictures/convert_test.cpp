@@ -90,6 +90,36 @@ TEST_F(ConvertScreenshotTest, FirstPictureOfAlbumOne) {
   }
 }
 
+// One owner's buffers serve a run of screenshots of changing sizes and texture
+// sizes: every file comes out as from a conversion with fresh memory.
+TEST_F(ConvertScreenshotTest, KeptBuffersGiveTheSameFilesAsFreshOnes) {
+  struct Shot {
+    int width, height, textureSize;
+  };
+  const Shot run[] = {{64, 36, 1024}, {17, 9, 512}, {80, 45, 0}, {64, 36, 512}, {5, 3, 1024}};
+  ConversionBuffers buffers;
+  int n = 0;
+  for (const Shot& s : run) {
+    SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height) + " to " + std::to_string(s.textureSize));
+    shot_ = testing::MakePattern(s.width, s.height, testing::Pattern::Random, 7 + n);
+    for (Colour& c : shot_.pixels) c &= 0xFFFFFF;
+    shotBytes_ = EncodeBmp(shot_);
+    Settings("ScreenShot", std::to_string(n + 1));
+    Screenshot("ScreenShot " + std::to_string(n) + ".bmp");
+    FakeChoices c;
+    c.size = s.textureSize;
+    const ConversionResult r = ConvertScreenshot(c, {}, &buffers);
+    ASSERT_EQ(r.kind, Kind::Converted) << r.problem;
+    EXPECT_EQ(ReadFile(game_ / "Screenshots" / ("ScreenShot " + std::to_string(n) + "_0.bmp")), shotBytes_);
+    if (s.textureSize != 0) {
+      ExpectPicture(game_ / "Data Files" / "Textures" / ("kel_tx_photo_" + std::to_string(n) + ".bmp"),
+                    s.textureSize);
+    }
+    ExpectPicture(game_ / "Data Files" / "BookArt" / ("Photo " + std::to_string(n + 1) + ".bmp"), 512);
+    ++n;
+  }
+}
+
 TEST_F(ConvertScreenshotTest, LastPictureOfAlbumFourEndsTheAlbum) {
   Settings("ScreenShot", "100");
   Screenshot("ScreenShot 99.bmp");
