@@ -18,12 +18,15 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "src/pictures/bmp.h"
 #include "src/pictures/convert_screenshot.h"
 #include "tests/pictures/patterns.h"
 
 using namespace snaplore::pictures;
 namespace fs = std::filesystem;
+
+using snaplore::bench::MedianMs;
 
 namespace {
 
@@ -57,27 +60,10 @@ Picture Screenshot(int w, int h) {
   return p;
 }
 
-template <typename Setup, typename Work>
-double MedianMs(int runs, Setup&& setup, Work&& work) {
-  std::vector<double> ms;
-  for (int i = 0; i <= runs; ++i) {
-    setup();
-    const auto t0 = std::chrono::steady_clock::now();
-    work();
-    const auto t1 = std::chrono::steady_clock::now();
-    if (i > 0) ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());  // first: warm-up
-  }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out = ".";
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::string(argv[i]) == "--out") out = argv[i + 1];
-  }
+  const std::string out = snaplore::bench::OutDir(argc, argv);
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::random_device rd;
   const fs::path game = fs::temp_directory_path() / ("snaplore-bench-convert-" + std::to_string(rd()));

@@ -13,27 +13,16 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "src/pictures/mod_image.h"
 #include "tests/pictures/patterns.h"
 #include "tests/pictures/resize_oracle.h"
 
 using namespace snaplore::pictures;
 
-namespace {
+using snaplore::bench::MedianMs;
 
-template <typename F>
-double MedianMs(int runs, F&& f) {
-  std::vector<double> ms;
-  f();  // warm-up
-  for (int i = 0; i < runs; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    const auto t1 = std::chrono::steady_clock::now();
-    ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-  }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
-}
+namespace {
 
 cv::Mat ToMat(const Picture& p) {
   cv::Mat m(p.height, p.width, CV_8UC3);
@@ -52,10 +41,7 @@ cv::Mat ToMat(const Picture& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out = ".";
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::string(argv[i]) == "--out") out = argv[i + 1];
-  }
+  const std::string out = snaplore::bench::OutDir(argc, argv);
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   struct Source { int w, h; };
   const Source sources[] = {{1280, 720}, {1920, 1080}, {2560, 1440}, {3840, 2160}};

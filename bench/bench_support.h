@@ -1,9 +1,10 @@
 #pragma once
 // Timing for the benchmark programs: the mean time of a call over a run of
-// calls, and the median of rounds of such runs.
+// calls, the median of rounds of such runs, and the output folder.
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace snaplore::bench {
@@ -21,6 +22,35 @@ double MicrosecondsPerCall(int calls, F&& call) {
   for (int i = 0; i < calls; ++i) call(i);
   const auto end = std::chrono::steady_clock::now();
   return std::chrono::duration<double, std::micro>(end - start).count() / calls;
+}
+
+// The median time in milliseconds of `runs` calls of work(), each after an
+// untimed setup(); one more round first, untimed, as a warm-up.
+template <typename Setup, typename Work>
+double MedianMs(int runs, Setup&& setup, Work&& work) {
+  std::vector<double> ms;
+  for (int i = 0; i <= runs; ++i) {
+    setup();
+    const auto t0 = std::chrono::steady_clock::now();
+    work();
+    const auto t1 = std::chrono::steady_clock::now();
+    if (i > 0) ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+  }
+  return Median(std::move(ms));
+}
+
+template <typename Work>
+double MedianMs(int runs, Work&& work) {
+  return MedianMs(runs, [] {}, work);
+}
+
+// The folder given with --out, or "." without one.
+inline std::string OutDir(int argc, char** argv) {
+  std::string out = ".";
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string(argv[i]) == "--out") out = argv[i + 1];
+  }
+  return out;
 }
 
 }  // namespace snaplore::bench
