@@ -23,22 +23,7 @@ constexpr char kGameProcessName[] = "Morrowind.exe";
 
 frmMain::Conversion ConvertWithPictures(const WindowChoices& choices,
                                         pictures::ConversionBuffers& buffers) {
-  const pictures::ConversionResult result = pictures::ConvertScreenshot(choices, {}, &buffers);
-  frmMain::Conversion conversion;
-  switch (result.kind) {
-    case pictures::ConversionResult::Kind::Converted:
-      conversion.kind = frmMain::Conversion::Kind::Converted;
-      break;
-    case pictures::ConversionResult::Kind::NotReady:
-      conversion.kind = frmMain::Conversion::Kind::NotReady;
-      break;
-    case pictures::ConversionResult::Kind::Failed:
-      conversion.kind = frmMain::Conversion::Kind::Failed;
-      break;
-  }
-  conversion.problem = result.problem;
-  conversion.albumEnded = result.albumEnded;
-  return conversion;
+  return pictures::ConvertScreenshot(choices, {}, &buffers);
 }
 
 }  // namespace

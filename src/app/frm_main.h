@@ -17,11 +17,7 @@ namespace snaplore::app {
 class frmMain {
  public:
   // What turning the newest screenshot into the album's pictures came to.
-  struct Conversion {
-    enum class Kind { Converted, NotReady, Failed } kind = Kind::Converted;
-    std::string problem;      // Failed: one sentence for the player
-    bool albumEnded = false;  // the album is full and Loop Pictures is off
-  };
+  using Conversion = pictures::ConversionResult;
   // The screenshot conversion; pictures::ConvertScreenshot unless a test gives another.
   using Converter = std::function<Conversion(const WindowChoices&)>;
 

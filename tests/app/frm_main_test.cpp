@@ -122,7 +122,7 @@ class FrmMainTest : public ::testing::Test {
   FakeControls window;
   FakeProcessList processes;
   FakeStarter starter;
-  Conversion nextConversion;
+  Conversion nextConversion{Conversion::Kind::Converted, "", false};
   int conversions = 0;
   int convertedAlbum = 0;
   bool deleteScreenshot = true;
