@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "albums/album_display.h"
-#include "settings/file_services.h"
+#include "session/session_numbers.h"
+#include "settings/game.h"
 #include "settings/status.h"
 
 namespace snaplore::albums {
@@ -25,7 +26,7 @@ struct ClearResult {
 };
 
 // Album 1 resets its textures first and then writes the two keys; albums 2 to 4
-// write the keys first. Nothing happens when no album is selected.
+// write the keys first. Nothing happens when no album is selected (album 0).
 //
 // Without the blank texture nothing is changed. A texture that cannot be replaced
 // does not stop the others or the keys, so the album is as empty as it can be
@@ -34,6 +35,7 @@ struct ClearResult {
 // copy replaces one file with a copy of another; the file services' copy unless a
 // test gives another.
 using CopyFile = std::function<Status(const std::string& source, const std::string& destination)>;
-ClearResult ClearAlbum(AlbumDisplay& display, const CopyFile& copy = settings::CopyFileReplacing);
+ClearResult ClearAlbum(const settings::Game& game, const session::SessionNumbers& numbers,
+                       AlbumDisplay& display, int album, const CopyFile& copy = {});
 
 }  // namespace snaplore::albums

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "settings/album_numbering.h"
-#include "settings/settings_file.h"
 
 namespace snaplore::albums {
 
@@ -60,8 +59,8 @@ void ShowSpinnerValue(AlbumDisplay& display) {
   display.SetIndexText(std::to_string(kSpinnerMax - display.SpinnerValue()));
 }
 
-void ShowAlbum(AlbumDisplay& display, int album) {
-  const int stored = settings::GetInt(settings::kSnaplore, settings::AlbumKey(album), 0);
+void ShowAlbum(AlbumDisplay& display, const session::SessionNumbers& numbers, int album) {
+  const int stored = numbers.StoredCount(album);
   const int shown = std::clamp(stored, kIndexMin, kIndexMax);
   display.SetIndexText(std::to_string(shown));
   const long long read = WholePart(std::round(NumericValue(display.IndexText())));
@@ -73,15 +72,12 @@ void ShowAlbum(AlbumDisplay& display, int album) {
   }
 }
 
-void StoreIndex(const AlbumDisplay& display) {
-  const int album = SelectedAlbum(display);
+void StoreIndex(const AlbumDisplay& display, const session::SessionNumbers& numbers, int album) {
   if (album == 0) return;
   // The results of the two writes are not looked at: a failed write keeps the old value.
-  (void)settings::PutString(settings::kSnaplore, settings::AlbumKey(album), display.IndexText());
+  (void)numbers.SetStoredCount(album, display.IndexText());
   const double x = NumericValue(display.IndexText());
-  const long long counter = WholePart(settings::AlbumBase(album) + x);
-  (void)settings::PutString(settings::kGeneral, settings::kScreenShotIndex,
-                            std::to_string(counter));
+  (void)numbers.SetCounter(WholePart(settings::AlbumBase(album) + x));
 }
 
 }  // namespace snaplore::albums

@@ -3,22 +3,23 @@
 #include <string_view>
 
 #include "albums/album_display.h"
+#include "session/session_numbers.h"
 
 namespace snaplore::albums {
 
-// optAlbum1_Click .. optAlbum4_Click: reads the album's stored index and shows it
+// Selecting an album: reads the album's stored index and shows it
 // in txtIndex with the spinner at 25 minus it. A stored value outside 0 to 25 is
 // shown bounded to that range; nothing is written by showing it. When the spinner
 // value changes, the text is written again as the spinner's change does.
-void ShowAlbum(AlbumDisplay& display, int album);
+void ShowAlbum(AlbumDisplay& display, const session::SessionNumbers& numbers, int album);
 
-// spnIndex_Change: txtIndex shows 25 minus the spinner's value.
+// Moving the spinner: txtIndex shows 25 minus the spinner's value.
 void ShowSpinnerValue(AlbumDisplay& display);
 
-// cmdSetIndex_Click: the text of txtIndex, unchanged, becomes the selected album's
-// stored index, and "Screen Shot Index" becomes album base + its numeric value
-// (fraction cut off). Nothing happens when no album is selected.
-void StoreIndex(const AlbumDisplay& display);
+// Set Index: the text of txtIndex, unchanged, becomes the selected album's stored
+// index, and the game's screenshot counter becomes album base + its numeric
+// value (fraction cut off). Nothing happens when no album is selected (0).
+void StoreIndex(const AlbumDisplay& display, const session::SessionNumbers& numbers, int album);
 
 // The numeric value of a text the way the index box is read: leading blanks
 // skipped, an optional sign, digits, an optional fraction; 0 when the text does

@@ -1,22 +1,34 @@
 #pragma once
 // What the window's logic asks of its window. The Win32 window, the Qt window and
-// the tests' fake implement it; the logic asks it afresh every time.
+// the tests' fake implement it. The logic reads the window's choices once per
+// event (ReadChoices) and hands them down as values.
 //
-// From WindowChoices: AlbumSelected, Resolution512Selected, Resolution1024Selected,
-// LoopPictures. From AlbumDisplay: IndexText, SetIndexText, SpinnerValue,
-// SetSpinnerValue (a set never raises spnIndex_Change; the logic runs it itself
-// when a set changes the value).
+// From AlbumDisplay: IndexText, SetIndexText, SpinnerValue, SetSpinnerValue (a
+// set never raises the spinner's change event; the logic runs it itself when a
+// set changes the value).
 #include <string>
 
 #include "albums/album_display.h"
-#include "settings/window_choices.h"
+#include "session/outcome.h"
 
 namespace snaplore::app {
 
 enum class MessageIcon { None, Critical };
 
+// The window's choices at the moment an event starts.
+struct SessionChoices {
+  int album = 0;         // the first selected of albums 1 to 4, asked in that order; 0: none
+  int textureSize = 0;   // 512, 1024, or 0 when neither size is selected
+  bool loopPictures = false;
+};
+
 class Controls : public albums::AlbumDisplay {
  public:
+  virtual bool AlbumSelected(int album) const = 0;  // optAlbum1 .. optAlbum4
+  virtual bool Resolution512Selected() const = 0;   // opt512
+  virtual bool Resolution1024Selected() const = 0;  // opt1024
+  virtual bool LoopPictures() const = 0;            // chkTwo
+
   // A modal message box with one OK button; returns when the player has closed it.
   virtual void ShowMessage(const std::string& text, const std::string& title,
                            MessageIcon icon) = 0;
@@ -24,5 +36,9 @@ class Controls : public albums::AlbumDisplay {
   // current event.
   virtual void Unload() = 0;
 };
+
+// Asks the window for its choices: the albums in the order 1, 2, 3, 4, then the
+// texture size (512 before 1024), then Loop Pictures.
+SessionChoices ReadChoices(const Controls& controls);
 
 }  // namespace snaplore::app

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "pictures/picture.h"
+#include "settings/file_io.h"
 #include "settings/status.h"
 
 namespace snaplore::pictures {
@@ -54,8 +55,8 @@ BmpRead DecodeBmp(std::string_view bytes, std::string_view name, const BmpLimits
 BmpRead DecodeBmp(std::string_view bytes, std::string_view name, const BmpLimits& limits,
                   std::vector<Colour>&& storage);
 
-// Reads and decodes the file at path (a UTF-8 path, see settings/file_services.h).
-BmpRead LoadBmp(const std::string& path);
+// Reads and decodes the file at path (a UTF-8 path, see settings/file_io.h).
+BmpRead LoadBmp(settings::FileSystem& files, const std::string& path);
 
 // The bytes of the 24-bit BMP of picture; empty when the picture is not valid
 // (a side below 1 or above the limit, or a pixel count that does not match).
@@ -66,10 +67,11 @@ std::string EncodeBmp(const Picture& picture);
 void EncodeBmpTo(const Picture& picture, std::string& out);
 
 // Writes picture as a 24-bit BMP through a temporary file renamed into place.
-Status SaveBmp(const Picture& picture, const std::string& path);
+Status SaveBmp(settings::FileSystem& files, const Picture& picture, const std::string& path);
 
 // The same, encoding into `encoded` (its memory reused; it holds the file's bytes
 // afterwards).
-Status SaveBmp(const Picture& picture, const std::string& path, std::string& encoded);
+Status SaveBmp(settings::FileSystem& files, const Picture& picture, const std::string& path,
+               std::string& encoded);
 
 }  // namespace snaplore::pictures

@@ -1,14 +1,14 @@
-// BMP files on disk, through the shared file services.
+// BMP files on disk, through the file layer.
 #include <string>
 
 #include "pictures/bmp.h"
-#include "settings/file_services.h"
+#include "settings/file_io.h"
 
 namespace snaplore::pictures {
 
-BmpRead LoadBmp(const std::string& path) {
+BmpRead LoadBmp(settings::FileSystem& files, const std::string& path) {
   std::string bytes;
-  if (Status s = settings::ReadWholeFile(path, bytes); !s) {
+  if (Status s = settings::ReadFileWaiting(files, path, bytes); !s) {
     BmpRead r;
     r.kind = BmpRead::Kind::Failed;
     r.problem = s.message;
@@ -17,18 +17,19 @@ BmpRead LoadBmp(const std::string& path) {
   return DecodeBmp(bytes, path);
 }
 
-Status SaveBmp(const Picture& picture, const std::string& path) {
+Status SaveBmp(settings::FileSystem& files, const Picture& picture, const std::string& path) {
   std::string bytes;
-  return SaveBmp(picture, path, bytes);
+  return SaveBmp(files, picture, path, bytes);
 }
 
-Status SaveBmp(const Picture& picture, const std::string& path, std::string& bytes) {
+Status SaveBmp(settings::FileSystem& files, const Picture& picture, const std::string& path,
+               std::string& bytes) {
   EncodeBmpTo(picture, bytes);
   if (bytes.empty()) {
     return Status::Fail("Cannot write \"" + path + "\": the picture is " + std::to_string(picture.width) +
                         " x " + std::to_string(picture.height) + " pixels, which is not a size a BMP file can hold.");
   }
-  return settings::WriteFileReplacing(path, bytes);
+  return settings::ReplaceFileSafely(files, path, bytes);
 }
 
 }  // namespace snaplore::pictures

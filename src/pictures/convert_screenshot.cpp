@@ -10,8 +10,7 @@
 #include "settings/album_numbering.h"
 #include "settings/file_io.h"
 #include "settings/file_services.h"
-#include "settings/game_folder.h"
-#include "settings/settings_file.h"
+#include "settings/game.h"
 
 namespace snaplore::pictures {
 
@@ -74,12 +73,6 @@ Status CheckBaseName(std::string_view base) {
   return Status::Ok();
 }
 
-int TextureSize(const WindowChoices& choices) {
-  if (choices.Resolution512Selected()) return 512;
-  if (choices.Resolution1024Selected()) return 1024;
-  return 0;
-}
-
 // The large buffers of one conversion, kept by their owner for the next.
 // Screenshots come in runs of the same size, and memory the process already has
 // is far cheaper to fill than fresh memory, which the system must first map and
@@ -120,129 +113,159 @@ class ScratchLease {
   std::unique_ptr<ConversionBuffers::Scratch> s_;
 };
 
-ConversionResult ConvertScreenshot(const WindowChoices& choices) { return ConvertScreenshot(choices, {}, nullptr); }
+namespace {
 
-ConversionResult ConvertScreenshot(const WindowChoices& choices, const ResizeOptions& resize,
-                                   ConversionBuffers* buffers) {
-  // 1. The two settings, read once, at the start.
-  const std::string baseName = st::GetString(st::kGeneral, st::kScreenShotBaseName);
-  const int storedIndex = st::GetInt(st::kGeneral, st::kScreenShotIndex, 0);
+// The screenshot's name and paths, made from the job.
+struct ShotNames {
+  std::int16_t index = 0;  // "Screen Shot Index": the screenshot's number + 1
+  int number = 0;
+  std::string stem;        // base name + " " + number
+  std::string shotPath;    // the full path of the screenshot
+};
+
+// Refuses a number outside the game's 16-bit counter and a base name that leads
+// out of the game folder.
+Status CheckJob(const ScreenshotJob& job) {
+  const long long storedIndex = job.number + 1;
   if (storedIndex < INT16_MIN || storedIndex > INT16_MAX) {
-    return Failed("\"Screen Shot Index\" in Morrowind.ini is " + std::to_string(storedIndex) +
-                  ", outside the screenshot numbers -32768 to 32767, so no screenshot is converted.");
+    return Status::Fail("\"Screen Shot Index\" in Morrowind.ini is " + std::to_string(storedIndex) +
+                        ", outside the screenshot numbers -32768 to 32767, so no screenshot is converted.");
   }
-  const std::int16_t index = static_cast<std::int16_t>(storedIndex);
-  const int n = index - 1;
-  if (Status s = CheckBaseName(baseName); !s) return Failed(s.message);
+  return CheckBaseName(job.baseName);
+}
 
-  const std::string base = st::CodePageToUtf8(baseName);
-  const std::string stem = base + " " + std::to_string(n);
-  const std::string shotPath = st::GamePath("\\" + stem + ".bmp");
+ShotNames NamesOf(const st::Game& game, const ScreenshotJob& job) {
+  ShotNames names;
+  names.index = static_cast<std::int16_t>(job.number + 1);
+  names.number = names.index - 1;
+  names.stem = st::CodePageToUtf8(job.baseName) + " " + std::to_string(names.number);
+  names.shotPath = game.Path("\\" + names.stem + ".bmp");
+  return names;
+}
 
-  // The screenshot, read once: the archive copy is made from these very bytes.
-  ScratchLease scratch(buffers);
-  std::string& bytes = scratch->screenshot;
-  const st::IoResult read = st::SystemFileSystem().Read(shotPath, bytes);
-  if (read.error == st::IoError::Locked) return NotReady(st::DescribeFailure("read", shotPath, read));
-  if (!read.ok()) return Failed(st::DescribeFailure("read the screenshot", shotPath, read));
-  BmpLimits limits;
-  limits.threads = resize.threads;
-  BmpRead shot = DecodeBmp(bytes, shotPath, limits, std::move(scratch->decoded));
-  if (shot.kind == BmpRead::Kind::Incomplete) return NotReady(shot.problem);
-  if (shot.kind != BmpRead::Kind::Loaded) return Failed(shot.problem);
-
-  // 3. and 4. The archive folder (tested under one spelling, made under the
-  // other; names match without regard to case) and the book-art folder.
-  if (!st::FolderExists(st::GamePath(st::kArchiveFolderTested))) {
-    if (Status s = st::MakeFolder(st::GamePath(st::kArchiveFolderCreated)); !s) return Failed(s.message);
+// The archive folder (tested under one spelling, made under the other; names
+// match without regard to case) and the book-art folder.
+Status MakeFolders(const st::Game& game) {
+  if (!st::FolderExists(game, st::kArchiveFolderTested)) {
+    if (Status s = st::MakeFolder(game, st::kArchiveFolderCreated); !s) return s;
   }
-  if (!st::FolderExists(st::GamePath(st::kBookArtFolder))) {
-    if (Status s = st::MakeFolder(st::GamePath(st::kBookArtFolder)); !s) return Failed(s.message);
+  if (!st::FolderExists(game, st::kBookArtFolder)) {
+    if (Status s = st::MakeFolder(game, st::kBookArtFolder); !s) return s;
   }
+  return Status::Ok();
+}
 
-  // 6. and 7. Texture and book art, each written to a temporary file and renamed
-  // into place when complete. The file work (encoding, writing, flushing) is the
-  // longest part, so it starts as soon as a picture is ready: the texture, the
-  // larger, is resampled first and written on a second thread while the book
-  // art is resampled and written on this one. A 512 x 512 texture has the book
-  // art's very bytes (the resampler is deterministic), so one resampling and one
-  // encoding serve both, written side by side.
-  const int textureSize = TextureSize(choices);
-  const std::string texturePath = st::GamePath(st::TextureRelativePath(n));
-  const std::string bookArtPath = st::GamePath(st::BookArtRelativePath(n));
+// Texture and book art, each written to a temporary file and renamed into place
+// when complete. The file work (encoding, writing, flushing) is the longest part,
+// so it starts as soon as a picture is ready: the texture, the larger, is
+// resampled first and written on a second thread while the book art is
+// resampled and written on this one. A 512 x 512 texture has the book art's very
+// bytes (the resampler is deterministic), so one resampling and one encoding
+// serve both, written side by side.
+// The pictures and files of the kept buffers.
+struct PictureBuffers {
+  Picture& texture;
+  std::string& textureFile;
+  Picture& bookArt;
+  std::string& bookArtFile;
+  std::vector<Colour>& decoded;  // receives the screenshot's pixels when they are done with
+};
+
+Status WritePictures(const st::Game& game, int number, int textureSize, Picture& shot,
+                     const PictureBuffers& scratch, const ResizeOptions& resize) {
+  const std::string texturePath = game.Path(st::TextureRelativePath(number));
+  const std::string bookArtPath = game.Path(st::BookArtRelativePath(number));
   Status textureWritten = Status::Ok();
   Status bookArtWritten = Status::Ok();
   {
     std::jthread textureWriter;  // joined at the end of this block, on every path
     if (textureSize != 0 && textureSize != kBookArtSize) {
-      Picture& texture = scratch->texture;
-      if (Status s = ResizePicture(shot.picture, textureSize, textureSize, texture, resize); !s) {
-        return Failed(s.message);
-      }
-      std::string& file = scratch->textureFile;
-      textureWriter = std::jthread([&] { textureWritten = SaveBmp(texture, texturePath, file); });
+      Picture& texture = scratch.texture;
+      if (Status s = ResizePicture(shot, textureSize, textureSize, texture, resize); !s) return s;
+      std::string& file = scratch.textureFile;
+      textureWriter =
+          std::jthread([&] { textureWritten = SaveBmp(game.files, texture, texturePath, file); });
     }
-    Picture& bookArt = scratch->bookArt;
-    bookArtWritten = ResizePicture(shot.picture, kBookArtSize, kBookArtSize, bookArt, resize);
-    scratch->decoded = std::move(shot.picture.pixels);
+    Picture& bookArt = scratch.bookArt;
+    bookArtWritten = ResizePicture(shot, kBookArtSize, kBookArtSize, bookArt, resize);
+    scratch.decoded = std::move(shot.pixels);
     if (bookArtWritten && textureSize == kBookArtSize) {
-      std::string& encoded = scratch->bookArtFile;
+      std::string& encoded = scratch.bookArtFile;
       EncodeBmpTo(bookArt, encoded);
-      textureWriter = std::jthread([&] { textureWritten = st::WriteFileReplacing(texturePath, encoded); });
-      bookArtWritten = st::WriteFileReplacing(bookArtPath, encoded);
+      textureWriter = std::jthread(
+          [&] { textureWritten = st::ReplaceFileSafely(game.files, texturePath, encoded); });
+      bookArtWritten = st::ReplaceFileSafely(game.files, bookArtPath, encoded);
       textureWriter.join();
     } else if (bookArtWritten) {
-      bookArtWritten = SaveBmp(bookArt, bookArtPath, scratch->bookArtFile);
+      bookArtWritten = SaveBmp(game.files, bookArt, bookArtPath, scratch.bookArtFile);
     }
   }
-  if (!textureWritten) return Failed(textureWritten.message);
-  if (!bookArtWritten) return Failed(bookArtWritten.message);
+  if (!textureWritten) return textureWritten;
+  return bookArtWritten;
+}
 
-  // 5. and 8. The archive copy under the first free serial (earlier copies stay),
-  // and the screenshot gone from the game folder. Done last, so that a failing
-  // picture leaves the screenshot in place and no copy behind for a later attempt
-  // to duplicate. Moving the screenshot into the archive does both in one step:
-  // the copy is the file itself, byte for byte, and the screenshot is never gone
-  // without its copy. Where the move cannot be made (the archive on another
-  // drive), the bytes read above are copied and the screenshot deleted.
-  std::string archivePath;
+// The archive copy under the first free serial (earlier copies stay), and the
+// screenshot gone from the game folder. Moving the screenshot into the archive
+// does both in one step: the copy is the file itself, byte for byte, and the
+// screenshot is never gone without its copy. Where the move cannot be made (the
+// archive on another drive), the bytes read before are copied and the
+// screenshot deleted.
+Status ArchiveScreenshot(const st::Game& game, const ShotNames& names, std::string_view bytes) {
+  std::string archive;
   for (int k = 0;; ++k) {
     if (k > kMaxArchiveSerial) {
-      return Failed("Cannot archive " + shotPath + ": " + std::to_string(kMaxArchiveSerial) +
-                    " archive copies of it exist already.");
+      return Status::Fail("Cannot archive " + names.shotPath + ": " + std::to_string(kMaxArchiveSerial) +
+                          " archive copies of it exist already.");
     }
-    archivePath = st::GamePath(std::string(st::kArchiveFolderCreated) + "\\" + stem + "_" + std::to_string(k) + ".bmp");
-    if (!st::FileExists(archivePath) && !st::FolderExists(archivePath)) break;
+    archive = std::string(st::kArchiveFolderCreated) + "\\" + names.stem + "_" + std::to_string(k) + ".bmp";
+    if (!st::FileExists(game, archive) && !st::FolderExists(game, archive)) break;
   }
-  if (!st::SystemFileSystem().Rename(shotPath, archivePath).ok()) {
-    if (Status s = st::WriteFileReplacing(archivePath, bytes); !s) return Failed(s.message);
-    if (Status s = st::RemoveFile(shotPath); !s) {
+  if (!game.files.Rename(names.shotPath, game.Path(archive)).ok()) {
+    if (Status s = st::WriteFileReplacing(game, archive, bytes); !s) return s;
+    if (Status s = st::RemoveFile(game, "\\" + names.stem + ".bmp"); !s) {
       // Without this the next attempt would archive the screenshot twice.
-      (void)st::RemoveFile(archivePath);
-      return Failed(s.message);
+      (void)st::RemoveFile(game, archive);
+      return s;
     }
   }
+  return Status::Ok();
+}
+
+}  // namespace
+
+ConversionResult ConvertScreenshot(const st::Game& game, const ScreenshotJob& job) {
+  return ConvertScreenshot(game, job, {}, nullptr);
+}
+
+ConversionResult ConvertScreenshot(const st::Game& game, const ScreenshotJob& job,
+                                   const ResizeOptions& resize, ConversionBuffers* buffers) {
+  if (Status s = CheckJob(job); !s) return Failed(s.message);
+  const ShotNames names = NamesOf(game, job);
+
+  // The screenshot, read once: the archive copy is made from these very bytes.
+  ScratchLease scratch(buffers);
+  std::string& bytes = scratch->screenshot;
+  const st::IoResult read = game.files.Read(names.shotPath, bytes);
+  if (read.error == st::IoError::Locked) return NotReady(st::DescribeFailure("read", names.shotPath, read));
+  if (!read.ok()) return Failed(st::DescribeFailure("read the screenshot", names.shotPath, read));
+  BmpLimits limits;
+  limits.threads = resize.threads;
+  BmpRead shot = DecodeBmp(bytes, names.shotPath, limits, std::move(scratch->decoded));
+  if (shot.kind == BmpRead::Kind::Incomplete) return NotReady(shot.problem);
+  if (shot.kind != BmpRead::Kind::Loaded) return Failed(shot.problem);
+
+  if (Status s = MakeFolders(game); !s) return Failed(s.message);
+  const PictureBuffers pictures{scratch->texture, scratch->textureFile, scratch->bookArt,
+                                scratch->bookArtFile, scratch->decoded};
+  if (Status s = WritePictures(game, names.number, job.textureSize, shot.picture, pictures, resize); !s) {
+    return Failed(s.message);
+  }
+  // Done last, so that a failing picture leaves the screenshot in place and no
+  // copy behind for a later attempt to duplicate.
+  if (Status s = ArchiveScreenshot(game, names, bytes); !s) return Failed(s.message);
 
   ConversionResult done;
   done.kind = ConversionResult::Kind::Converted;
-  // 9. Loop Pictures: the first selected album whose end the index has reached
-  // starts over.
-  if (choices.LoopPictures()) {
-    for (int album = 1; album <= st::kAlbumCount; ++album) {
-      const int albumBase = st::AlbumBase(album);
-      if (choices.AlbumSelected(album) && index >= albumBase + st::kPicturesPerAlbum) {
-        if (Status s = st::PutString(st::kGeneral, st::kScreenShotIndex, std::to_string(albumBase)); !s) {
-          return Failed(s.message);
-        }
-        if (Status s = st::PutString(st::kSnaplore, st::AlbumKey(album), "0"); !s) return Failed(s.message);
-        return done;
-      }
-    }
-    return done;
-  }
-  // 10. Without it a full album ends the session.
-  const int album = SelectedAlbum(choices);
-  if (album != 0 && index >= st::AlbumBase(album) + st::kPicturesPerAlbum) done.albumEnded = true;
   return done;
 }
 

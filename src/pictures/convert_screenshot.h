@@ -1,20 +1,21 @@
 #pragma once
 // ConvertScreenshot: the game's newest screenshot becomes the album's texture and
 // book-art picture, is archived under a free name in "\Screenshots" and removed
-// from the game folder; a full album then starts over (Loop Pictures) or the
-// caller ends the session.
+// from the game folder. What a full album does next is the caller's (see
+// session/session_numbers.h). No setting is read or written here.
 //
-// The screenshot is the game folder + "\" + "Screen Shot Base Name" + " " + n +
-// ".bmp" with n = "Screen Shot Index" - 1, both read from Morrowind.ini when the
-// call starts. The index is a 16-bit signed number; a value outside that range
-// is refused instead of being wrapped to another screenshot's number.
+// The screenshot is the game folder + "\" + base name + " " + n + ".bmp", with the
+// base name and n that the caller read from Morrowind.ini ("Screen Shot Base
+// Name", and "Screen Shot Index" - 1). The index is a 16-bit signed number; a
+// value outside that range is refused instead of being wrapped to another
+// screenshot's number.
 //
 // Safe against a failing step: the screenshot leaves the game folder only after
 // its texture (when a size is selected) and its book-art picture are complete,
 // and only into its archive copy (it is moved there, or copied and then deleted
 // where a move is not possible); pictures are written to a temporary name and
 // renamed into place. On
-// any failure the screenshot stays, no setting is changed, and Failed says what
+// any failure the screenshot stays, nothing else is changed, and Failed says what
 // went wrong. A screenshot that the game is still writing (shorter than its
 // header says, or locked) gives NotReady: nothing is touched, and a later call
 // converts it. A base name that would lead out of the game folder (an absolute
@@ -24,15 +25,21 @@
 #include <string_view>
 
 #include "pictures/mod_image.h"
+#include "settings/game.h"
 #include "settings/status.h"
-#include "settings/window_choices.h"
 
 namespace snaplore::pictures {
 
 struct ConversionResult {
   enum class Kind { Converted, NotReady, Failed } kind = Kind::Failed;
-  std::string problem;      // Failed: one sentence naming the file and the reason
-  bool albumEnded = false;  // album full and Loop Pictures off: the caller now runs SaveIndexAndQuit
+  std::string problem;  // Failed: one sentence naming the file and the reason
+};
+
+// The screenshot to convert and how.
+struct ScreenshotJob {
+  std::string baseName;   // "Screen Shot Base Name" as read, in the system code page
+  long long number = -1;  // the screenshot's number: "Screen Shot Index" - 1
+  int textureSize = 512;  // 512, 1024, or 0 for no texture
 };
 
 // The large buffers (file bytes, pixels, pictures, encoded files) that one
@@ -51,17 +58,15 @@ class ConversionBuffers {
   std::unique_ptr<Scratch> kept_;
 };
 
-ConversionResult ConvertScreenshot(const WindowChoices& choices);
+ConversionResult ConvertScreenshot(const settings::Game& game, const ScreenshotJob& job);
 // The same, resampling with the given options (thread count; benchmarks) and
 // reusing the owner's buffers when given.
-ConversionResult ConvertScreenshot(const WindowChoices& choices, const ResizeOptions& resize,
+ConversionResult ConvertScreenshot(const settings::Game& game, const ScreenshotJob& job,
+                                   const ResizeOptions& resize,
                                    ConversionBuffers* buffers = nullptr);
 
 // Whether a "Screen Shot Base Name" stays inside the game folder: no leading
 // separator, no drive or stream colon, no ".." folder on the way.
 Status CheckBaseName(std::string_view baseName);
-
-// The texture sizes the window offers: 512, 1024, or 0 for none.
-int TextureSize(const WindowChoices& choices);
 
 }  // namespace snaplore::pictures

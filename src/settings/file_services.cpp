@@ -4,24 +4,32 @@
 
 namespace snaplore::settings {
 
-bool FileExists(const std::string& path) { return SystemFileSystem().Stat(path).exists; }
-
-bool FolderExists(const std::string& path) { return SystemFileSystem().Stat(path).folder; }
-
-Status MakeFolder(const std::string& path) { return MakeFolderOn(SystemFileSystem(), path); }
-
-Status CopyFileReplacing(const std::string& source, const std::string& destination) {
-  return CopyFileSafely(SystemFileSystem(), source, destination);
+bool FileExists(const Game& game, std::string_view relative) {
+  return game.files.Stat(game.Path(relative)).exists;
 }
 
-Status RemoveFile(const std::string& path) { return RemoveFileWaiting(SystemFileSystem(), path); }
-
-Status ReadWholeFile(const std::string& path, std::string& bytes) {
-  return ReadFileWaiting(SystemFileSystem(), path, bytes);
+bool FolderExists(const Game& game, std::string_view relative) {
+  return game.files.Stat(game.Path(relative)).folder;
 }
 
-Status WriteFileReplacing(const std::string& path, std::string_view bytes) {
-  return ReplaceFileSafely(SystemFileSystem(), path, bytes);
+Status MakeFolder(const Game& game, std::string_view relative) {
+  return MakeFolderOn(game.files, game.Path(relative));
+}
+
+Status CopyFileReplacing(const Game& game, std::string_view source, std::string_view destination) {
+  return CopyFileSafely(game.files, game.Path(source), game.Path(destination));
+}
+
+Status RemoveFile(const Game& game, std::string_view relative) {
+  return RemoveFileWaiting(game.files, game.Path(relative));
+}
+
+Status ReadWholeFile(const Game& game, std::string_view relative, std::string& bytes) {
+  return ReadFileWaiting(game.files, game.Path(relative), bytes);
+}
+
+Status WriteFileReplacing(const Game& game, std::string_view relative, std::string_view bytes) {
+  return ReplaceFileSafely(game.files, game.Path(relative), bytes);
 }
 
 }  // namespace snaplore::settings

@@ -5,26 +5,25 @@
 
 #include "settings/album_numbering.h"
 #include "settings/file_services.h"
-#include "settings/game_folder.h"
 #include "settings/settings_file.h"
 
 namespace snaplore::settings {
 
 namespace {
 
-std::string Entry(int n) { return GetString(kGameFiles, GameFileKey(n)); }
+std::string Entry(const Game& game, int n) { return GetString(game, kGameFiles, GameFileKey(n)); }
 
-void SetEntry(int n, const std::string& value) {
+void SetEntry(const Game& game, int n, const std::string& value) {
   // Results are not looked at: a failed write leaves the list as it was.
-  (void)PutString(kGameFiles, GameFileKey(n), value);
+  (void)PutString(game, kGameFiles, GameFileKey(n), value);
 }
 
 // Moves every entry after p one place toward the start, up to the first empty one,
 // which becomes the list's new end.
-void RemoveEntry(int p) {
+void RemoveEntry(const Game& game, int p) {
   for (int i = p; i < kLastGameFileScanned; ++i) {
-    const std::string next = Entry(i + 1);
-    SetEntry(i, next);
+    const std::string next = Entry(game, i + 1);
+    SetEntry(game, i, next);
     if (next.empty()) return;
   }
 }
@@ -33,8 +32,8 @@ void RemoveEntry(int p) {
 
 std::string GameFileKey(int n) { return kGameFilePrefix + std::to_string(n); }
 
-Registration RegisterPlugin() {
-  const bool tribunal = FileExists(GamePath(kTribunalMaster));
+Registration RegisterPlugin(const Game& game) {
+  const bool tribunal = FileExists(game, kTribunalMaster);
   const std::string right = tribunal ? kPluginTribunalName : kPluginName;
   const std::string wrong = tribunal ? kPluginName : kPluginTribunalName;
 
@@ -43,19 +42,19 @@ Registration RegisterPlugin() {
   // and forgetting it would enter the plugin a second time.
   std::optional<int> remembered;
   for (int n = 0; n <= kLastGameFileScanned; ++n) {
-    const std::string entry = Entry(n);
+    const std::string entry = Entry(game, n);
     if (entry == right) {
       if (remembered) {
-        RemoveEntry(*remembered);
+        RemoveEntry(game, *remembered);
         return Registration::CopyRemoved;
       }
       remembered = n;
     } else if (entry == wrong) {
-      SetEntry(n, right);
+      SetEntry(game, n, right);
       return Registration::Replaced;
     } else if (entry.empty()) {
       if (remembered) return Registration::AlreadyListed;
-      SetEntry(n, right);
+      SetEntry(game, n, right);
       return Registration::Appended;
     }
   }

@@ -3,6 +3,8 @@
 // content files, section "Game Files", keys "GameFile0", "GameFile1", ...
 #include <string>
 
+#include "settings/game.h"
+
 namespace snaplore::settings {
 
 inline constexpr int kLastGameFileScanned = 256;  // entries 0 to 256 are read
@@ -18,7 +20,7 @@ enum class Registration {
 // The right name is "Snaplore_TB.esp" when "\Data Files\Tribunal.esm" exists and
 // "Snaplore.esp" otherwise. Names are compared exactly, with case; a missing or
 // empty entry ends the list. Each call makes one change at most.
-Registration RegisterPlugin();
+Registration RegisterPlugin(const Game& game);
 
 // "GameFile" + n.
 std::string GameFileKey(int n);

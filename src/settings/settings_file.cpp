@@ -1,7 +1,6 @@
 #include "settings/settings_file.h"
 
 #include "settings/album_numbering.h"
-#include "settings/game_folder.h"
 #include "settings/profile.h"
 
 namespace snaplore::settings {
@@ -17,33 +16,19 @@ std::string_view CurrentBytes(FileSystem& fs, const std::string& file) {
 
 }  // namespace
 
-std::string SettingsFilePath() { return GamePath(kSettingsFile); }
+std::string SettingsFilePath(const Game& game) { return game.Path(kSettingsFile); }
 
-int GetInt(std::string_view section, std::string_view key, int defaultValue) {
-  return ReadProfileInt(SettingsFilePath(), section, key, defaultValue);
+int GetInt(const Game& game, std::string_view section, std::string_view key, int defaultValue) {
+  return ReadProfileInt(game.files, SettingsFilePath(game), section, key, defaultValue);
 }
 
-std::string GetString(std::string_view section, std::string_view key) {
-  return ReadProfileString(SettingsFilePath(), section, key);
+std::string GetString(const Game& game, std::string_view section, std::string_view key) {
+  return ReadProfileString(game.files, SettingsFilePath(game), section, key);
 }
 
-Status PutString(std::string_view section, std::string_view key, std::string_view value) {
-  return WriteProfileString(SettingsFilePath(), section, key, value);
-}
-
-int ReadProfileInt(const std::string& file, std::string_view section, std::string_view key,
-                   int defaultValue) {
-  return ReadProfileInt(SystemFileSystem(), file, section, key, defaultValue);
-}
-
-std::string ReadProfileString(const std::string& file, std::string_view section,
-                              std::string_view key) {
-  return ReadProfileString(SystemFileSystem(), file, section, key);
-}
-
-Status WriteProfileString(const std::string& file, std::string_view section,
-                          std::string_view key, std::string_view value) {
-  return WriteProfileString(SystemFileSystem(), file, section, key, value);
+Status PutString(const Game& game, std::string_view section, std::string_view key,
+                 std::string_view value) {
+  return WriteProfileString(game.files, SettingsFilePath(game), section, key, value);
 }
 
 int ReadProfileInt(FileSystem& fs, const std::string& file, std::string_view section,

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "settings/file_io.h"
+#include "settings/game.h"
 #include "settings/status.h"
 
 // <windows.h> defines WriteProfileString as the name of its own function; here it
@@ -22,23 +23,18 @@ namespace snaplore::settings {
 
 inline constexpr std::size_t kStringBufferSize = 256;  // characters, NUL included
 
-// Game folder + "\Morrowind.ini", built anew for every call.
-std::string SettingsFilePath();
+// The game folder + "\Morrowind.ini".
+std::string SettingsFilePath(const Game& game);
 
-// On the game's settings file.
-int GetInt(std::string_view section, std::string_view key, int defaultValue);
-std::string GetString(std::string_view section, std::string_view key);  // at most 255 characters
-Status PutString(std::string_view section, std::string_view key, std::string_view value);
+// On the game's settings file, read afresh on every call.
+int GetInt(const Game& game, std::string_view section, std::string_view key, int defaultValue);
+// At most 255 characters.
+std::string GetString(const Game& game, std::string_view section, std::string_view key);
+Status PutString(const Game& game, std::string_view section, std::string_view key,
+                 std::string_view value);
 
-// The same operations on any initialization file.
-int ReadProfileInt(const std::string& file, std::string_view section, std::string_view key,
-                   int defaultValue);
-std::string ReadProfileString(const std::string& file, std::string_view section,
-                              std::string_view key);
-Status WriteProfileString(const std::string& file, std::string_view section,
-                          std::string_view key, std::string_view value);
-
-// The same on a given file system (tests fail or stop its steps). A file that
+// The same operations on any initialization file of a file system (tests fail or
+// stop its steps). A file that
 // cannot be read reads as missing; a write reads the file as it is at that
 // moment, changes it in memory and replaces it safely (see file_io.h). A value
 // equal to the stored one writes nothing.

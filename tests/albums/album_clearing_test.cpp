@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "app/test_support.h"
+#include "session/session_numbers.h"
+#include "settings/file_services.h"
 
 namespace snaplore::albums {
 namespace {
 
 using testing::FakeControls;
-using testing::Key;
 using testing::TempGameFolder;
 
 std::string Texture(int n) { return "Data Files/Textures/kel_tx_photo_" + std::to_string(n) + ".bmp"; }
@@ -55,11 +56,11 @@ TEST_P(ClearAlbumRowTest, ResetsTheAlbumsTexturesAndKeysInTheTablesOrder) {
   // What the keys held when the first texture was copied shows the order.
   std::vector<std::string> counterAtCopy;
   std::vector<std::string> destinations;
-  const ClearResult cleared = ClearAlbum(window, [&](const std::string& from, const std::string& to) {
-    counterAtCopy.push_back(Key("General", "Screen Shot Index") + "/" +
-                            Key("Snaplore", "Album" + std::to_string(row.album) + "Index"));
+  const ClearResult cleared = ClearAlbum(game.game(), session::SessionNumbers(game.game()), window, window.album, [&](const std::string& from, const std::string& to) {
+    counterAtCopy.push_back(game.Key("General", "Screen Shot Index") + "/" +
+                            game.Key("Snaplore", "Album" + std::to_string(row.album) + "Index"));
     destinations.push_back(to);
-    return settings::CopyFileReplacing(from, to);
+    return settings::CopyFileReplacing(game.game(), from, to);
   });
   ASSERT_TRUE(cleared.ok());
   EXPECT_EQ(cleared.album, row.album);
@@ -79,12 +80,12 @@ TEST_P(ClearAlbumRowTest, ResetsTheAlbumsTexturesAndKeysInTheTablesOrder) {
     EXPECT_EQ(game.Read(Texture(n)), inAlbum ? "blank" : "old " + std::to_string(n)) << n;
     EXPECT_EQ(game.Read(BookArt(n)), "art " + std::to_string(n)) << "book art stays";
   }
-  EXPECT_EQ(Key("General", "Screen Shot Index"), row.counter);
+  EXPECT_EQ(game.Key("General", "Screen Shot Index"), row.counter);
   for (int album = 1; album <= 4; ++album) {
-    EXPECT_EQ(Key("Snaplore", "Album" + std::to_string(album) + "Index"),
+    EXPECT_EQ(game.Key("Snaplore", "Album" + std::to_string(album) + "Index"),
               album == row.album ? "0" : std::to_string(10 + album));
   }
-  EXPECT_EQ(Key("Snaplore", "EverRun"), "1");
+  EXPECT_EQ(game.Key("Snaplore", "EverRun"), "1");
   EXPECT_EQ(game.Read("Data Files/Textures/kel_tx_photo_orig.bmp"), "blank");
   // The album's handler refreshed the display.
   EXPECT_EQ(window.indexText, "0");
@@ -105,12 +106,12 @@ TEST(ClearAlbum, MissingTexturesAreCreatedAndAnEmptyAlbumClearsTheSame) {
   FakeControls window;
   window.album = 2;
   for (int press = 0; press < 2; ++press) {
-    ASSERT_TRUE(ClearAlbum(window).ok());
+    ASSERT_TRUE(ClearAlbum(game.game(), session::SessionNumbers(game.game()), window, window.album).ok());
     for (int n = 25; n < 50; ++n) EXPECT_EQ(game.Read(Texture(n)), "blank") << n;
     EXPECT_FALSE(game.Exists(Texture(24)));
     EXPECT_FALSE(game.Exists(Texture(50)));
-    EXPECT_EQ(Key("General", "Screen Shot Index"), "25");
-    EXPECT_EQ(Key("Snaplore", "Album2Index"), "0");
+    EXPECT_EQ(game.Key("General", "Screen Shot Index"), "25");
+    EXPECT_EQ(game.Key("Snaplore", "Album2Index"), "0");
     EXPECT_EQ(window.indexText, "0");
   }
 }
@@ -124,7 +125,7 @@ TEST(ClearAlbum, WithoutTheBlankTextureNothingChanges) {
     FakeControls window;
     window.album = album;
     int copies = 0;
-    const ClearResult cleared = ClearAlbum(window, [&](const std::string&, const std::string&) {
+    const ClearResult cleared = ClearAlbum(game.game(), session::SessionNumbers(game.game()), window, window.album, [&](const std::string&, const std::string&) {
       ++copies;
       return Status::Ok();
     });
@@ -148,13 +149,13 @@ TEST(ClearAlbum, ATextureThatCannotBeReplacedIsNamedAndTheRestIsCleared) {
     FillAlbums(game);
     FakeControls window;
     window.album = c.album;
-    const ClearResult cleared = ClearAlbum(window, [&](const std::string& from, const std::string& to) {
+    const ClearResult cleared = ClearAlbum(game.game(), session::SessionNumbers(game.game()), window, window.album, [&](const std::string& from, const std::string& to) {
       for (int n : c.locked) {
         if (to.ends_with("kel_tx_photo_" + std::to_string(n) + ".bmp")) {
           return Status::Fail("The file " + to + " is in use by another program.");
         }
       }
-      return settings::CopyFileReplacing(from, to);
+      return settings::CopyFileReplacing(game.game(), from, to);
     });
     ASSERT_FALSE(cleared.ok());
     EXPECT_FALSE(cleared.blankMissing);
@@ -168,8 +169,8 @@ TEST(ClearAlbum, ATextureThatCannotBeReplacedIsNamedAndTheRestIsCleared) {
     for (int n = base; n < base + 25; ++n) {
       EXPECT_EQ(game.Read(Texture(n)), c.locked.count(n) ? "old " + std::to_string(n) : "blank");
     }
-    EXPECT_EQ(Key("General", "Screen Shot Index"), std::to_string(base));
-    EXPECT_EQ(Key("Snaplore", "Album" + std::to_string(c.album) + "Index"), "0");
+    EXPECT_EQ(game.Key("General", "Screen Shot Index"), std::to_string(base));
+    EXPECT_EQ(game.Key("Snaplore", "Album" + std::to_string(c.album) + "Index"), "0");
     EXPECT_EQ(window.indexText, "0");
   }
 }
@@ -180,7 +181,7 @@ TEST(ClearAlbum, NoAlbumSelectedDoesNothing) {
   const std::string ini = game.Ini();
   FakeControls window;
   window.album = 0;
-  const ClearResult cleared = ClearAlbum(window);
+  const ClearResult cleared = ClearAlbum(game.game(), session::SessionNumbers(game.game()), window, window.album);
   EXPECT_TRUE(cleared.ok());
   EXPECT_EQ(cleared.album, 0);
   EXPECT_EQ(game.Ini(), ini);

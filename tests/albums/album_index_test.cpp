@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "app/test_support.h"
+#include "session/session_numbers.h"
+#include "settings/file_services.h"
 
 namespace snaplore::albums {
 namespace {
 
 using testing::FakeControls;
-using testing::Key;
-using testing::SetKey;
 using testing::TempGameFolder;
 
 struct ShowCase {
@@ -35,13 +35,13 @@ TEST_P(ShowAlbumTest, ShowsTheStoredIndexWithTheSpinnerAtTwentyFiveMinusIt) {
   const ShowCase& c = GetParam();
   TempGameFolder game;
   game.WriteIni("[Snaplore]\nEverRun=1\n");
-  if (c.stored) SetKey("Snaplore", "Album" + std::to_string(c.album) + "Index", *c.stored);
+  if (c.stored) game.SetKey("Snaplore", "Album" + std::to_string(c.album) + "Index", *c.stored);
   const std::string before = game.Ini();
 
   FakeControls window;
   window.album = c.album;
   window.spinner = c.spinnerBefore;
-  ShowAlbum(window, c.album);
+  ShowAlbum(window, session::SessionNumbers(game.game()), c.album);
 
   EXPECT_EQ(window.indexText, c.shown);
   EXPECT_EQ(window.spinner, c.spinnerAfter);
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ShowAlbum, MissingSettingsFileShowsZero) {
   TempGameFolder game;
   FakeControls window;
-  ShowAlbum(window, 1);
+  ShowAlbum(window, session::SessionNumbers(game.game()), 1);
   EXPECT_EQ(window.indexText, "0");
   EXPECT_EQ(window.spinner, 25);
   EXPECT_FALSE(game.Exists("Morrowind.ini"));
@@ -84,7 +84,7 @@ TEST(ShowSpinnerValue, StepsTheShownNumberWithoutWriting) {
   game.WriteIni("[Snaplore]\nAlbum3Index=12\n");
   FakeControls window;
   window.album = 3;
-  ShowAlbum(window, 3);
+  ShowAlbum(window, session::SessionNumbers(game.game()), 3);
   ASSERT_EQ(window.spinner, 13);
 
   // The upper arrow lowers the spinner's value, so the shown number rises.
@@ -94,7 +94,7 @@ TEST(ShowSpinnerValue, StepsTheShownNumberWithoutWriting) {
   window.spinner = 25;
   ShowSpinnerValue(window);
   EXPECT_EQ(window.indexText, "0");
-  EXPECT_EQ(Key("Snaplore", "Album3Index"), "12");
+  EXPECT_EQ(game.Key("Snaplore", "Album3Index"), "12");
 }
 
 TEST(ShowAlbum, SwitchingAlbumsDropsAStepThatWasNotStored) {
@@ -102,16 +102,16 @@ TEST(ShowAlbum, SwitchingAlbumsDropsAStepThatWasNotStored) {
   game.WriteIni("[Snaplore]\nAlbum1Index=9\nAlbum2Index=4\n");
   FakeControls window;
   window.album = 2;
-  ShowAlbum(window, 2);
+  ShowAlbum(window, session::SessionNumbers(game.game()), 2);
   window.spinner = 19;  // stepped from 4 to 6
   ShowSpinnerValue(window);
   ASSERT_EQ(window.indexText, "6");
 
   window.album = 1;
-  ShowAlbum(window, 1);
+  ShowAlbum(window, session::SessionNumbers(game.game()), 1);
   EXPECT_EQ(window.indexText, "9");
   window.album = 2;
-  ShowAlbum(window, 2);
+  ShowAlbum(window, session::SessionNumbers(game.game()), 2);
   EXPECT_EQ(window.indexText, "4");
   EXPECT_EQ(window.spinner, 21);
 }
@@ -136,13 +136,13 @@ TEST_P(StoreIndexTest, StoresTheTextAndPointsTheCounterAtIt) {
   FakeControls window;
   window.album = c.album;
   window.indexText = c.text;
-  StoreIndex(window);
+  StoreIndex(window, session::SessionNumbers(game.game()), window.album);
 
   for (int album = 1; album <= 4; ++album) {
     const std::string key = "Album" + std::to_string(album) + "Index";
-    EXPECT_EQ(Key("Snaplore", key), album == c.album ? c.stored : std::to_string(album)) << key;
+    EXPECT_EQ(game.Key("Snaplore", key), album == c.album ? c.stored : std::to_string(album)) << key;
   }
-  EXPECT_EQ(Key("General", "Screen Shot Index"), c.counter);
+  EXPECT_EQ(game.Key("General", "Screen Shot Index"), c.counter);
   EXPECT_TRUE(window.log.empty()) << "Set Index leaves the display alone";
 }
 
@@ -164,7 +164,7 @@ TEST(StoreIndex, NoAlbumSelectedWritesNothing) {
   FakeControls window;
   window.album = 0;
   window.indexText = "5";
-  StoreIndex(window);
+  StoreIndex(window, session::SessionNumbers(game.game()), window.album);
   EXPECT_FALSE(game.Exists("Morrowind.ini"));
 }
 

@@ -121,7 +121,7 @@ TEST(SystemProgramStart, AStartedProgramIsListedUnderItsNameUntilItEnds) {
   SetEnvironment("SNAPLORE_NAP_MS", "2500");
   auto starter = MakeSystemProgramStarter();
   // The path as the program builds it: the game folder, "\" and the name.
-  const Status started = starter->Start(Utf8(game.path()) + "\\" + name);
+  const Status started = starter->Start(Utf8(game.path()) + "\\" + name, Utf8(game.path()));
   ASSERT_TRUE(started) << started.message;
 
   EXPECT_TRUE(WaitFor([&] { return Listed(name); })) << name << " never showed";
@@ -145,7 +145,7 @@ TEST(SystemProgramStart, AStartedProgramIsListedUnderItsNameUntilItEnds) {
 TEST(SystemProgramStart, AMissingProgramIsRefusedWithAReason) {
   TempGameFolder game;
   auto starter = MakeSystemProgramStarter();
-  const Status started = starter->Start(Utf8(game.path()) + "\\Morrowind.exe");
+  const Status started = starter->Start(Utf8(game.path()) + "\\Morrowind.exe", Utf8(game.path()));
   EXPECT_FALSE(started);
   EXPECT_FALSE(started.message.empty());
 }
@@ -161,7 +161,7 @@ TEST(SystemProgramStart, TheFileIsFoundWhateverTheLetterCaseOfItsPath) {
   auto starter = MakeSystemProgramStarter();
   std::string upper = name;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const Status started = starter->Start(Utf8(game.path()) + "\\game dir\\" + upper);
+  const Status started = starter->Start(Utf8(game.path()) + "\\game dir\\" + upper, Utf8(game.path()));
   ASSERT_TRUE(started) << started.message;
   EXPECT_TRUE(WaitFor([&] { return Listed(name); }));
 }
@@ -181,7 +181,7 @@ TEST(SystemProgramStart, TheChildGetsNoneOfOurFilesAndASessionOfItsOwn) {
   SetEnvironment("SNAPLORE_NAP_MS", "0");
   SetEnvironment("SNAPLORE_NAP_REPORT", report.c_str());
   auto starter = MakeSystemProgramStarter();
-  const Status started = starter->Start(Utf8(game.path() / name));
+  const Status started = starter->Start(Utf8(game.path() / name), Utf8(game.path()));
   unsetenv("SNAPLORE_NAP_REPORT");
   ::close(ours);
   ASSERT_TRUE(started) << started.message;
@@ -198,7 +198,7 @@ TEST(SystemProcessList, ALongNameIsListedInFullAndNeverCut) {
   CopyHelper(game.path(), name);
   SetEnvironment("SNAPLORE_NAP_MS", "3000");
   auto starter = MakeSystemProgramStarter();
-  ASSERT_TRUE(starter->Start(Utf8(game.path() / name)));
+  ASSERT_TRUE(starter->Start(Utf8(game.path() / name), Utf8(game.path())));
   ASSERT_TRUE(WaitFor([&] { return Listed(name); }));
   EXPECT_FALSE(Listed(name.substr(0, 15))) << "the kernel's cut name is not the process's name";
 }
@@ -246,7 +246,7 @@ TEST_F(WineOnPath, AWindowsProgramRunsThroughWine) {
   setenv("PATH", Utf8(game.path() / "bin").c_str(), 1);
 
   auto starter = MakeSystemProgramStarter();
-  const Status started = starter->Start(Utf8(game.path()) + "\\Morrowind.exe");
+  const Status started = starter->Start(Utf8(game.path()) + "\\Morrowind.exe", Utf8(game.path()));
   ASSERT_TRUE(started) << started.message;
   ASSERT_TRUE(WaitFor([&] { return fs::exists(record); }));
   EXPECT_EQ(game.Read("wine-args.txt"), Utf8(game.path() / "Morrowind.exe") + "\n");
@@ -258,7 +258,7 @@ TEST_F(WineOnPath, AWindowsProgramWithoutWineIsRefused) {
   game.MakeFolder("empty");
   setenv("PATH", Utf8(game.path() / "empty").c_str(), 1);
   auto starter = MakeSystemProgramStarter();
-  const Status started = starter->Start(Utf8(game.path()) + "\\Morrowind.exe");
+  const Status started = starter->Start(Utf8(game.path()) + "\\Morrowind.exe", Utf8(game.path()));
   EXPECT_FALSE(started);
   EXPECT_NE(started.message.find("wine"), std::string::npos) << started.message;
 }
@@ -269,7 +269,7 @@ TEST(SystemProgramStart, AFileThatCannotBeRunIsRefused) {
   fs::permissions(game.path() / "Morrowind.exe", fs::perms::owner_read | fs::perms::owner_write,
                   fs::perm_options::replace);
   auto starter = MakeSystemProgramStarter();
-  const Status started = starter->Start(Utf8(game.path()) + "\\Morrowind.exe");
+  const Status started = starter->Start(Utf8(game.path()) + "\\Morrowind.exe", Utf8(game.path()));
   EXPECT_FALSE(started);
   EXPECT_FALSE(started.message.empty());
 }

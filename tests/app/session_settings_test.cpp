@@ -8,16 +8,35 @@
 
 #include "app/test_support.h"
 #include "settings/plugin_registration.h"
-#include "settings/session_end.h"
-#include "settings/session_preparation.h"
+#include "session/session_end.h"
+#include "session/session_numbers.h"
+#include "session/session_preparation.h"
 
 namespace snaplore::settings {
 namespace {
 
 using testing::FakeControls;
-using testing::Key;
-using testing::SetKey;
 using testing::TempGameFolder;
+using session::IndexToStore;
+using session::StoredIndex;
+
+// Session preparation for the window's selected album, as the window logic runs
+// it; prepared receives the album the session then runs for (0: none).
+Outcome PrepareSession(const TempGameFolder& game, const FakeControls& window,
+                       int* prepared = nullptr) {
+  session::SessionNumbers numbers(game.game());
+  const Outcome outcome = session::PrepareSession(game.game(), numbers, window.album);
+  if (prepared) *prepared = numbers.SessionAlbum();
+  return outcome;
+}
+
+// Session end for the window's selected album, in a session run for sessionAlbum.
+Outcome SaveIndexAndQuit(const TempGameFolder& game, const FakeControls& window,
+                         int sessionAlbum) {
+  session::SessionNumbers numbers(game.game());
+  numbers.RunSessionFor(sessionAlbum);
+  return session::SaveIndexAndQuit(numbers, window.album);
+}
 
 // ---------------------------------------------------------------------------
 // PrepareSession
@@ -31,24 +50,24 @@ TEST(PrepareSession, FirstRunWritesTheFirstRunValuesThenTheCounter) {
   FakeControls window;
   window.album = 2;
   int prepared = -1;
-  EXPECT_EQ(PrepareSession(window, &prepared), Outcome::Continue);
+  EXPECT_EQ(PrepareSession(game, window, &prepared), Outcome::Continue);
   EXPECT_EQ(prepared, 2);
-  EXPECT_EQ(Key("General", "Screen Shot Enable"), "1");
-  EXPECT_EQ(Key("General", "Screen Shot Index"), "25");
+  EXPECT_EQ(game.Key("General", "Screen Shot Enable"), "1");
+  EXPECT_EQ(game.Key("General", "Screen Shot Index"), "25");
   for (const char* key : {"Album1Index", "Album2Index", "Album3Index", "Album4Index"}) {
-    EXPECT_EQ(Key("Snaplore", key), "0") << key;
+    EXPECT_EQ(game.Key("Snaplore", key), "0") << key;
   }
-  EXPECT_EQ(Key("Snaplore", "EverRun"), "1");
+  EXPECT_EQ(game.Key("Snaplore", "EverRun"), "1");
 }
 
 TEST(PrepareSession, WithoutASettingsFileCreatesIt) {
   TempGameFolder game;
   game.InstallGame();
   FakeControls window;
-  EXPECT_EQ(PrepareSession(window), Outcome::Continue);
-  EXPECT_EQ(Key("Snaplore", "EverRun"), "1");
-  EXPECT_EQ(Key("General", "Screen Shot Index"), "0");
-  EXPECT_EQ(Key("General", "Screen Shot Enable"), "1");
+  EXPECT_EQ(PrepareSession(game, window), Outcome::Continue);
+  EXPECT_EQ(game.Key("Snaplore", "EverRun"), "1");
+  EXPECT_EQ(game.Key("General", "Screen Shot Index"), "0");
+  EXPECT_EQ(game.Key("General", "Screen Shot Enable"), "1");
 }
 
 struct PrepareCase {
@@ -73,12 +92,12 @@ TEST_P(PrepareSessionTest, ChecksThePluginAndTheAlbumThenSetsTheCounter) {
   if (c.plugin) game.Write("Data Files/Snaplore.esp");
   if (c.tribunalPlugin) game.Write("Data Files/Snaplore_TB.esp");
   game.WriteIni("[General]\nScreen Shot Index=99\n[Snaplore]\nEverRun=1\n");
-  if (c.index && c.album) SetKey("Snaplore", "Album" + std::to_string(c.album) + "Index", *c.index);
+  if (c.index && c.album) game.SetKey("Snaplore", "Album" + std::to_string(c.album) + "Index", *c.index);
   FakeControls window;
   window.album = c.album;
   int prepared = -1;
-  EXPECT_EQ(PrepareSession(window, &prepared), c.outcome);
-  EXPECT_EQ(Key("General", "Screen Shot Index"), c.counter);
+  EXPECT_EQ(PrepareSession(game, window, &prepared), c.outcome);
+  EXPECT_EQ(game.Key("General", "Screen Shot Index"), c.counter);
   EXPECT_EQ(prepared, c.prepared);
   EXPECT_TRUE(window.log.empty()) << "no message, no window call";
 }
@@ -142,13 +161,13 @@ TEST(SaveIndexAndQuit, StoresTheCounterAsTheAlbumsIndexAndEnds) {
   for (const Case& c : cases) {
     TempGameFolder game;
     game.WriteIni("[Snaplore]\nAlbum1Index=9\nAlbum2Index=9\nAlbum3Index=9\nAlbum4Index=9\n");
-    if (c.counter) SetKey("General", "Screen Shot Index", c.counter);
+    if (c.counter) game.SetKey("General", "Screen Shot Index", c.counter);
     FakeControls window;
     window.album = c.album;
-    EXPECT_EQ(SaveIndexAndQuit(window, c.album), Outcome::Ended);
+    EXPECT_EQ(SaveIndexAndQuit(game, window, c.album), Outcome::Ended);
     for (int album = 1; album <= 4; ++album) {
       const std::string key = "Album" + std::to_string(album) + "Index";
-      EXPECT_EQ(Key("Snaplore", key), key == c.key ? c.stored : "9") << key;
+      EXPECT_EQ(game.Key("Snaplore", key), key == c.key ? c.stored : "9") << key;
     }
   }
 }
@@ -159,7 +178,7 @@ TEST(SaveIndexAndQuit, NoAlbumWritesNothingAndStillEnds) {
   const std::string before = game.Ini();
   FakeControls window;
   window.album = 0;
-  EXPECT_EQ(SaveIndexAndQuit(window, 2), Outcome::Ended);
+  EXPECT_EQ(SaveIndexAndQuit(game, window, 2), Outcome::Ended);
   EXPECT_EQ(game.Ini(), before);
 }
 
@@ -175,9 +194,9 @@ struct ListCase {
 };
 void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
-std::vector<std::string> ReadList(std::size_t count) {
+std::vector<std::string> ReadList(const TempGameFolder& game, std::size_t count) {
   std::vector<std::string> list;
-  for (std::size_t n = 0; n < count; ++n) list.push_back(Key("Game Files", GameFileKey(int(n))));
+  for (std::size_t n = 0; n < count; ++n) list.push_back(game.Key("Game Files", GameFileKey(int(n))));
   return list;
 }
 
@@ -192,11 +211,11 @@ TEST_P(RegisterPluginTest, NamesTheRightPluginOnce) {
     ini += "GameFile" + std::to_string(n) + "=" + c.before[n] + "\n";
   }
   game.WriteIni(ini);
-  EXPECT_EQ(RegisterPlugin(), c.result);
+  EXPECT_EQ(RegisterPlugin(game.game()), c.result);
   const std::size_t count = std::max(c.before.size(), c.after.size()) + 1;
   std::vector<std::string> expected = c.after;
   expected.resize(count);
-  EXPECT_EQ(ReadList(count), expected);
+  EXPECT_EQ(ReadList(game, count), expected);
 }
 
 const std::vector<std::string> kMasters = {"Morrowind.esm", "Tribunal.esm"};
@@ -256,7 +275,7 @@ TEST(RegisterPlugin, AFullListIsLeftUnchanged) {
       ini.append("\n");
     }
     game.WriteIni(ini);
-    EXPECT_EQ(RegisterPlugin(), listedOnce ? Registration::AlreadyListed : Registration::ListFull);
+    EXPECT_EQ(RegisterPlugin(game.game()), listedOnce ? Registration::AlreadyListed : Registration::ListFull);
     EXPECT_EQ(game.Ini(), ini) << "no entry written, removed or moved";
   }
 }
@@ -265,13 +284,13 @@ TEST(RegisterPlugin, RemovalLeavesTheKeyOfTheOldLastEntryEmpty) {
   TempGameFolder game;
   game.WriteIni("[Game Files]\nGameFile0=Morrowind.esm\nGameFile1=Snaplore.esp\n"
                 "GameFile2=Snaplore.esp\n");
-  EXPECT_EQ(RegisterPlugin(), Registration::CopyRemoved);
+  EXPECT_EQ(RegisterPlugin(game.game()), Registration::CopyRemoved);
   const std::string ini = game.Ini();
   EXPECT_NE(ini.find("GameFile2="), std::string::npos) << ini;
-  EXPECT_EQ(Key("Game Files", "GameFile1"), "Snaplore.esp");
-  EXPECT_EQ(Key("Game Files", "GameFile2"), "");
+  EXPECT_EQ(game.Key("Game Files", "GameFile1"), "Snaplore.esp");
+  EXPECT_EQ(game.Key("Game Files", "GameFile2"), "");
   // The next registration finds it listed once.
-  EXPECT_EQ(RegisterPlugin(), Registration::AlreadyListed);
+  EXPECT_EQ(RegisterPlugin(game.game()), Registration::AlreadyListed);
 }
 
 TEST(RegisterPlugin, ARealSettingsFileGetsThePluginAppendedOnce) {
@@ -283,9 +302,9 @@ TEST(RegisterPlugin, ARealSettingsFileGetsThePluginAppendedOnce) {
   bytes << in.rdbuf();
   game.WriteIni(bytes.str());
   game.Write("Data Files/Tribunal.esm");
-  EXPECT_EQ(RegisterPlugin(), Registration::Appended);
-  EXPECT_EQ(Key("Game Files", "GameFile3"), "Snaplore_TB.esp");
-  EXPECT_EQ(RegisterPlugin(), Registration::AlreadyListed);
+  EXPECT_EQ(RegisterPlugin(game.game()), Registration::Appended);
+  EXPECT_EQ(game.Key("Game Files", "GameFile3"), "Snaplore_TB.esp");
+  EXPECT_EQ(RegisterPlugin(game.game()), Registration::AlreadyListed);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/frm_main.h"
+#include "app/window_logic.h"
 #include "app/open_handles.h"
 #include "app/test_support.h"
 
@@ -66,7 +66,7 @@ class SteadyProcesses : public platform::ProcessList {
 
 class NoStarts : public platform::ProgramStarter {
  public:
-  Status Start(const std::string&) override { return Status::Fail("not in this test"); }
+  Status Start(const std::string&, const std::string&) override { return Status::Fail("not in this test"); }
 };
 
 std::string SettingsFile() {
@@ -81,9 +81,9 @@ std::string SettingsFile() {
   return text + "\n[Snaplore]\nEverRun=1\nAlbum1Index=4\n";
 }
 
-void Soak(frmMain& form, int ticks) {
+void Soak(WindowLogic& form, int ticks) {
   for (int tick = 0; tick < ticks; ++tick) {
-    ASSERT_EQ(form.Timer1_Timer(), Outcome::Continue) << "tick " << tick;
+    ASSERT_EQ(form.WatchGame(), Outcome::Continue) << "tick " << tick;
   }
 }
 
@@ -91,12 +91,12 @@ TEST(Soak, TicksWithAndWithoutTheGameHoldNothingBack) {
   TempGameFolder game;
   game.InstallGame();
   game.WriteIni(SettingsFile());
-  testing::SetKey("General", "Screen Shot Base Name", "ScreenShot");
+  game.SetKey("General", "Screen Shot Base Name", "ScreenShot");
   FakeControls window;
   SteadyProcesses processes;
   NoStarts starter;
-  frmMain form(window, processes, starter);
-  ASSERT_EQ(form.Form_Load(), Outcome::Continue);
+  WindowLogic form(game.game(), window, processes, starter);
+  ASSERT_EQ(form.Load(), Outcome::Continue);
 
   for (bool running : {false, true}) {
     processes.game = running;

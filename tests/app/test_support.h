@@ -1,6 +1,6 @@
 #pragma once
-// Test fixtures shared by the app and albums tests: a temporary game folder that
-// is the current directory while it lives, and a fake window.
+// Test fixtures shared by the app and albums tests: a temporary game folder with
+// the game value on it, and a fake window.
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,34 +11,37 @@
 #include <vector>
 
 #include "app/controls.h"
+#include "settings/file_io.h"
+#include "settings/game.h"
 #include "settings/settings_file.h"
 
 namespace snaplore::testing {
 
-// A fresh empty folder under the system's temporary folder, made the current
-// directory (the game folder) for the fixture's life; removed afterwards.
+// A fresh empty folder under the system's temporary folder, the game folder of
+// the fixture's game value; removed afterwards.
 class TempGameFolder {
  public:
-  TempGameFolder() {
-    namespace fs = std::filesystem;
-    previous_ = fs::current_path();
-    std::random_device random;
-    for (int attempt = 0;; ++attempt) {
-      path_ = fs::temp_directory_path() /
-              ("snaplore-test-" + std::to_string(random()) + "-" + std::to_string(attempt));
-      if (fs::create_directory(path_)) break;
-    }
-    fs::current_path(path_);
-  }
+  TempGameFolder() : game_{NewFolder(path_), settings::SystemFileSystem()} {}
   ~TempGameFolder() {
     std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
     std::filesystem::remove_all(path_, ignored);
   }
   TempGameFolder(const TempGameFolder&) = delete;
   TempGameFolder& operator=(const TempGameFolder&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+  // The game on this folder, as a program's main makes it.
+  const settings::Game& game() const { return game_; }
+  // The folder + relative, relative beginning with "\".
+  std::string GamePath(std::string_view relative) const { return game_.Path(relative); }
+
+  // A key of Morrowind.ini, the way the program reads it.
+  std::string Key(std::string_view section, std::string_view key) const {
+    return settings::GetString(game_, section, key);
+  }
+  void SetKey(std::string_view section, std::string_view key, std::string_view value) const {
+    (void)settings::PutString(game_, section, key, value);
+  }
 
   // relative uses "/" between its parts; parent folders are made as needed.
   void Write(std::string_view relative, std::string_view bytes = "x") const {
@@ -80,17 +83,22 @@ class TempGameFolder {
   }
 
  private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
+  // Makes the folder at a new name and gives its UTF-8 text.
+  static std::string NewFolder(std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    std::random_device random;
+    for (int attempt = 0;; ++attempt) {
+      path = fs::temp_directory_path() /
+             ("snaplore-test-" + std::to_string(random()) + "-" + std::to_string(attempt));
+      if (fs::create_directory(path)) break;
+    }
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+  }
 
-// A key of Morrowind.ini in the current folder, the way the program reads it.
-inline std::string Key(std::string_view section, std::string_view key) {
-  return settings::GetString(section, key);
-}
-inline void SetKey(std::string_view section, std::string_view key, std::string_view value) {
-  (void)settings::PutString(section, key, value);
-}
+  std::filesystem::path path_;
+  settings::Game game_;
+};
 
 // Every call the logic makes on the window, in order, as text:
 // "SetIndexText 7", "SetSpinnerValue 18", "ShowMessage <title>|<icon>|<text>", "Unload".

@@ -1,5 +1,7 @@
-// ConvertScreenshot in a temporary game folder (the current directory), driven by
-// a fake window.
+// ConvertScreenshot in a temporary game folder, given the job the watcher gives it
+// (the base name and counter read from the settings file, the window's texture
+// size), followed by the session numbers' step after a picture, as the watcher
+// runs them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +12,10 @@
 #include "pictures/convert_screenshot.h"
 #include "pictures/mod_image.h"
 #include "scratch_folder.h"
+#include "session/session_numbers.h"
+#include "settings/album_numbering.h"
+#include "settings/file_io.h"
+#include "settings/settings_file.h"
 
 namespace snaplore::pictures {
 namespace {
@@ -17,14 +23,16 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = ConversionResult::Kind;
 
-struct FakeChoices : WindowChoices {
+// The window's choices.
+struct FakeChoices {
   int album = 1;
   int size = 512;  // 512, 1024 or 0 for neither
   bool loop = false;
-  bool AlbumSelected(int a) const override { return a == album; }
-  bool Resolution512Selected() const override { return size == 512; }
-  bool Resolution1024Selected() const override { return size == 1024; }
-  bool LoopPictures() const override { return loop; }
+};
+
+// The conversion's result and whether the album's end ended the session.
+struct Result : ConversionResult {
+  bool albumEnded = false;
 };
 
 using testing::ReadFile;
@@ -65,9 +73,30 @@ class ConvertScreenshotTest : public ::testing::Test {
     EXPECT_TRUE(fs::is_empty(game_ / "Data Files" / "Textures"));
   }
 
-  // The game folder, the current directory, inside a folder of its own.
+  // One conversion as the watcher runs it.
+  Result Convert(const FakeChoices& choices, ConversionBuffers* buffers = nullptr) {
+    const session::SessionNumbers numbers(game);
+    const int counter = numbers.Counter();
+    ScreenshotJob job;
+    job.baseName = settings::GetString(game, settings::kGeneral, settings::kScreenShotBaseName);
+    job.number = static_cast<long long>(counter) - 1;
+    job.textureSize = choices.size;
+    Result r;
+    static_cast<ConversionResult&>(r) = ConvertScreenshot(game, job, {}, buffers);
+    if (r.kind != Kind::Converted) return r;
+    const auto after = numbers.PictureConverted(choices.album, counter, choices.loop);
+    if (!after.written) {
+      r.kind = Kind::Failed;
+      r.problem = after.written.message;
+    }
+    r.albumEnded = after.albumEnded;
+    return r;
+  }
+
+  // The game folder, inside a folder of its own.
   testing::ScratchFolder scratch_{"snaplore-convert-", "Morrowind"};
   const fs::path root_ = scratch_.root(), game_ = root_ / "Morrowind";
+  const settings::Game game{testing::Utf8(game_), settings::SystemFileSystem()};
   Picture shot_;
   std::string shotBytes_;
   std::string ini_;
@@ -76,7 +105,7 @@ class ConvertScreenshotTest : public ::testing::Test {
 TEST_F(ConvertScreenshotTest, FirstPictureOfAlbumOne) {
   Settings("ScreenShot", "1");
   Screenshot("ScreenShot 0.bmp");
-  const ConversionResult r = ConvertScreenshot(FakeChoices{});
+  const Result r = Convert(FakeChoices{});
   ASSERT_EQ(r.kind, Kind::Converted) << r.problem;
   EXPECT_FALSE(r.albumEnded);
   EXPECT_FALSE(fs::exists(game_ / "ScreenShot 0.bmp"));
@@ -108,7 +137,7 @@ TEST_F(ConvertScreenshotTest, KeptBuffersGiveTheSameFilesAsFreshOnes) {
     Screenshot("ScreenShot " + std::to_string(n) + ".bmp");
     FakeChoices c;
     c.size = s.textureSize;
-    const ConversionResult r = ConvertScreenshot(c, {}, &buffers);
+    const Result r = Convert(c, &buffers);
     ASSERT_EQ(r.kind, Kind::Converted) << r.problem;
     EXPECT_EQ(ReadFile(game_ / "Screenshots" / ("ScreenShot " + std::to_string(n) + "_0.bmp")), shotBytes_);
     if (s.textureSize != 0) {
@@ -125,7 +154,7 @@ TEST_F(ConvertScreenshotTest, LastPictureOfAlbumFourEndsTheAlbum) {
   Screenshot("ScreenShot 99.bmp");
   FakeChoices c;
   c.album = 4;
-  const ConversionResult r = ConvertScreenshot(c);
+  const Result r = Convert(c);
   ASSERT_EQ(r.kind, Kind::Converted) << r.problem;
   EXPECT_TRUE(r.albumEnded);
   ExpectPicture(game_ / "Data Files" / "Textures" / "kel_tx_photo_99.bmp", 512);
@@ -143,7 +172,7 @@ TEST_F(ConvertScreenshotTest, TextureSizeFollowsTheWindowAndBookArtStays512) {
     Screenshot("ScreenShot 7.bmp");
     FakeChoices choices;
     choices.size = c.size;
-    const ConversionResult r = ConvertScreenshot(choices);
+    const Result r = Convert(choices);
     ASSERT_EQ(r.kind, Kind::Converted) << r.problem;
     if (c.size == 0) {
       EXPECT_TRUE(fs::is_empty(game_ / "Data Files" / "Textures"));
@@ -159,7 +188,7 @@ TEST_F(ConvertScreenshotTest, ArchiveUsesAnyLetterCaseAndNeverOverwrites) {
   WriteFile(game_ / "ScreenShots" / "ScreenShot 7_0.bmp", "earlier copy");
   Settings("ScreenShot", "8");
   Screenshot("ScreenShot 7.bmp");
-  const ConversionResult r = ConvertScreenshot(FakeChoices{});
+  const Result r = Convert(FakeChoices{});
   ASSERT_EQ(r.kind, Kind::Converted) << r.problem;
   EXPECT_EQ(ReadFile(game_ / "ScreenShots" / "ScreenShot 7_0.bmp"), "earlier copy");
   std::string archived;
@@ -181,7 +210,7 @@ TEST_F(ConvertScreenshotTest, ArchiveOnAnotherDriveGetsACopy) {
   fs::create_directory_symlink(other, game_ / "Screenshots");
   Settings("ScreenShot", "3");
   Screenshot("ScreenShot 2.bmp");
-  const ConversionResult r = ConvertScreenshot(FakeChoices{});
+  const Result r = Convert(FakeChoices{});
   EXPECT_EQ(r.kind, Kind::Converted) << r.problem;
   EXPECT_EQ(ReadFile(other / "ScreenShot 2_0.bmp"), shotBytes_);
   EXPECT_FALSE(fs::exists(game_ / "ScreenShot 2.bmp"));
@@ -215,7 +244,7 @@ TEST_F(ConvertScreenshotTest, FullAlbumRestartsOrEndsAsLoopPicturesSays) {
     FakeChoices choices;
     choices.album = c.album;
     choices.loop = c.loop;
-    const ConversionResult r = ConvertScreenshot(choices);
+    const Result r = Convert(choices);
     ASSERT_EQ(r.kind, Kind::Converted) << r.problem;
     EXPECT_EQ(r.albumEnded, c.ended);
     EXPECT_FALSE(fs::exists(game_ / shot));
@@ -232,7 +261,7 @@ TEST_F(ConvertScreenshotTest, FullAlbumRestartsOrEndsAsLoopPicturesSays) {
 TEST_F(ConvertScreenshotTest, EmptyBaseNameGivesABlankBeforeTheNumber) {
   Settings("", "5");
   Screenshot(" 4.bmp");
-  const ConversionResult r = ConvertScreenshot(FakeChoices{});
+  const Result r = Convert(FakeChoices{});
   ASSERT_EQ(r.kind, Kind::Converted) << r.problem;
   EXPECT_EQ(ReadFile(game_ / "Screenshots" / " 4_0.bmp"), shotBytes_);
   EXPECT_FALSE(fs::exists(game_ / " 4.bmp"));
@@ -241,13 +270,13 @@ TEST_F(ConvertScreenshotTest, EmptyBaseNameGivesABlankBeforeTheNumber) {
 TEST_F(ConvertScreenshotTest, ScreenshotStillBeingWrittenIsLeftForLater) {
   Settings("ScreenShot", "1");
   WriteFile(game_ / "ScreenShot 0.bmp", shotBytes_.substr(0, shotBytes_.size() / 2));
-  ConversionResult r = ConvertScreenshot(FakeChoices{});
+  Result r = Convert(FakeChoices{});
   EXPECT_EQ(r.kind, Kind::NotReady);
   ExpectUntouched("ScreenShot 0.bmp");
   EXPECT_FALSE(fs::exists(game_ / "Data Files" / "BookArt"));
   // Once complete, the next call converts it.
   Screenshot("ScreenShot 0.bmp");
-  r = ConvertScreenshot(FakeChoices{});
+  r = Convert(FakeChoices{});
   EXPECT_EQ(r.kind, Kind::Converted) << r.problem;
 }
 
@@ -277,7 +306,7 @@ TEST_F(ConvertScreenshotTest, FailuresKeepTheScreenshotAndTheSettings) {
     if (!c.shotFile.empty()) WriteFile(game_ / c.shotFile, c.shotBytes);
     FakeChoices choices;
     choices.loop = true;  // a successful conversion of a full album would write settings
-    const ConversionResult r = ConvertScreenshot(choices);
+    const Result r = Convert(choices);
     EXPECT_EQ(r.kind, Kind::Failed);
     EXPECT_FALSE(r.albumEnded);
     EXPECT_NE(r.problem.find(c.says), std::string::npos) << r.problem;
@@ -298,7 +327,7 @@ TEST_F(ConvertScreenshotTest, BaseNameCannotLeaveTheGameFolder) {
                            "Sub\\..\\..\\Outside", ". .\\Outside", "...\\Outside"}) {
     SCOPED_TRACE(base);
     Settings(base, "1");
-    const ConversionResult r = ConvertScreenshot(FakeChoices{});
+    const Result r = Convert(FakeChoices{});
     EXPECT_EQ(r.kind, Kind::Failed);
     EXPECT_NE(r.problem.find("base name"), std::string::npos) << r.problem;
     EXPECT_NE(r.problem.find(base), std::string::npos) << r.problem;

@@ -23,20 +23,22 @@ inline void WriteFile(const std::filesystem::path& p, const std::string& bytes) 
 }
 
 // Made as prefix and a random number under the temporary directory, with the
-// folder current below it (the new folder itself when empty) as the current
-// directory for the object's life; removed with all it holds afterwards.
+// folder `inside` below it made too; removed with all it holds afterwards.
+// UTF-8 text of a path, on every system.
+inline std::string Utf8(const std::filesystem::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
 class ScratchFolder {
  public:
-  explicit ScratchFolder(const std::string& prefix, const std::filesystem::path& current = {}) {
+  explicit ScratchFolder(const std::string& prefix, const std::filesystem::path& inside = {}) {
     std::random_device rd;
     root_ = std::filesystem::temp_directory_path() / (prefix + std::to_string(rd()));
-    std::filesystem::create_directories(root_ / current);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(root_ / current);
+    std::filesystem::create_directories(root_ / inside);
   }
   ~ScratchFolder() {
     std::error_code ec;
-    std::filesystem::current_path(previous_, ec);
     std::filesystem::remove_all(root_, ec);
   }
   ScratchFolder(const ScratchFolder&) = delete;
@@ -45,7 +47,7 @@ class ScratchFolder {
   const std::filesystem::path& root() const { return root_; }
 
  private:
-  std::filesystem::path root_, previous_;
+  std::filesystem::path root_;
 };
 
 }  // namespace snaplore::pictures::testing

@@ -20,8 +20,12 @@ using testing::WriteFile;
 class ToolTest : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directories(dir_ / "Data Files" / "Textures"); }
+  // A path in the scratch folder, as the tool takes it.
+  std::string At(const std::string& name) const { return testing::Utf8(dir_ / name); }
+
   testing::ScratchFolder scratch_{"snaplore-tool-"};
   const fs::path dir_ = scratch_.root();
+  const settings::Game game{testing::Utf8(dir_), settings::SystemFileSystem()};
 };
 
 TEST_F(ToolTest, ResizeWritesTheOraclesBytes) {
@@ -29,7 +33,7 @@ TEST_F(ToolTest, ResizeWritesTheOraclesBytes) {
   for (Colour& c : src.pixels) c &= 0xFFFFFF;
   WriteFile(dir_ / "in.bmp", EncodeBmp(src));
   for (auto [w, h] : {std::pair{37, 23}, {512, 512}, {1, 1}, {300, 2}}) {
-    ASSERT_EQ(tool::ResizeCommand({"in.bmp", "out.bmp", std::to_string(w), std::to_string(h)}), 0);
+    ASSERT_EQ(tool::ResizeCommand(game, {At("in.bmp"), At("out.bmp"), std::to_string(w), std::to_string(h)}), 0);
     EXPECT_EQ(ReadFile(dir_ / "out.bmp"), EncodeBmp(oracle::Resize(src, w, h))) << w << "x" << h;
   }
 }
@@ -38,13 +42,13 @@ TEST_F(ToolTest, ResizeExitCodes) {
   WriteFile(dir_ / "in.bmp", EncodeBmp(testing::MakePattern(4, 4, testing::Pattern::Random, 1)));
   WriteFile(dir_ / "bad.bmp", "BMnonsense");
   const std::vector<std::pair<tool::Args, int>> cases = {
-      {{"in.bmp", "out.bmp", "0", "5"}, 2},   {{"in.bmp", "out.bmp", "5", "-1"}, 2},
-      {{"in.bmp", "out.bmp", "5x", "5"}, 2},  {{"in.bmp", "out.bmp", "5"}, 2},
-      {{"missing.bmp", "out.bmp", "5", "5"}, 1}, {{"bad.bmp", "out.bmp", "5", "5"}, 1},
-      {{"in.bmp", "out.bmp", "20000", "5"}, 1},  {{"in.bmp", "no such folder/out.bmp", "5", "5"}, 1},
+      {{At("in.bmp"), At("out.bmp"), "0", "5"}, 2},   {{At("in.bmp"), At("out.bmp"), "5", "-1"}, 2},
+      {{At("in.bmp"), At("out.bmp"), "5x", "5"}, 2},  {{At("in.bmp"), At("out.bmp"), "5"}, 2},
+      {{At("missing.bmp"), At("out.bmp"), "5", "5"}, 1}, {{At("bad.bmp"), At("out.bmp"), "5", "5"}, 1},
+      {{At("in.bmp"), At("out.bmp"), "20000", "5"}, 1},  {{At("in.bmp"), At("no such folder/out.bmp"), "5", "5"}, 1},
   };
   for (const auto& [args, code] : cases) {
-    EXPECT_EQ(tool::ResizeCommand(args), code) << args[0] << " " << args[2];
+    EXPECT_EQ(tool::ResizeCommand(game, args), code) << args[0] << " " << args[2];
   }
   EXPECT_FALSE(fs::exists(dir_ / "out.bmp"));
 }
@@ -52,15 +56,15 @@ TEST_F(ToolTest, ResizeExitCodes) {
 TEST_F(ToolTest, ConvertRunsOneConversion) {
   WriteFile(dir_ / "Morrowind.ini", "[General]\r\nScreen Shot Base Name=Shot\r\nScreen Shot Index=51\r\n");
   WriteFile(dir_ / "Shot 50.bmp", EncodeBmp(testing::MakePattern(40, 30, testing::Pattern::Random, 2)));
-  EXPECT_EQ(tool::ConvertCommand({"--album", "5"}), 2);
-  EXPECT_EQ(tool::ConvertCommand({"--size", "256"}), 2);
-  EXPECT_EQ(tool::ConvertCommand({"--frobnicate"}), 2);
+  EXPECT_EQ(tool::ConvertCommand(game, {"--album", "5"}), 2);
+  EXPECT_EQ(tool::ConvertCommand(game, {"--size", "256"}), 2);
+  EXPECT_EQ(tool::ConvertCommand(game, {"--frobnicate"}), 2);
   EXPECT_TRUE(fs::exists(dir_ / "Shot 50.bmp"));
-  EXPECT_EQ(tool::ConvertCommand({"--album", "3", "--size", "1024", "--loop"}), 0);
+  EXPECT_EQ(tool::ConvertCommand(game, {"--album", "3", "--size", "1024", "--loop"}), 0);
   EXPECT_FALSE(fs::exists(dir_ / "Shot 50.bmp"));
   EXPECT_TRUE(fs::exists(dir_ / "Data Files" / "Textures" / "kel_tx_photo_50.bmp"));
   EXPECT_TRUE(fs::exists(dir_ / "Data Files" / "BookArt" / "Photo 51.bmp"));
-  EXPECT_EQ(tool::ConvertCommand({}), 1);  // nothing left to convert
+  EXPECT_EQ(tool::ConvertCommand(game, {}), 1);  // nothing left to convert
 }
 
 }  // namespace

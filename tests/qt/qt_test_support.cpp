@@ -5,15 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "settings/file_io.h"
 #include "settings/settings_file.h"
 
 namespace qttest {
 
-GameFolder::GameFolder() : previous_(QDir::currentPath()) {
-  if (dir_.isValid()) QDir::setCurrent(dir_.path());
-}
+GameFolder::GameFolder()
+    : game_{dir_.path().toStdString(), snaplore::settings::SystemFileSystem()} {}
 
-GameFolder::~GameFolder() { QDir::setCurrent(previous_); }
+GameFolder::~GameFolder() = default;
 
 void GameFolder::Write(const QString& relative, const QByteArray& bytes) const {
   const QString full = dir_.filePath(relative);
@@ -32,7 +32,7 @@ bool GameFolder::Exists(const QString& relative) const {
 }
 
 std::string GameFolder::Value(std::string_view section, std::string_view key) const {
-  return snaplore::settings::ReadProfileString(dir_.filePath(QStringLiteral("Morrowind.ini")).toStdString(),
+  return snaplore::settings::ReadProfileString(snaplore::settings::SystemFileSystem(), dir_.filePath(QStringLiteral("Morrowind.ini")).toStdString(),
                                                section, key);
 }
 
@@ -65,7 +65,7 @@ bool FakeProcesses::ForEachName(const std::function<bool(std::string_view)>& vis
   return true;
 }
 
-snaplore::Status FakeStarter::Start(const std::string& path) {
+snaplore::Status FakeStarter::Start(const std::string& path, const std::string&) {
   started.push_back(path);
   return snaplore::Status::Ok();
 }

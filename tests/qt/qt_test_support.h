@@ -1,7 +1,7 @@
 #pragma once
-// Shared scaffolding of the window tests: a temporary game folder that is the
-// current directory, fakes of the process list and the program starter, and a
-// helper that answers the window's message boxes.
+// Shared scaffolding of the window tests: a temporary game folder with the game
+// value on it, fakes of the process list and the program starter, and a helper
+// that answers the window's message boxes.
 #include <QDir>
 #include <QMessageBox>
 #include <QObject>
@@ -17,10 +17,11 @@
 
 #include "app/platform/process_list.h"
 #include "app/platform/program_start.h"
+#include "settings/game.h"
 
 namespace qttest {
 
-// A fresh folder, made the current directory for the object's life.
+// A fresh folder, removed at the end of the object's life, and the game on it.
 class GameFolder {
  public:
   GameFolder();
@@ -30,6 +31,8 @@ class GameFolder {
 
   bool valid() const { return dir_.isValid(); }
   QString path() const { return dir_.path(); }
+  // The game on this folder, as the program's main makes it.
+  const snaplore::settings::Game& game() const { return game_; }
   // A file under the folder ("/" separators), with its folders.
   void Write(const QString& relative, const QByteArray& bytes) const;
   QByteArray Read(const QString& relative) const;
@@ -46,8 +49,8 @@ class GameFolder {
   void Command(const QByteArray& line) const;
 
  private:
-  QString previous_;
   QTemporaryDir dir_;
+  snaplore::settings::Game game_;
 };
 
 class FakeProcesses : public snaplore::platform::ProcessList {
@@ -61,7 +64,7 @@ class FakeProcesses : public snaplore::platform::ProcessList {
 class FakeStarter : public snaplore::platform::ProgramStarter {
  public:
   std::vector<std::string> started;
-  snaplore::Status Start(const std::string& path) override;
+  snaplore::Status Start(const std::string& path, const std::string& folder) override;
 };
 
 // The system's process list, except that a process of the game's name counts

@@ -86,7 +86,10 @@ class DisplayTest : public QObject {
     folder_->WriteIni("[Snaplore]\r\nAlbum1Index=7\r\n");
     qttest::FakeProcesses processes;
     qttest::FakeStarter starter;
-    MainWindow window(processes, starter);
+    MainWindow window;
+    snaplore::app::WindowLogic logic(folder_->game(), window, processes, starter);
+    window.Attach(logic);
+    window.Load();
     window.Timer1().stop();
     window.ShowCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -73,7 +73,10 @@ class SessionTest : public QObject {
     const auto system = snaplore::platform::MakeSystemProcessList();
     qttest::OwnGameOnly processes(*system, folder_->path());
     const auto starter = snaplore::platform::MakeSystemProgramStarter();
-    MainWindow window(processes, *starter);
+    MainWindow window;
+    snaplore::app::WindowLogic logic(folder_->game(), window, processes, *starter);
+    window.Attach(logic);
+    window.Load();
     window.Timer1().stop();
     window.ShowCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

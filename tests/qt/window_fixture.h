@@ -17,8 +17,9 @@ class WindowFixture : public QObject {
   FakeProcesses processes_;
   FakeStarter starter_;
   std::unique_ptr<snaplore::qtapp::MainWindow> window_;
+  std::unique_ptr<snaplore::app::WindowLogic> logic_;
 
-  // For init(): a new game folder, made current, and fakes that saw nothing yet.
+  // For init(): a new game folder and fakes that saw nothing yet.
   // Whether the folder could be made.
   bool Fresh() {
     folder_ = std::make_unique<GameFolder>();
@@ -26,9 +27,10 @@ class WindowFixture : public QObject {
     starter_ = {};
     return folder_->valid();
   }
-  // For cleanup(): the window, then its folder.
+  // For cleanup(): the window, its logic, then its folder.
   void Close() {
     window_.reset();
+    logic_.reset();
     folder_.reset();
   }
 
@@ -36,7 +38,12 @@ class WindowFixture : public QObject {
   // first when ini is not empty.
   snaplore::qtapp::MainWindow& Make(const QByteArray& ini = {}) {
     if (!ini.isEmpty()) folder_->WriteIni(ini);
-    window_ = std::make_unique<snaplore::qtapp::MainWindow>(processes_, starter_);
+    window_.reset();
+    window_ = std::make_unique<snaplore::qtapp::MainWindow>();
+    logic_ = std::make_unique<snaplore::app::WindowLogic>(folder_->game(), *window_, processes_,
+                                                          starter_);
+    window_->Attach(*logic_);
+    window_->Load();
     return *window_;
   }
   // Morrowind.ini written (an empty one too), then the window shown in the

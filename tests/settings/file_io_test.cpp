@@ -198,7 +198,7 @@ TEST_F(CrashSafeWrite, ACrashAtAnyStepLeavesTheOldOrTheNewFileAndTheNextWriteCle
     const std::string now = ReadBytes(folder_.path() / "Morrowind.ini");
     EXPECT_TRUE(now == original_ || now == updated_) << "a partial file after a crash";
     // The program starts again and writes: the leftover temporary file goes.
-    ASSERT_TRUE(WriteProfileString(file_, "General", "Screen Shot Index", "28").ok);
+    ASSERT_TRUE(WriteProfileString(SystemFileSystem(), file_, "General", "Screen Shot Index", "28").ok);
     EXPECT_TRUE(ReadBytes(folder_.path() / "Morrowind.ini") == updated_);
     EXPECT_EQ(Listing(folder_), std::vector<std::string>{"Morrowind.ini"});
   }
@@ -277,13 +277,13 @@ TEST_F(CrashSafeWrite, AReadOnlyFileIsNotReplaced) {
   std::filesystem::permissions(path, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
                                          std::filesystem::perms::others_write,
                                std::filesystem::perm_options::remove);
-  const auto status = WriteProfileString(file_, "General", "Screen Shot Index", "28");
+  const auto status = WriteProfileString(SystemFileSystem(), file_, "General", "Screen Shot Index", "28");
   EXPECT_FALSE(status.ok);
   EXPECT_NE(status.message.find("read-only"), std::string::npos) << status.message;
   EXPECT_TRUE(ReadBytes(path) == original_);
   EXPECT_EQ(Listing(folder_), std::vector<std::string>{"Morrowind.ini"});
   // Reads go on as before.
-  EXPECT_EQ(ReadProfileString(file_, "General", "Screen Shot Base Name"), "ScreenShot");
+  EXPECT_EQ(ReadProfileString(SystemFileSystem(), file_, "General", "Screen Shot Base Name"), "ScreenShot");
 }
 
 TEST(FileLayer, AWriteKeepsTheFilesPermissions) {
@@ -294,7 +294,7 @@ TEST(FileLayer, AWriteKeepsTheFilesPermissions) {
   const auto path = folder.path() / "Morrowind.ini";
   WriteBytes(path, "[s]\r\nk=1\r\n");
   std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  ASSERT_TRUE(WriteProfileString(folder.Path("\\Morrowind.ini"), "s", "k", "2").ok);
+  ASSERT_TRUE(WriteProfileString(SystemFileSystem(), folder.Path("\\Morrowind.ini"), "s", "k", "2").ok);
   EXPECT_EQ(std::filesystem::status(path).permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 #endif
@@ -309,7 +309,7 @@ TEST(FileLayer, ASettingsFileThatIsALinkStaysALink) {
   std::filesystem::create_directories(folder.path() / "game");
   WriteBytes(folder.path() / "profiles" / "Morrowind.ini", "[s]\r\nk=1\r\n");
   std::filesystem::create_symlink("../profiles/Morrowind.ini", folder.path() / "game" / "Morrowind.ini");
-  ASSERT_TRUE(WriteProfileString(folder.Path("\\game\\Morrowind.ini"), "s", "k", "2").ok);
+  ASSERT_TRUE(WriteProfileString(SystemFileSystem(), folder.Path("\\game\\Morrowind.ini"), "s", "k", "2").ok);
   EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "game" / "Morrowind.ini"));
   EXPECT_EQ(ReadBytes(folder.path() / "profiles" / "Morrowind.ini"), "[s]\r\nk=2\r\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "profiles"),
@@ -320,10 +320,10 @@ TEST(FileLayer, ASettingsFileThatIsALinkStaysALink) {
 TEST(FileLayer, AFileThatCannotBeReadIsNotReplaced) {
   TempFolder folder;
   std::filesystem::create_directory(folder.path() / "Morrowind.ini");
-  const auto status = WriteProfileString(folder.Path("\\Morrowind.ini"), "s", "k", "1");
+  const auto status = WriteProfileString(SystemFileSystem(), folder.Path("\\Morrowind.ini"), "s", "k", "1");
   EXPECT_FALSE(status.ok);
   EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "Morrowind.ini"));
-  EXPECT_EQ(ReadProfileInt(folder.Path("\\Morrowind.ini"), "s", "k", 5), 5);
+  EXPECT_EQ(ReadProfileInt(SystemFileSystem(), folder.Path("\\Morrowind.ini"), "s", "k", 5), 5);
 }
 
 TEST(FileLayer, MessagesNameTheFileAndTheReason) {
@@ -409,7 +409,7 @@ TEST(WindowsAttributes, AHiddenSettingsFileStaysHidden) {
   const auto path = folder.path() / "Morrowind.ini";
   WriteBytes(path, "[s]\r\nk=1\r\n");
   ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
-  ASSERT_TRUE(WriteProfileString(folder.Path("\\Morrowind.ini"), "s", "k", "2").ok);
+  ASSERT_TRUE(WriteProfileString(SystemFileSystem(), folder.Path("\\Morrowind.ini"), "s", "k", "2").ok);
   const DWORD a = ::GetFileAttributesW(path.c_str());
   EXPECT_TRUE(a & FILE_ATTRIBUTE_HIDDEN);
   EXPECT_FALSE(a & FILE_ATTRIBUTE_READONLY);

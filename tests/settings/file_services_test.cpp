@@ -30,55 +30,55 @@ std::vector<std::string> Names(const std::filesystem::path& folder) {
 class FileServices : public ::testing::Test {
  protected:
   TempFolder game_{"snaplore-files"};
-  std::string Path(std::string_view relative) const { return game_.Path(relative); }
+  const Game game{game_.str(), SystemFileSystem()};
 };
 
 TEST_F(FileServices, FileExistsIsTrueForFilesOnly) {
   std::filesystem::create_directories(game_.path() / "Data Files");
   WriteBytes(game_.path() / "Morrowind.exe", "MZ");
-  EXPECT_TRUE(FileExists(Path("\\Morrowind.exe")));
-  EXPECT_FALSE(FileExists(Path("\\Data Files")));
-  EXPECT_FALSE(FileExists(Path("\\Missing.exe")));
-  EXPECT_FALSE(FileExists(Path("\\Missing\\Morrowind.exe")));
-  EXPECT_TRUE(FolderExists(Path("\\Data Files")));
-  EXPECT_FALSE(FolderExists(Path("\\Morrowind.exe")));
-  EXPECT_FALSE(FolderExists(Path("\\Missing")));
+  EXPECT_TRUE(FileExists(game, "\\Morrowind.exe"));
+  EXPECT_FALSE(FileExists(game, "\\Data Files"));
+  EXPECT_FALSE(FileExists(game, "\\Missing.exe"));
+  EXPECT_FALSE(FileExists(game, "\\Missing\\Morrowind.exe"));
+  EXPECT_TRUE(FolderExists(game, "\\Data Files"));
+  EXPECT_FALSE(FolderExists(game, "\\Morrowind.exe"));
+  EXPECT_FALSE(FolderExists(game, "\\Missing"));
 }
 
 TEST_F(FileServices, NamesMatchWithoutRegardToCase) {
   std::filesystem::create_directories(game_.path() / "Screenshots");
   std::filesystem::create_directories(game_.path() / "Data Files" / "Textures");
   WriteBytes(game_.path() / "Data Files" / "Tribunal.esm", "TES3");
-  EXPECT_TRUE(FolderExists(Path("\\ScreenShots")));
-  EXPECT_TRUE(FolderExists(Path("\\Screenshots")));
-  EXPECT_TRUE(FolderExists(Path("\\SCREENSHOTS")));
-  EXPECT_TRUE(FileExists(Path("\\data files\\TRIBUNAL.ESM")));
-  EXPECT_TRUE(FolderExists(Path("\\DATA FILES\\textures")));
+  EXPECT_TRUE(FolderExists(game, "\\ScreenShots"));
+  EXPECT_TRUE(FolderExists(game, "\\Screenshots"));
+  EXPECT_TRUE(FolderExists(game, "\\SCREENSHOTS"));
+  EXPECT_TRUE(FileExists(game, "\\data files\\TRIBUNAL.ESM"));
+  EXPECT_TRUE(FolderExists(game, "\\DATA FILES\\textures"));
   // Making a folder that exists under another spelling makes no second one.
-  ASSERT_TRUE(MakeFolder(Path("\\ScreenShots")).ok);
+  ASSERT_TRUE(MakeFolder(game, "\\ScreenShots").ok);
   EXPECT_EQ(Names(game_.path()), (std::vector<std::string>{"Data Files", "Screenshots"}));
 }
 
 TEST_F(FileServices, NewNamesTakeTheSpellingAskedFor) {
   std::filesystem::create_directories(game_.path() / "data files");
-  ASSERT_TRUE(MakeFolder(Path("\\Screenshots")).ok);
-  ASSERT_TRUE(MakeFolder(Path("\\Data Files\\BookArt")).ok);
-  ASSERT_TRUE(WriteFileReplacing(Path("\\DATA FILES\\BookArt\\Photo 1.bmp"), "BM").ok);
+  ASSERT_TRUE(MakeFolder(game, "\\Screenshots").ok);
+  ASSERT_TRUE(MakeFolder(game, "\\Data Files\\BookArt").ok);
+  ASSERT_TRUE(WriteFileReplacing(game, "\\DATA FILES\\BookArt\\Photo 1.bmp", "BM").ok);
   EXPECT_EQ(Names(game_.path()), (std::vector<std::string>{"Screenshots", "data files"}));
   EXPECT_EQ(Names(game_.path() / "data files"), std::vector<std::string>{"BookArt"});
   EXPECT_EQ(Names(game_.path() / "data files" / "BookArt"), std::vector<std::string>{"Photo 1.bmp"});
 }
 
 TEST_F(FileServices, MakeFolder) {
-  ASSERT_TRUE(MakeFolder(Path("\\Screenshots")).ok);
-  EXPECT_TRUE(FolderExists(Path("\\Screenshots")));
-  EXPECT_TRUE(MakeFolder(Path("\\Screenshots")).ok) << "an existing folder is fine";
+  ASSERT_TRUE(MakeFolder(game, "\\Screenshots").ok);
+  EXPECT_TRUE(FolderExists(game, "\\Screenshots"));
+  EXPECT_TRUE(MakeFolder(game, "\\Screenshots").ok) << "an existing folder is fine";
   WriteBytes(game_.path() / "Plain", "x");
-  EXPECT_FALSE(MakeFolder(Path("\\Plain")).ok) << "a file stands in the way";
-  const auto orphan = MakeFolder(Path("\\Missing\\Child"));
+  EXPECT_FALSE(MakeFolder(game, "\\Plain").ok) << "a file stands in the way";
+  const auto orphan = MakeFolder(game, "\\Missing\\Child");
   EXPECT_FALSE(orphan.ok) << "the parent must exist";
   EXPECT_NE(orphan.message.find("parent folder does not exist"), std::string::npos) << orphan.message;
-  EXPECT_FALSE(FolderExists(Path("\\Missing")));
+  EXPECT_FALSE(FolderExists(game, "\\Missing"));
 }
 
 TEST_F(FileServices, CopyReplacesTheDestination) {
@@ -89,29 +89,29 @@ TEST_F(FileServices, CopyReplacesTheDestination) {
   for (std::size_t i = 0; i < blankBytes.size(); ++i) blankBytes[i] = static_cast<char>(i * 7);
   WriteBytes(blank, blankBytes);
   WriteBytes(picture, std::string(200000, 'p'));
-  ASSERT_TRUE(CopyFileReplacing(Path("\\Data Files\\Textures\\kel_tx_photo_orig.bmp"),
-                                Path("\\Data Files\\Textures\\kel_tx_photo_7.bmp")).ok);
+  ASSERT_TRUE(CopyFileReplacing(game, "\\Data Files\\Textures\\kel_tx_photo_orig.bmp",
+                                "\\Data Files\\Textures\\kel_tx_photo_7.bmp").ok);
   EXPECT_TRUE(ReadBytes(picture) == blankBytes) << "the old, longer content is gone";
   // A missing destination is created.
-  ASSERT_TRUE(CopyFileReplacing(Path("\\Data Files\\Textures\\kel_tx_photo_orig.bmp"),
-                                Path("\\Data Files\\Textures\\kel_tx_photo_8.bmp")).ok);
+  ASSERT_TRUE(CopyFileReplacing(game, "\\Data Files\\Textures\\kel_tx_photo_orig.bmp",
+                                "\\Data Files\\Textures\\kel_tx_photo_8.bmp").ok);
   EXPECT_TRUE(ReadBytes(game_.path() / "Data Files" / "Textures" / "kel_tx_photo_8.bmp") == blankBytes);
   // The destination found under another spelling is the one replaced.
-  ASSERT_TRUE(CopyFileReplacing(Path("\\Data Files\\Textures\\kel_tx_photo_orig.bmp"),
-                                Path("\\DATA FILES\\textures\\KEL_TX_PHOTO_7.BMP")).ok);
+  ASSERT_TRUE(CopyFileReplacing(game, "\\Data Files\\Textures\\kel_tx_photo_orig.bmp",
+                                "\\DATA FILES\\textures\\KEL_TX_PHOTO_7.BMP").ok);
   EXPECT_EQ(Names(game_.path() / "Data Files" / "Textures"),
             (std::vector<std::string>{"kel_tx_photo_7.bmp", "kel_tx_photo_8.bmp", "kel_tx_photo_orig.bmp"}));
 }
 
 TEST_F(FileServices, AFailedCopyLeavesTheDestinationAsItWas) {
   WriteBytes(game_.path() / "old.bmp", "old");
-  EXPECT_FALSE(CopyFileReplacing(Path("\\missing.bmp"), Path("\\old.bmp")).ok);
+  EXPECT_FALSE(CopyFileReplacing(game, "\\missing.bmp", "\\old.bmp").ok);
   EXPECT_EQ(ReadBytes(game_.path() / "old.bmp"), "old");
   std::filesystem::create_directories(game_.path() / "folder");
-  EXPECT_FALSE(CopyFileReplacing(Path("\\folder"), Path("\\old.bmp")).ok);
+  EXPECT_FALSE(CopyFileReplacing(game, "\\folder", "\\old.bmp").ok);
   EXPECT_EQ(ReadBytes(game_.path() / "old.bmp"), "old");
   WriteBytes(game_.path() / "new.bmp", "new");
-  const auto nowhere = CopyFileReplacing(Path("\\new.bmp"), Path("\\missing folder\\old.bmp"));
+  const auto nowhere = CopyFileReplacing(game, "\\new.bmp", "\\missing folder\\old.bmp");
   EXPECT_FALSE(nowhere.ok);
   EXPECT_NE(nowhere.message.find("its folder does not exist"), std::string::npos) << nowhere.message;
   EXPECT_EQ(Names(game_.path()), (std::vector<std::string>{"folder", "new.bmp", "old.bmp"}));
@@ -119,28 +119,28 @@ TEST_F(FileServices, AFailedCopyLeavesTheDestinationAsItWas) {
 
 TEST_F(FileServices, RemoveFile) {
   WriteBytes(game_.path() / "ScreenShot 3.bmp", "BM");
-  ASSERT_TRUE(RemoveFile(Path("\\screenshot 3.BMP")).ok);
-  EXPECT_FALSE(FileExists(Path("\\ScreenShot 3.bmp")));
-  const auto missing = RemoveFile(Path("\\ScreenShot 3.bmp"));
+  ASSERT_TRUE(RemoveFile(game, "\\screenshot 3.BMP").ok);
+  EXPECT_FALSE(FileExists(game, "\\ScreenShot 3.bmp"));
+  const auto missing = RemoveFile(game, "\\ScreenShot 3.bmp");
   EXPECT_FALSE(missing.ok);
   EXPECT_NE(missing.message.find("ScreenShot 3.bmp"), std::string::npos) << missing.message;
   std::filesystem::create_directories(game_.path() / "Screenshots");
-  EXPECT_FALSE(RemoveFile(Path("\\Screenshots")).ok);
-  EXPECT_TRUE(FolderExists(Path("\\Screenshots")));
+  EXPECT_FALSE(RemoveFile(game, "\\Screenshots").ok);
+  EXPECT_TRUE(FolderExists(game, "\\Screenshots"));
 }
 
 TEST_F(FileServices, WholeFilesRoundTripByteForByte) {
   std::string bytes;
   for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
   bytes += std::string("\r\n\0\r", 4);
-  ASSERT_TRUE(WriteFileReplacing(Path("\\bytes.bin"), bytes).ok);
+  ASSERT_TRUE(WriteFileReplacing(game, "\\bytes.bin", bytes).ok);
   std::string back = "junk";
-  ASSERT_TRUE(ReadWholeFile(Path("\\BYTES.BIN"), back).ok);
+  ASSERT_TRUE(ReadWholeFile(game, "\\BYTES.BIN", back).ok);
   EXPECT_TRUE(back == bytes);
-  ASSERT_TRUE(WriteFileReplacing(Path("\\bytes.bin"), "").ok);
-  ASSERT_TRUE(ReadWholeFile(Path("\\bytes.bin"), back).ok);
+  ASSERT_TRUE(WriteFileReplacing(game, "\\bytes.bin", "").ok);
+  ASSERT_TRUE(ReadWholeFile(game, "\\bytes.bin", back).ok);
   EXPECT_EQ(back, "");
-  EXPECT_FALSE(ReadWholeFile(Path("\\missing.bin"), back).ok);
+  EXPECT_FALSE(ReadWholeFile(game, "\\missing.bin", back).ok);
   EXPECT_EQ(Names(game_.path()), std::vector<std::string>{"bytes.bin"});
 }
 

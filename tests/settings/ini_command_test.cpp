@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "commands.h"
+#include "settings/file_io.h"
 #include "test_support.h"
 
 namespace {
@@ -21,7 +22,9 @@ struct ToolRun {
 ToolRun Ini(const Args& args) {
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  const int code = IniCommand(args);
+  // The ini command works on the file it is given, not on the game's.
+  const snaplore::settings::Game game{"", snaplore::settings::SystemFileSystem()};
+  const int code = IniCommand(game, args);
   ToolRun r{code, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
   return r;
 }

@@ -225,9 +225,9 @@ TEST(IntRead, MissingSectionAndFileGiveTheDefault) {
 TEST(MissingFile, ReadsAsDefaults) {
   TempFolder folder;
   const std::string missing = folder.Path("\\Morrowind.ini");
-  EXPECT_EQ(snaplore::settings::ReadProfileString(missing, "General", "Screen Shot Base Name"), "");
-  EXPECT_EQ(snaplore::settings::ReadProfileInt(missing, "General", "Screen Shot Index", 11), 11);
-  EXPECT_EQ(snaplore::settings::ReadProfileInt(missing, "Snaplore", "EverRun", 0), 0);
+  EXPECT_EQ(snaplore::settings::ReadProfileString(snaplore::settings::SystemFileSystem(), missing, "General", "Screen Shot Base Name"), "");
+  EXPECT_EQ(snaplore::settings::ReadProfileInt(snaplore::settings::SystemFileSystem(), missing, "General", "Screen Shot Index", 11), 11);
+  EXPECT_EQ(snaplore::settings::ReadProfileInt(snaplore::settings::SystemFileSystem(), missing, "Snaplore", "EverRun", 0), 0);
 #ifdef _WIN32
   EXPECT_EQ(Platform::GetString(missing, "General", "Screen Shot Base Name"), "");
   EXPECT_EQ(Platform::GetInt(missing, "General", "Screen Shot Index", 11), 11);

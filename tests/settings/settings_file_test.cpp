@@ -1,6 +1,6 @@
 // The game's settings file in the game folder: Snaplore's keys written into a
 // realistic Morrowind.ini change only their own line, or add one line or one
-// section; the game folder is the current directory, asked afresh.
+// section; every path is built from the game value's folder.
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -15,7 +15,7 @@
 
 #include "settings/album_numbering.h"
 #include "settings/file_services.h"
-#include "settings/game_folder.h"
+#include "settings/game.h"
 #include "settings/profile.h"
 #include "settings/settings_file.h"
 #include "test_support.h"
@@ -75,7 +75,7 @@ void CheckKeyWrite(const std::string& original, const KeyWrite& w, bool checkLin
   TempFolder folder;
   WriteBytes(folder.path() / "Morrowind.ini", original);
   const std::string file = folder.Path("\\Morrowind.ini");
-  ASSERT_TRUE(WriteProfileString(file, w.section, w.key, w.value).ok);
+  ASSERT_TRUE(WriteProfileString(SystemFileSystem(), file, w.section, w.key, w.value).ok);
   const std::string after = ReadBytes(folder.path() / "Morrowind.ini");
   std::string changed;
   const Edit edit = Classify(original, after, changed);
@@ -87,7 +87,7 @@ void CheckKeyWrite(const std::string& original, const KeyWrite& w, bool checkLin
                 edit == Edit::SameFile)
         << Show(changed);
   }
-  EXPECT_EQ(ReadProfileString(file, w.section, w.key), w.value);
+  EXPECT_EQ(ReadProfileString(SystemFileSystem(), file, w.section, w.key), w.value);
 #ifdef _WIN32
   // The game reads the file with the platform's functions.
   char buffer[256] = {};
@@ -128,18 +128,18 @@ TEST(SettingsFile, FirstRunValuesGoIntoTheirSectionsOnly) {
   const std::string original = FixtureBytes();
   WriteBytes(folder.path() / "Morrowind.ini", original);
   const std::string file = folder.Path("\\Morrowind.ini");
-  ASSERT_TRUE(WriteProfileString(file, kGeneral, kScreenShotEnable, "1").ok);
-  ASSERT_TRUE(WriteProfileString(file, kGeneral, kScreenShotIndex, "0").ok);
+  ASSERT_TRUE(WriteProfileString(SystemFileSystem(), file, kGeneral, kScreenShotEnable, "1").ok);
+  ASSERT_TRUE(WriteProfileString(SystemFileSystem(), file, kGeneral, kScreenShotIndex, "0").ok);
   for (int album = 1; album <= kAlbumCount; ++album) {
-    ASSERT_TRUE(WriteProfileString(file, kSnaplore, AlbumKey(album), "0").ok);
+    ASSERT_TRUE(WriteProfileString(SystemFileSystem(), file, kSnaplore, AlbumKey(album), "0").ok);
   }
-  ASSERT_TRUE(WriteProfileString(file, kSnaplore, kEverRun, "1").ok);
+  ASSERT_TRUE(WriteProfileString(SystemFileSystem(), file, kSnaplore, kEverRun, "1").ok);
   std::string expected = original;
   const std::string enable = "Screen Shot Enable=0\r\n";
   expected.replace(expected.find(enable), enable.size(), "Screen Shot Enable=1\r\n");
   expected += "[Snaplore]\r\nAlbum1Index=0\r\nAlbum2Index=0\r\nAlbum3Index=0\r\nAlbum4Index=0\r\nEverRun=1\r\n";
   EXPECT_TRUE(ReadBytes(folder.path() / "Morrowind.ini") == expected);
-  EXPECT_EQ(ReadProfileInt(file, kSnaplore, kEverRun, 0), 1);
+  EXPECT_EQ(ReadProfileInt(SystemFileSystem(), file, kSnaplore, kEverRun, 0), 1);
 }
 
 TEST(SettingsFile, TheFixtureLooksLikeTheGamesFile) {
@@ -156,83 +156,80 @@ TEST(SettingsFile, TheFixtureLooksLikeTheGamesFile) {
   EXPECT_EQ(profile::GetString(f, kGeneral, kScreenShotBaseName), "ScreenShot");
 }
 
-// A test that runs in a game folder of its own and returns to where it was.
+// A test with a game folder of its own.
 class InGameFolder : public ::testing::Test {
  protected:
   explicit InGameFolder(std::string_view leaf = "snaplore-game") : folder_(leaf) {}
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_.path());
-  }
-  void TearDown() override { std::filesystem::current_path(previous_); }
 
   TempFolder folder_;
-  std::filesystem::path previous_;
+  Game game_{folder_.str(), SystemFileSystem()};
 };
 
-TEST_F(InGameFolder, TheGameFolderIsTheCurrentDirectory) {
-  EXPECT_TRUE(std::filesystem::equivalent(snaplore::settings::testing::FromUtf8(GameFolder()), folder_.path()));
-  const std::string folder = GameFolder();
+TEST(StartFolder, IsTheCurrentDirectoryWithoutATrailingSeparator) {
+  const std::string folder = StartFolder();
+  EXPECT_TRUE(std::filesystem::equivalent(FromUtf8(folder), std::filesystem::current_path()));
   EXPECT_TRUE(folder.back() != '\\' && folder.back() != '/') << folder;
-  EXPECT_EQ(GamePath("\\Morrowind.ini"), folder + "\\Morrowind.ini");
-  EXPECT_EQ(SettingsFilePath(), folder + "\\Morrowind.ini");
-  // Asked afresh: a change of directory shows at once.
-  std::filesystem::create_directory(folder_.path() / "Other");
-  std::filesystem::current_path(folder_.path() / "Other");
-  EXPECT_EQ(GameFolder(), folder + (folder.find('\\') != std::string::npos ? "\\Other" : "/Other"));
+}
+
+TEST_F(InGameFolder, EveryPathIsTheFolderFollowedByTheRelativePath) {
+  const std::string folder = folder_.str();
+  EXPECT_EQ(game_.Path("\\Morrowind.ini"), folder + "\\Morrowind.ini");
+  EXPECT_EQ(SettingsFilePath(game_), folder + "\\Morrowind.ini");
+  // Two games side by side: each keeps to its own folder.
+  TempFolder other("snaplore-other");
+  const Game second{other.str(), SystemFileSystem()};
+  ASSERT_TRUE(PutString(second, kGeneral, kScreenShotIndex, "4").ok);
+  EXPECT_EQ(GetInt(game_, kGeneral, kScreenShotIndex, 0), 0);
+  EXPECT_EQ(GetInt(second, kGeneral, kScreenShotIndex, 0), 4);
 }
 
 TEST_F(InGameFolder, AGameFolderThatIsGoneReadsAsDefaultsAndTakesNoWrites) {
-#ifdef _WIN32
-  GTEST_SKIP() << "Windows keeps a current directory from being removed";
-#else
   WriteBytes(folder_.path() / "Morrowind.ini", "[General]\r\nScreen Shot Index=3\r\n");
   std::filesystem::create_directory(folder_.path() / "Gone");
-  std::filesystem::current_path(folder_.path() / "Gone");
+  const Game gone{folder_.Path("\\Gone"), SystemFileSystem()};
   std::filesystem::remove(folder_.path() / "Gone");
-  EXPECT_EQ(GetInt(kGeneral, kScreenShotIndex, 0), 0);
-  EXPECT_FALSE(PutString(kGeneral, kScreenShotIndex, "4").ok);
+  EXPECT_EQ(GetInt(gone, kGeneral, kScreenShotIndex, 0), 0);
+  EXPECT_FALSE(PutString(gone, kGeneral, kScreenShotIndex, "4").ok);
   EXPECT_EQ(ReadBytes(folder_.path() / "Morrowind.ini"), "[General]\r\nScreen Shot Index=3\r\n");
-#endif
 }
 
 TEST_F(InGameFolder, WithoutASettingsFileEverythingReadsAsItsDefault) {
-  EXPECT_EQ(GetInt(kSnaplore, AlbumKey(1), 0), 0);
-  EXPECT_EQ(GetInt(kSnaplore, kEverRun, 0), 0);
-  EXPECT_EQ(GetInt(kGeneral, kScreenShotIndex, 7), 7);
-  EXPECT_EQ(GetString(kGeneral, kScreenShotBaseName), "");
-  EXPECT_FALSE(FileExists(SettingsFilePath()));
+  EXPECT_EQ(GetInt(game_, kSnaplore, AlbumKey(1), 0), 0);
+  EXPECT_EQ(GetInt(game_, kSnaplore, kEverRun, 0), 0);
+  EXPECT_EQ(GetInt(game_, kGeneral, kScreenShotIndex, 7), 7);
+  EXPECT_EQ(GetString(game_, kGeneral, kScreenShotBaseName), "");
+  EXPECT_FALSE(FileExists(game_, kSettingsFile));
   // The first write makes the file, in the game's line endings.
-  ASSERT_TRUE(PutString(kGeneral, kScreenShotEnable, "1").ok);
-  ASSERT_TRUE(PutString(kSnaplore, kEverRun, "1").ok);
+  ASSERT_TRUE(PutString(game_, kGeneral, kScreenShotEnable, "1").ok);
+  ASSERT_TRUE(PutString(game_, kSnaplore, kEverRun, "1").ok);
   EXPECT_EQ(Show(ReadBytes(folder_.path() / "Morrowind.ini")),
             Show("[General]\r\nScreen Shot Enable=1\r\n[Snaplore]\r\nEverRun=1\r\n"));
 }
 
 TEST_F(InGameFolder, NothingIsCached) {
   WriteBytes(folder_.path() / "Morrowind.ini", "[General]\r\nScreen Shot Index=3\r\n");
-  EXPECT_EQ(GetInt(kGeneral, kScreenShotIndex, 0), 3);
+  EXPECT_EQ(GetInt(game_, kGeneral, kScreenShotIndex, 0), 3);
   // The game raises the index behind Snaplore's back.
   WriteBytes(folder_.path() / "Morrowind.ini", "[General]\r\nScreen Shot Index=4\r\nScreen Shot Base Name=Shot\r\n");
-  EXPECT_EQ(GetInt(kGeneral, kScreenShotIndex, 0), 4);
-  EXPECT_EQ(GetString(kGeneral, kScreenShotBaseName), "Shot");
+  EXPECT_EQ(GetInt(game_, kGeneral, kScreenShotIndex, 0), 4);
+  EXPECT_EQ(GetString(game_, kGeneral, kScreenShotBaseName), "Shot");
   // A write works on the file as it is now, and keeps the game's change.
   WriteBytes(folder_.path() / "Morrowind.ini", "[General]\r\nScreen Shot Index=5\r\nScreen Shot Base Name=Shot\r\n");
-  ASSERT_TRUE(PutString(kSnaplore, AlbumKey(2), "4").ok);
-  EXPECT_EQ(GetInt(kGeneral, kScreenShotIndex, 0), 5);
-  EXPECT_EQ(GetInt(kSnaplore, AlbumKey(2), 0), 4);
+  ASSERT_TRUE(PutString(game_, kSnaplore, AlbumKey(2), "4").ok);
+  EXPECT_EQ(GetInt(game_, kGeneral, kScreenShotIndex, 0), 5);
+  EXPECT_EQ(GetInt(game_, kSnaplore, AlbumKey(2), 0), 4);
 }
 
 TEST_F(InGameFolder, AValueOfMoreThan255CharactersReadsCut) {
   WriteBytes(folder_.path() / "Morrowind.ini", "[General]\r\nScreen Shot Base Name=" + std::string(300, 'b') + "\r\n");
-  EXPECT_EQ(GetString(kGeneral, kScreenShotBaseName), std::string(255, 'b'));
+  EXPECT_EQ(GetString(game_, kGeneral, kScreenShotBaseName), std::string(255, 'b'));
 }
 
 TEST_F(InGameFolder, ASettingsFileSpelledInSmallLettersIsTheSettingsFile) {
   WriteBytes(folder_.path() / "morrowind.ini", "[General]\r\nScreen Shot Index=9\r\n");
-  EXPECT_EQ(GetInt(kGeneral, kScreenShotIndex, 0), 9);
-  ASSERT_TRUE(PutString(kGeneral, kScreenShotIndex, "10").ok);
-  EXPECT_EQ(GetInt(kGeneral, kScreenShotIndex, 0), 10);
+  EXPECT_EQ(GetInt(game_, kGeneral, kScreenShotIndex, 0), 9);
+  ASSERT_TRUE(PutString(game_, kGeneral, kScreenShotIndex, "10").ok);
+  EXPECT_EQ(GetInt(game_, kGeneral, kScreenShotIndex, 0), 10);
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder_.path())) {
     names.push_back(snaplore::settings::testing::Utf8(e.path().filename()));
@@ -246,18 +243,18 @@ class InNonAsciiGameFolder : public InGameFolder {
 };
 
 TEST_F(InNonAsciiGameFolder, PathsAreUtf8AndWork) {
-  const std::string folder = GameFolder();
+  const std::string folder = game_.folder;
   EXPECT_NE(folder.find("Morrowind \xC3\x84\xC3\xA9\xE2\x80\x93\xD0\x96"), std::string::npos) << folder;
-  ASSERT_TRUE(PutString(kGeneral, kScreenShotBaseName, "Shot").ok);
-  EXPECT_TRUE(FileExists(SettingsFilePath()));
+  ASSERT_TRUE(PutString(game_, kGeneral, kScreenShotBaseName, "Shot").ok);
+  EXPECT_TRUE(FileExists(game_, kSettingsFile));
   EXPECT_TRUE(std::filesystem::exists(folder_.path() / "Morrowind.ini"));
-  EXPECT_EQ(GetString(kGeneral, kScreenShotBaseName), "Shot");
-  ASSERT_TRUE(MakeFolder(GamePath(kArchiveFolderCreated)).ok);
-  EXPECT_TRUE(FolderExists(GamePath(kArchiveFolderTested)));
-  ASSERT_TRUE(CopyFileReplacing(SettingsFilePath(), GamePath("\\Screenshots\\copy.ini")).ok);
+  EXPECT_EQ(GetString(game_, kGeneral, kScreenShotBaseName), "Shot");
+  ASSERT_TRUE(MakeFolder(game_, kArchiveFolderCreated).ok);
+  EXPECT_TRUE(FolderExists(game_, kArchiveFolderTested));
+  ASSERT_TRUE(CopyFileReplacing(game_, kSettingsFile, "\\Screenshots\\copy.ini").ok);
   EXPECT_EQ(ReadBytes(folder_.path() / "Screenshots" / "copy.ini"), ReadBytes(folder_.path() / "Morrowind.ini"));
-  ASSERT_TRUE(RemoveFile(GamePath("\\Screenshots\\copy.ini")).ok);
-  EXPECT_FALSE(FileExists(GamePath("\\Screenshots\\copy.ini")));
+  ASSERT_TRUE(RemoveFile(game_, "\\Screenshots\\copy.ini").ok);
+  EXPECT_FALSE(FileExists(game_, "\\Screenshots\\copy.ini"));
 }
 
 TEST(CodePage, SettingsTextBecomesUtf8) {

@@ -59,7 +59,7 @@ std::thread AnswerBoxOf(DWORD thread, SeenBox& seen) {
   });
 }
 struct NoStart : platform::ProgramStarter {
-  Status Start(const std::string&) override { return Status::Ok(); }
+  Status Start(const std::string&, const std::string&) override { return Status::Ok(); }
 };
 
 int Tab(std::string_view name) { return ControlNamed(name).tabIndex; }

@@ -9,6 +9,7 @@
 
 #include "pictures/bmp.h"
 #include "pictures/picture.h"
+#include "settings/file_io.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
   blank.width = width;
   blank.height = height;
   blank.pixels.assign(static_cast<std::size_t>(width) * height, kParchment);
-  const snaplore::Status saved = snaplore::pictures::SaveBmp(blank, argv[1]);
+  const snaplore::Status saved = snaplore::pictures::SaveBmp(snaplore::settings::SystemFileSystem(), blank, argv[1]);
   if (!saved) {
     std::fprintf(stderr, "snaplore-demo-texture: %s\n", saved.message.c_str());
     return 1;

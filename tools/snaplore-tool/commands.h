@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "settings/game.h"
+
 namespace snaplore::tool {
 
 using Args = std::vector<std::string>;
 
-int IniCommand(const Args& args);      // ini get | get-int | set
-int ResizeCommand(const Args& args);   // resize IN.bmp OUT.bmp WIDTH HEIGHT
-int ConvertCommand(const Args& args);  // convert [--album 1-4] [--size 512|1024|none] [--loop]
+int IniCommand(const settings::Game& game, const Args& args);      // ini get | get-int | set
+int ResizeCommand(const settings::Game& game, const Args& args);   // resize IN.bmp OUT.bmp WIDTH HEIGHT
+int ConvertCommand(const settings::Game& game, const Args& args);  // convert [--album 1-4] [--size 512|1024|none] [--loop]
 
 }  // namespace snaplore::tool

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "commands.h"
-#include "settings/game_folder.h"
+#include "settings/game.h"
 #include "settings/settings_file.h"
 
 namespace snaplore::tool {
@@ -53,13 +53,13 @@ std::string FileArgument(const std::string& arg) {
 
 }  // namespace
 
-int IniCommand(const Args& given) {
+int IniCommand(const settings::Game& game, const Args& given) {
   if (given.empty()) return Usage();
   Args args = given;
   if (args.size() > 1) args[1] = FileArgument(args[1]);
   const std::string& op = args[0];
   if (op == "get" && args.size() == 4) {
-    const std::string value = settings::ReadProfileString(args[1], args[2], args[3]);
+    const std::string value = settings::ReadProfileString(game.files, args[1], args[2], args[3]);
     std::fwrite(value.data(), 1, value.size(), stdout);
     std::fputc('\n', stdout);
     return 0;
@@ -67,11 +67,11 @@ int IniCommand(const Args& given) {
   if (op == "get-int" && args.size() == 5) {
     int def = 0;
     if (!ParseInt(args[4], def)) return Usage();
-    std::printf("%d\n", settings::ReadProfileInt(args[1], args[2], args[3], def));
+    std::printf("%d\n", settings::ReadProfileInt(game.files, args[1], args[2], args[3], def));
     return 0;
   }
   if (op == "set" && args.size() == 5) {
-    const Status s = settings::WriteProfileString(args[1], args[2], args[3], args[4]);
+    const Status s = settings::WriteProfileString(game.files, args[1], args[2], args[3], args[4]);
     if (!s) {
       std::fprintf(stderr, "snaplore-tool: %s\n", s.message.c_str());
       return 1;

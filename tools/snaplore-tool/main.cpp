@@ -3,6 +3,8 @@
 #include <string>
 
 #include "commands.h"
+#include "settings/file_io.h"
+#include "settings/game.h"
 
 namespace {
 
@@ -22,11 +24,14 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  // The game folder is the folder the tool was started in.
+  const snaplore::settings::Game game{snaplore::settings::StartFolder(),
+                                      snaplore::settings::SystemFileSystem()};
   const std::string command = argv[1];
   const Args rest(argv + 2, argv + argc);
-  if (command == "ini") return IniCommand(rest);
-  if (command == "resize") return ResizeCommand(rest);
-  if (command == "convert") return ConvertCommand(rest);
+  if (command == "ini") return IniCommand(game, rest);
+  if (command == "resize") return ResizeCommand(game, rest);
+  if (command == "convert") return ConvertCommand(game, rest);
   std::fputs(kUsage, stderr);
   return 2;
 }

@@ -7,7 +7,8 @@
 #include "pictures/convert_screenshot.h"
 #include "pictures/mod_image.h"
 #include "settings/album_numbering.h"
-#include "settings/game_folder.h"
+#include "session/session_numbers.h"
+#include "settings/game.h"
 #include "settings/settings_file.h"
 
 namespace snaplore::tool {
@@ -45,35 +46,30 @@ bool ParsePositive(const std::string& text, int& out) {
 }
 
 // The window's choices as the options give them.
-class OptionChoices : public WindowChoices {
- public:
+struct OptionChoices {
   int album = 1;
   int size = 512;
   bool loop = false;
-  bool AlbumSelected(int a) const override { return a == album; }
-  bool Resolution512Selected() const override { return size == 512; }
-  bool Resolution1024Selected() const override { return size == 1024; }
-  bool LoopPictures() const override { return loop; }
 };
 
 }  // namespace
 
-int ResizeCommand(const Args& args) {
+int ResizeCommand(const settings::Game& game, const Args& args) {
   int width = 0, height = 0;
   if (args.size() != 4 || !ParsePositive(args[2], width) || !ParsePositive(args[3], height)) {
     return Usage(kResizeUsage);
   }
-  const pictures::BmpRead in = pictures::LoadBmp(args[0]);
+  const pictures::BmpRead in = pictures::LoadBmp(game.files, args[0]);
   if (!in.loaded()) return Failure(in.problem);
   pictures::Picture out;
   if (Status s = pictures::ResizePicture(in.picture, width, height, out); !s) return Failure(s.message);
-  if (Status s = pictures::SaveBmp(out, args[1]); !s) return Failure(s.message);
+  if (Status s = pictures::SaveBmp(game.files, out, args[1]); !s) return Failure(s.message);
   std::printf("Resized %s (%d x %d) to %s (%d x %d).\n", args[0].c_str(), in.picture.width, in.picture.height,
               args[1].c_str(), width, height);
   return 0;
 }
 
-int ConvertCommand(const Args& args) {
+int ConvertCommand(const settings::Game& game, const Args& args) {
   OptionChoices choices;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -93,11 +89,26 @@ int ConvertCommand(const Args& args) {
       return Usage(kConvertUsage);
     }
   }
-  const std::string base = settings::CodePageToUtf8(settings::GetString(settings::kGeneral, settings::kScreenShotBaseName));
-  const int index = settings::GetInt(settings::kGeneral, settings::kScreenShotIndex, 0);
-  const std::string shot = base + " " + std::to_string(static_cast<long long>(index) - 1) + ".bmp";
+  const session::SessionNumbers numbers(game);
+  const std::string baseName = settings::GetString(game, settings::kGeneral, settings::kScreenShotBaseName);
+  const int index = numbers.Counter();
+  const std::string shot =
+      settings::CodePageToUtf8(baseName) + " " + std::to_string(static_cast<long long>(index) - 1) + ".bmp";
 
-  const pictures::ConversionResult r = pictures::ConvertScreenshot(choices);
+  pictures::ScreenshotJob job;
+  job.baseName = baseName;
+  job.number = static_cast<long long>(index) - 1;
+  job.textureSize = choices.size;
+  pictures::ConversionResult r = pictures::ConvertScreenshot(game, job);
+  bool albumEnded = false;
+  if (r.kind == pictures::ConversionResult::Kind::Converted) {
+    const auto after = numbers.PictureConverted(choices.album, index, choices.loop);
+    if (!after.written) {
+      r.kind = pictures::ConversionResult::Kind::Failed;
+      r.problem = after.written.message;
+    }
+    albumEnded = after.albumEnded;
+  }
   switch (r.kind) {
     case pictures::ConversionResult::Kind::NotReady:
       return Failure("not converted yet: " + r.problem);
@@ -110,9 +121,9 @@ int ConvertCommand(const Args& args) {
   std::printf("Converted \"%s\":", shot.c_str());
   if (choices.size != 0) std::printf(" %s (%d x %d),", settings::TextureRelativePath(n).c_str(), choices.size, choices.size);
   std::printf(" %s (512 x 512), archived under \\Screenshots.\n", settings::BookArtRelativePath(n).c_str());
-  const int now = settings::GetInt(settings::kGeneral, settings::kScreenShotIndex, 0);
+  const int now = numbers.Counter();
   if (now != index) std::printf("Album %d starts over: \"Screen Shot Index\" is now %d.\n", choices.album, now);
-  if (r.albumEnded) std::printf("Album %d is full: the session ends here.\n", choices.album);
+  if (albumEnded) std::printf("Album %d is full: the session ends here.\n", choices.album);
   return 0;
 }
 

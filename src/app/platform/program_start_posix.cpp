@@ -1,7 +1,7 @@
 // Starting a program on POSIX systems: posix_spawn, no shell, nothing waited for.
 //
 // A Windows program (its file begins with "MZ") runs through the first `wine` on
-// PATH, any other file directly. The child inherits the current directory and the
+// PATH, any other file directly. The child starts in the folder given and inherits the
 // environment, but none of Snaplore's open files (descriptors from 3 on are
 // closed in it), no blocked signals and no signal handling; it runs in a session
 // of its own, so that it outlives Snaplore and its terminal. A detached thread waits for that one child, so that it is reaped
@@ -109,7 +109,7 @@ std::string FindOnPath(const char* name) {
 
 class SpawnProgramStarter final : public ProgramStarter {
  public:
-  Status Start(const std::string& path) override {
+  Status Start(const std::string& path, const std::string& folder) override {
     const std::string file = NativePath(path);
     struct stat info;
     if (::stat(file.c_str(), &info) != 0) {
@@ -152,6 +152,8 @@ class SpawnProgramStarter final : public ProgramStarter {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 #endif
+    const std::string workingFolder = NativePath(folder);
+    if (!workingFolder.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     pid_t child = 0;
     const int failed = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(),
                                      environ);

@@ -50,8 +50,9 @@ std::string Reason(DWORD error) {
 
 class CreateProcessStarter final : public ProgramStarter {
  public:
-  Status Start(const std::string& path) override {
+  Status Start(const std::string& path, const std::string& folder) override {
     const std::wstring application = Wide(path);
+    const std::wstring workingFolder = Wide(folder);
     // The command line names the program only, quoted, as a program started by
     // Explorer sees it; CreateProcessW may write into this buffer.
     std::wstring commandLine = L"\"" + application + L"\"";
@@ -61,7 +62,8 @@ class CreateProcessStarter final : public ProgramStarter {
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION started{};
     if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                        nullptr, nullptr, &startup, &started)) {
+                        nullptr, workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup,
+                        &started)) {
       return Status::Fail(Reason(GetLastError()));
     }
     CloseHandle(started.hThread);

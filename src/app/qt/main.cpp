@@ -1,10 +1,15 @@
-// The Linux program: the one window over the session logic.
+// The Linux program: makes the game (its folder is the one Snaplore was started
+// in), the platform objects, the window logic and its window, runs the load
+// event, shows the window in the centre of the screen and runs the event loop.
 #include <QApplication>
 
 #include "app/platform/process_list.h"
 #include "app/platform/program_start.h"
 #include "app/qt/main_window.h"
 #include "app/qt/window_icon.h"
+#include "app/window_logic.h"
+#include "settings/file_io.h"
+#include "settings/game.h"
 
 int main(int argc, char** argv) {
   // Snaplore takes no command line: Qt sees the program name only.
@@ -14,10 +19,15 @@ int main(int argc, char** argv) {
   // The message boxes carry the window's icon too.
   QApplication::setWindowIcon(snaplore::qtapp::MakeWindowIcon());
 
+  const snaplore::settings::Game game{snaplore::settings::StartFolder(),
+                                      snaplore::settings::SystemFileSystem()};
   const auto processes = snaplore::platform::MakeSystemProcessList();
   const auto starter = snaplore::platform::MakeSystemProgramStarter();
-  snaplore::qtapp::MainWindow window(*processes, *starter);
-  if (window.Ended()) return 0;
+
+  snaplore::qtapp::MainWindow window;
+  snaplore::app::WindowLogic logic(game, window, *processes, *starter);
+  window.Attach(logic);
+  if (!window.Load()) return 0;
   QObject::connect(&window, &snaplore::qtapp::MainWindow::unloaded, &application,
                    &QCoreApplication::quit, Qt::QueuedConnection);
   window.ShowCentred();

@@ -41,8 +41,7 @@ void Place(QWidget* widget, const app::ControlSpec& control) {
 
 }  // namespace
 
-MainWindow::MainWindow(platform::ProcessList& processes, platform::ProgramStarter& starter,
-                       QWidget* parent)
+MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
@@ -52,7 +51,6 @@ MainWindow::MainWindow(platform::ProcessList& processes, platform::ProgramStarte
 
   CreateControls();
   FitFont();
-  logic_ = std::make_unique<app::frmMain>(*this, processes, starter);
   WireEvents();
 
   // Timer1 ticks from the window's creation to the program's end.
@@ -60,8 +58,11 @@ MainWindow::MainWindow(platform::ProcessList& processes, platform::ProgramStarte
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, &MainWindow::Tick);
   timer_.start();
+}
 
-  Run(&app::frmMain::Form_Load);
+bool MainWindow::Load() {
+  Run([](app::WindowLogic& logic) { return logic.Load(); });
+  return !ended_;
 }
 
 MainWindow::~MainWindow() {
@@ -176,36 +177,36 @@ void MainWindow::FitFont() {
 }
 
 void MainWindow::WireEvents() {
-  connect(cmdStart_, &QPushButton::clicked, this, [this] { Run(&app::frmMain::cmdStart_Click); });
-  connect(cmdExit_, &QPushButton::clicked, this, [this] { Run(&app::frmMain::cmdExit_Click); });
-  connect(cmdClear_, &QPushButton::clicked, this, [this] { Run(&app::frmMain::cmdClear_Click); });
+  connect(cmdStart_, &QPushButton::clicked, this, [this] { Run([](app::WindowLogic& logic) { return logic.StartGame(); }); });
+  connect(cmdExit_, &QPushButton::clicked, this, [this] { Run([](app::WindowLogic& logic) { return logic.Exit(); }); });
+  connect(cmdClear_, &QPushButton::clicked, this, [this] { Run([](app::WindowLogic& logic) { return logic.ClearAlbum(); }); });
   connect(cmdSetIndex_, &QPushButton::clicked, this,
-          [this] { Run(&app::frmMain::cmdSetIndex_Click); });
-  const Handler albumHandlers[4] = {&app::frmMain::optAlbum1_Click, &app::frmMain::optAlbum2_Click,
-                                    &app::frmMain::optAlbum3_Click, &app::frmMain::optAlbum4_Click};
+          [this] { Run([](app::WindowLogic& logic) { return logic.StoreIndex(); }); });
   for (int i = 0; i < 4; ++i) {
-    const Handler handler = albumHandlers[i];
+    const int album = i + 1;
     // A click on the album that is already selected selects nothing new.
-    connect(optAlbum_[i], &QRadioButton::toggled, this, [this, handler](bool checked) {
-      if (checked) Run(handler);
+    connect(optAlbum_[i], &QRadioButton::toggled, this, [this, album](bool checked) {
+      if (checked) Run([album](app::WindowLogic& logic) { return logic.SelectAlbum(album); });
     });
   }
   // Only the player's moves arrive here: SetSpinnerValue blocks the signal.
-  connect(spnIndex_, &QScrollBar::valueChanged, this, [this] { Run(&app::frmMain::spnIndex_Change); });
+  connect(spnIndex_, &QScrollBar::valueChanged, this, [this] { Run([](app::WindowLogic& logic) { return logic.SpinnerMoved(); }); });
   connect(qApp, &QApplication::focusChanged, this,
           [this](QWidget*, QWidget* now) { FollowFocus(now); });
 }
 
-void MainWindow::Run(Handler handler) {
+void MainWindow::Run(const Handler& handler) {
   if (ended_ || !logic_) return;
   ++running_;
-  const Outcome outcome = (logic_.get()->*handler)();
+  const Outcome outcome = handler(*logic_);
   --running_;
   // The logic unloads the window before it reports Ended; make sure of it.
   if (outcome == Outcome::Ended && !ended_) Unload();
 }
 
-void MainWindow::Tick() { Run(&app::frmMain::Timer1_Timer); }
+void MainWindow::Tick() {
+  Run([](app::WindowLogic& logic) { return logic.WatchGame(); });
+}
 
 void MainWindow::ShowCentred() {
   const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
@@ -288,7 +289,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   event->ignore();
-  Run(&app::frmMain::cmdExit_Click);
+  Run([](app::WindowLogic& logic) { return logic.Exit(); });
   if (ended_) event->accept();
 }
 

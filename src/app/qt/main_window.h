@@ -1,5 +1,5 @@
 #pragma once
-// The Qt window over frmMain: it creates the controls from the shared layout
+// The Qt window over the window logic: it creates the controls from the shared layout
 // table, forwards the player's events to the logic's handlers and answers the
 // logic's questions through Controls. It holds no state of the session itself.
 #include <QWidget>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/controls.h"
-#include "app/frm_main.h"
+#include "app/window_logic.h"
 #include "app/platform/process_list.h"
 #include "app/platform/program_start.h"
 
@@ -32,11 +32,15 @@ class MainWindow : public QWidget, public app::Controls {
   Q_OBJECT
 
  public:
-  // Creates the controls, starts Timer1 and runs Form_Load; the window is not
-  // shown yet (ShowCentred does that).
-  MainWindow(platform::ProcessList& processes, platform::ProgramStarter& starter,
-             QWidget* parent = nullptr);
+  // Creates the controls and starts Timer1; the window is not shown yet
+  // (ShowCentred does that). Nothing reaches a logic before Attach.
+  explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
+
+  // The logic that the window's events run; it outlives the window's use.
+  void Attach(app::WindowLogic& logic) { logic_ = &logic; }
+  // Runs the logic's load; false when it ended the program.
+  bool Load();
 
   // Shows the window in the centre of its screen.
   void ShowCentred();
@@ -48,7 +52,7 @@ class MainWindow : public QWidget, public app::Controls {
   // Timer1, for the tests that drive the tick themselves.
   QTimer& Timer1() { return timer_; }
   // The logic behind the window, for the tests.
-  const app::frmMain& Logic() const { return *logic_; }
+  const app::WindowLogic& Logic() const { return *logic_; }
   // The control of that layout name (also its objectName), or nullptr.
   QWidget* Control(std::string_view name) const;
 
@@ -76,11 +80,11 @@ class MainWindow : public QWidget, public app::Controls {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  using Handler = Outcome (app::frmMain::*)();
+  using Handler = std::function<Outcome(app::WindowLogic&)>;
   void CreateControls();
   void FitFont();
   void WireEvents();
-  void Run(Handler handler);
+  void Run(const Handler& handler);
   // Arrow keys inside an option group: move to the neighbour and select it.
   bool MoveInGroup(QRadioButton* from, int step);
   void FollowFocus(QWidget* now);
@@ -105,7 +109,7 @@ class MainWindow : public QWidget, public app::Controls {
   std::vector<QWidget*> tabChain_;
 
   QTimer timer_;
-  std::unique_ptr<app::frmMain> logic_;
+  app::WindowLogic* logic_ = nullptr;
   int running_ = 0;  // handlers in progress (a message box runs a nested event loop)
   bool ended_ = false;
 };

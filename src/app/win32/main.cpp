@@ -1,19 +1,24 @@
-// Snaplore.exe: creates frmMain's window, runs its load event, shows it in the
-// centre of the screen and runs its event loop until the window is gone. It takes
-// no command line.
+// Snaplore.exe: makes the game (its folder is the one Snaplore was started in),
+// the platform objects, the window logic and its window, runs the load event,
+// shows the window in the centre of the screen and runs its event loop until the
+// window is gone. It takes no command line.
 #include <windows.h>
 
-#include "app/frm_main.h"
 #include "app/platform/process_list.h"
 #include "app/platform/program_start.h"
 #include "app/win32/main_window.h"
+#include "app/window_logic.h"
+#include "settings/file_io.h"
+#include "settings/game.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  const snaplore::settings::Game game{snaplore::settings::StartFolder(),
+                                      snaplore::settings::SystemFileSystem()};
   auto processes = snaplore::platform::MakeSystemProcessList();
   auto starter = snaplore::platform::MakeSystemProgramStarter();
 
   snaplore::app::win32::MainWindow window;
-  snaplore::app::frmMain logic(window, *processes, *starter);
+  snaplore::app::WindowLogic logic(game, window, *processes, *starter);
   window.Attach(logic);
   if (!window.Create(instance)) return 1;
   if (!window.LoadAndShow()) return 0;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/frm_main.h"
+#include "app/window_logic.h"
 #include "app/win32/resource.h"
 
 namespace snaplore::app::win32 {
@@ -116,7 +116,7 @@ bool MainWindow::Create(HINSTANCE instance) {
 }
 
 bool MainWindow::LoadAndShow() {
-  if (logic_ != nullptr) Raise([](frmMain& f) { return f.Form_Load(); });
+  if (logic_ != nullptr) Raise([](WindowLogic& f) { return f.Load(); });
   if (ended_ || hwnd_ == nullptr) return false;
   CentreOnScreen();
   ShowWindow(hwnd_, SW_SHOWNORMAL);
@@ -178,7 +178,7 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       SetTimer(hwnd_, kTimerId, static_cast<UINT>(kTimerIntervalMs), nullptr);
       return 0;
     case WM_TIMER:
-      if (wParam == kTimerId) Raise([](frmMain& f) { return f.Timer1_Timer(); });
+      if (wParam == kTimerId) Raise([](WindowLogic& f) { return f.WatchGame(); });
       return 0;
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam));
@@ -224,7 +224,7 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       // The close box and Alt+F4 are Exit Program.
       if (logic_ != nullptr && !ended_) {
-        Raise([](frmMain& f) { return f.cmdExit_Click(); });
+        Raise([](WindowLogic& f) { return f.Exit(); });
       } else {
         DestroyWindow(hwnd_);
       }
@@ -419,13 +419,13 @@ void MainWindow::OnCommand(int id, int code) {
   auto named = [&](std::string_view name) { return id == ControlId(ControlNamed(name).tabIndex); };
   if (id == IDCANCEL) {
     // Exit Program, or Esc.
-    Raise([](frmMain& f) { return f.cmdExit_Click(); });
+    Raise([](WindowLogic& f) { return f.Exit(); });
   } else if (named("cmdStart")) {
-    Raise([](frmMain& f) { return f.cmdStart_Click(); });
+    Raise([](WindowLogic& f) { return f.StartGame(); });
   } else if (named("cmdClear")) {
-    Raise([](frmMain& f) { return f.cmdClear_Click(); });
+    Raise([](WindowLogic& f) { return f.ClearAlbum(); });
   } else if (named("cmdSetIndex")) {
-    Raise([](frmMain& f) { return f.cmdSetIndex_Click(); });
+    Raise([](WindowLogic& f) { return f.StoreIndex(); });
   } else if (named("optAlbum1") || named("optAlbum2") || named("optAlbum3") || named("optAlbum4") ||
              named("opt512") || named("opt1024")) {
     SyncRadioTabStops();
@@ -435,12 +435,7 @@ void MainWindow::OnCommand(int id, int code) {
       const std::string name = "optAlbum" + std::to_string(album);
       if (!named(name) || !IsChecked(name) || album == lastAlbum_) continue;
       lastAlbum_ = album;
-      switch (album) {
-        case 1: Raise([](frmMain& f) { return f.optAlbum1_Click(); }); break;
-        case 2: Raise([](frmMain& f) { return f.optAlbum2_Click(); }); break;
-        case 3: Raise([](frmMain& f) { return f.optAlbum3_Click(); }); break;
-        case 4: Raise([](frmMain& f) { return f.optAlbum4_Click(); }); break;
-      }
+      Raise([album](WindowLogic& f) { return f.SelectAlbum(album); });
     }
   }
 }
@@ -475,7 +470,7 @@ void MainWindow::OnSpinner(int code, int thumb) {
       // A drag of the thumb counts as one change, when it is let go.
       if (thumbMoved_) {
         thumbMoved_ = false;
-        Raise([](frmMain& f) { return f.spnIndex_Change(); });
+        Raise([](WindowLogic& f) { return f.SpinnerMoved(); });
       }
       return;
     default:
@@ -488,7 +483,7 @@ void MainWindow::OnSpinner(int code, int thumb) {
     thumbMoved_ = true;
     return;
   }
-  Raise([](frmMain& f) { return f.spnIndex_Change(); });
+  Raise([](WindowLogic& f) { return f.SpinnerMoved(); });
 }
 
 void MainWindow::UpdateDefaultButton() {

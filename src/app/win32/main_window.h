@@ -1,5 +1,5 @@
 #pragma once
-// The native Win32 window of Snaplore: creates frmMain's controls from the shared
+// The native Win32 window of Snaplore: creates the main window's controls from the shared
 // layout table, forwards their events to the window's logic and answers the
 // logic's questions about them (Controls).
 #include <windows.h>
@@ -11,7 +11,7 @@
 #include "app/window_layout.h"
 
 namespace snaplore::app {
-class frmMain;
+class WindowLogic;
 }
 
 namespace snaplore::app::win32 {
@@ -32,10 +32,10 @@ class MainWindow final : public Controls {
   bool Create(HINSTANCE instance);
   // The logic that receives the events. Events that arrive before it is attached
   // are dropped.
-  void Attach(frmMain& logic) { logic_ = &logic; }
+  void Attach(WindowLogic& logic) { logic_ = &logic; }
 
   // The load event, then the window is centred on the screen and shown. Returns
-  // false when Form_Load ended the program.
+  // false when the load ended the program.
   bool LoadAndShow();
   // Runs the event loop until the window is gone.
   int Run();
@@ -84,7 +84,7 @@ class MainWindow final : public Controls {
   HICON iconSmall_ = nullptr;
   UINT dpi_ = 96;
   std::array<HWND, kControls.size()> controls_{};
-  frmMain* logic_ = nullptr;
+  WindowLogic* logic_ = nullptr;
   bool ended_ = false;
   bool thumbMoved_ = false;
   int lastAlbum_ = 1;  // the album button selected last, for its click event

@@ -22,7 +22,8 @@
 #include "screenshot.h"
 #include "settings/album_numbering.h"
 #include "settings/file_services.h"
-#include "settings/game_folder.h"
+#include "settings/file_io.h"
+#include "settings/game.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -112,9 +113,10 @@ std::vector<std::string> SplitBlanks(const char* text) {
 
 class Game : public QObject {
  public:
-  explicit Game(Options options) : options_(std::move(options)) {
+  Game(const settings::Game& folder, Options options)
+      : folder_(folder), options_(std::move(options)) {
     // Like the game, it reads its settings file when it starts.
-    baseName_ = settings::CodePageToUtf8(settings::GetString(settings::kGeneral, settings::kScreenShotBaseName));
+    baseName_ = settings::CodePageToUtf8(settings::GetString(folder_, settings::kGeneral, settings::kScreenShotBaseName));
     Log("started");
     if (options_.loadMs > 0) {
       QTimer::singleShot(options_.loadMs, this, &Game::Loaded);
@@ -144,18 +146,18 @@ class Game : public QObject {
     if (quitting_ || !loaded_) return;
     // The number is the value the settings file holds now, as the game uses it;
     // the file is complete before the index moves on.
-    const int number = settings::GetInt(settings::kGeneral, settings::kScreenShotIndex, 0);
+    const int number = settings::GetInt(folder_, settings::kGeneral, settings::kScreenShotIndex, 0);
     const std::string relative = "\\" + baseName_ + " " + std::to_string(number) + ".bmp";
-    const std::string path = settings::GamePath(relative);
+    const std::string path = folder_.Path(relative);
     const snaplore::Status written =
-        settings::WriteFileReplacing(path, standin::ScreenshotBmp(options_.width, options_.height, number));
+        settings::WriteFileReplacing(folder_, relative, standin::ScreenshotBmp(options_.width, options_.height, number));
     if (!written) {
       std::fprintf(stderr, "Morrowind.exe (stand-in): %s\n", written.message.c_str());
       Log("failed " + std::to_string(number));
       return;
     }
     const snaplore::Status raised =
-        settings::PutString(settings::kGeneral, settings::kScreenShotIndex, std::to_string(number + 1));
+        settings::PutString(folder_, settings::kGeneral, settings::kScreenShotIndex, std::to_string(number + 1));
     if (!raised) std::fprintf(stderr, "Morrowind.exe (stand-in): %s\n", raised.message.c_str());
     std::string shown = path;  // the file as this system names it
     std::replace(shown.begin(), shown.end(), '\\', '/');
@@ -199,6 +201,7 @@ class Game : public QObject {
     out << line << '\n';
   }
 
+  const settings::Game& folder_;
   Options options_;
   std::string baseName_;
   QTimer shotTimer_;
@@ -263,7 +266,9 @@ int main(int argc, char** argv) {
   if (options->window) application = std::make_unique<QApplication>(qtArgc, argv);
   else application = std::make_unique<QCoreApplication>(qtArgc, argv);
 
-  Game game(*options);
+  // Like the game, it works in the folder it was started in.
+  const settings::Game folder{settings::StartFolder(), settings::SystemFileSystem()};
+  Game game(folder, *options);
   std::unique_ptr<GameWindow> window;
   if (options->window) {
     window = std::make_unique<GameWindow>(game);

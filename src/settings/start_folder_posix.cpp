@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <string>
 
-#include "settings/game_folder.h"
+#include "settings/game.h"
 #include "settings/profile_encoding.h"
 
 namespace snaplore::settings {
 
-std::string GameFolder() {
+std::string StartFolder() {
   std::string buffer(512, '\0');
   for (;;) {
     if (::getcwd(buffer.data(), buffer.size())) break;

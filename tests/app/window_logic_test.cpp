@@ -1,9 +1,10 @@
 // The window's logic over a fake window, a fake process list and a fake program
 // start, in a temporary game folder with a real settings file.
-#include "app/frm_main.h"
+#include "app/window_logic.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <memory>
 #include <optional>
@@ -13,14 +14,13 @@
 #include "app/messages.h"
 #include "app/test_support.h"
 #include "pictures/bmp.h"
-#include "settings/game_folder.h"
+#include "settings/file_io.h"
+#include "settings/game.h"
 
 namespace snaplore::app {
 namespace {
 
 using testing::FakeControls;
-using testing::Key;
-using testing::SetKey;
 using testing::TempGameFolder;
 
 class FakeProcessList : public platform::ProcessList {
@@ -44,31 +44,32 @@ class FakeProcessList : public platform::ProcessList {
 class FakeStarter : public platform::ProgramStarter {
  public:
   std::vector<std::string> started;
+  std::vector<std::string> folders;  // the folder each program was started in
   Status result = Status::Ok();
   std::function<void()> onStart;  // sees the settings file as the game would
   std::vector<std::string>* events = nullptr;
 
-  Status Start(const std::string& path) override {
+  Status Start(const std::string& path, const std::string& folder) override {
     started.push_back(path);
+    folders.push_back(folder);
     if (events) events->push_back("start");
     if (onStart) onStart();
     return result;
   }
 };
 
-using Conversion = frmMain::Conversion;
+using Conversion = WindowLogic::Conversion;
 
-class FrmMainTest : public ::testing::Test {
+class WindowLogicTest : public ::testing::Test {
  protected:
-  FrmMainTest() {
+  WindowLogicTest() {
     window.events = &events;
     processes.events = &events;
     starter.events = &events;
-    form = std::make_unique<frmMain>(window, processes, starter,
-                                     [this](const WindowChoices& choices) {
+    form = std::make_unique<WindowLogic>(game.game(), window, processes, starter,
+                                     [this](const pictures::ScreenshotJob&) {
                                        events.push_back("convert");
                                        ++conversions;
-                                       convertedAlbum = SelectedAlbum(choices);
                                        if (deleteScreenshot) game.Remove(screenshot);
                                        return nextConversion;
                                      });
@@ -81,7 +82,7 @@ class FrmMainTest : public ::testing::Test {
   // A tick that sees the game for the first time, so that GameRunning is set.
   void SeeTheGame() {
     GameIsRunning(true);
-    ASSERT_EQ(form->Timer1_Timer(), Outcome::Continue);
+    ASSERT_EQ(form->WatchGame(), Outcome::Continue);
     ASSERT_TRUE(form->GameRunning());
     events.clear();
   }
@@ -101,13 +102,16 @@ class FrmMainTest : public ::testing::Test {
     const std::string ini = game.Ini();
     game.Write(screenshot);  // a screenshot waiting would be converted by a live tick
     window.indexText = "7";
-    using Handler = Outcome (frmMain::*)();
+    using Handler = std::function<Outcome(WindowLogic&)>;
     const Handler handlers[] = {
-        &frmMain::Form_Load,        &frmMain::cmdStart_Click,    &frmMain::cmdExit_Click,
-        &frmMain::cmdClear_Click,   &frmMain::cmdSetIndex_Click, &frmMain::optAlbum1_Click,
-        &frmMain::optAlbum2_Click,  &frmMain::optAlbum3_Click,   &frmMain::optAlbum4_Click,
-        &frmMain::spnIndex_Change,  &frmMain::Timer1_Timer};
-    for (Handler handler : handlers) EXPECT_EQ((form.get()->*handler)(), Outcome::Ended);
+        &WindowLogic::Load,         &WindowLogic::StartGame,  &WindowLogic::Exit,
+        &WindowLogic::ClearAlbum,   &WindowLogic::StoreIndex,
+        [](WindowLogic& f) { return f.SelectAlbum(1); },
+        [](WindowLogic& f) { return f.SelectAlbum(2); },
+        [](WindowLogic& f) { return f.SelectAlbum(3); },
+        [](WindowLogic& f) { return f.SelectAlbum(4); },
+        &WindowLogic::SpinnerMoved, &WindowLogic::WatchGame};
+    for (const Handler& handler : handlers) EXPECT_EQ(handler(*form), Outcome::Ended);
     EXPECT_TRUE(form->HasEnded());
     EXPECT_EQ(window.log, log);
     EXPECT_EQ(processes.scans, scans);
@@ -122,12 +126,11 @@ class FrmMainTest : public ::testing::Test {
   FakeControls window;
   FakeProcessList processes;
   FakeStarter starter;
-  Conversion nextConversion{Conversion::Kind::Converted, "", false};
+  Conversion nextConversion{Conversion::Kind::Converted, ""};
   int conversions = 0;
-  int convertedAlbum = 0;
   bool deleteScreenshot = true;
   std::string screenshot = "ScreenShot 4.bmp";
-  std::unique_ptr<frmMain> form;
+  std::unique_ptr<WindowLogic> form;
 };
 
 // ---------------------------------------------------------------------------
@@ -143,56 +146,56 @@ TEST(RoadOfOnePhoto, FromStartToTheStoredCount) {
   FakeControls window;
   FakeProcessList processes;
   FakeStarter starter;
-  frmMain form(window, processes, starter);
-  ASSERT_EQ(form.Form_Load(), Outcome::Continue);
+  WindowLogic form(game.game(), window, processes, starter);
+  ASSERT_EQ(form.Load(), Outcome::Continue);
 
   // 1. Album 2 (3 pictures) is selected and shown; Start Morrowind.
   window.album = 2;
-  ASSERT_EQ(form.optAlbum2_Click(), Outcome::Continue);
+  ASSERT_EQ(form.SelectAlbum(2), Outcome::Continue);
   EXPECT_EQ(window.indexText, "3");
-  ASSERT_EQ(form.cmdStart_Click(), Outcome::Continue);
-  EXPECT_EQ(Key("General", "Screen Shot Index"), "28");
-  EXPECT_EQ(Key("Game Files", "GameFile1"), "Snaplore.esp");
+  ASSERT_EQ(form.StartGame(), Outcome::Continue);
+  EXPECT_EQ(game.Key("General", "Screen Shot Index"), "28");
+  EXPECT_EQ(game.Key("Game Files", "GameFile1"), "Snaplore.esp");
   ASSERT_EQ(starter.started.size(), 1u);
 
   // 2. The next tick finds the game.
   processes.names = {"Morrowind.exe"};
-  ASSERT_EQ(form.Timer1_Timer(), Outcome::Continue);
+  ASSERT_EQ(form.WatchGame(), Outcome::Continue);
   EXPECT_TRUE(form.GameRunning());
-  EXPECT_EQ(Key("General", "Screen Shot Index"), "28");
+  EXPECT_EQ(game.Key("General", "Screen Shot Index"), "28");
 
   // 3. The game takes a screenshot and raises the index.
   pictures::Picture shot{64, 48, std::vector<pictures::Colour>(64 * 48, 0x00336699)};
-  ASSERT_TRUE(pictures::SaveBmp(shot, settings::GamePath("\\ScreenShot 28.bmp")));
-  SetKey("General", "Screen Shot Index", "29");
+  ASSERT_TRUE(pictures::SaveBmp(settings::SystemFileSystem(), shot, game.GamePath("\\ScreenShot 28.bmp")));
+  game.SetKey("General", "Screen Shot Index", "29");
 
   // 4. The next tick converts it.
-  ASSERT_EQ(form.Timer1_Timer(), Outcome::Continue);
+  ASSERT_EQ(form.WatchGame(), Outcome::Continue);
   EXPECT_FALSE(game.Exists("ScreenShot 28.bmp"));
   EXPECT_TRUE(game.Exists("Screenshots/ScreenShot 28_0.bmp"));
   const pictures::BmpRead texture =
-      pictures::LoadBmp(settings::GamePath("\\Data Files\\Textures\\kel_tx_photo_28.bmp"));
+      pictures::LoadBmp(settings::SystemFileSystem(), game.GamePath("\\Data Files\\Textures\\kel_tx_photo_28.bmp"));
   ASSERT_TRUE(texture.loaded()) << texture.problem;
   EXPECT_EQ(texture.picture.width, 512);
   EXPECT_EQ(texture.picture.At(100, 100), 0x00336699u);
   const pictures::BmpRead bookArt =
-      pictures::LoadBmp(settings::GamePath("\\Data Files\\BookArt\\Photo 29.bmp"));
+      pictures::LoadBmp(settings::SystemFileSystem(), game.GamePath("\\Data Files\\BookArt\\Photo 29.bmp"));
   ASSERT_TRUE(bookArt.loaded()) << bookArt.problem;
   EXPECT_EQ(bookArt.picture.height, 512);
   EXPECT_TRUE(window.messages.empty());
 
   // 5. The player quits the game: the count is stored and Snaplore ends.
   processes.names = {};
-  EXPECT_EQ(form.Timer1_Timer(), Outcome::Ended);
-  EXPECT_EQ(Key("Snaplore", "Album2Index"), "4");
+  EXPECT_EQ(form.WatchGame(), Outcome::Ended);
+  EXPECT_EQ(game.Key("Snaplore", "Album2Index"), "4");
   EXPECT_EQ(window.log.back(), "Unload");
-  EXPECT_EQ(form.Timer1_Timer(), Outcome::Ended);
+  EXPECT_EQ(form.WatchGame(), Outcome::Ended);
 }
 
 // ---------------------------------------------------------------------------
-// Form_Load and Exit
+// Load and Exit
 
-TEST_F(FrmMainTest, FormLoadShowsAlbumOnesIndexOnly) {
+TEST_F(WindowLogicTest, FormLoadShowsAlbumOnesIndexOnly) {
   struct Case {
     std::optional<std::string> album1;
     std::string shown;
@@ -202,12 +205,12 @@ TEST_F(FrmMainTest, FormLoadShowsAlbumOnesIndexOnly) {
                         {"31", "25", 0},         {"-2", "0", 25}};
   for (const Case& c : cases) {
     game.WriteIni("[Snaplore]\nAlbum2Index=9\n");
-    if (c.album1) SetKey("Snaplore", "Album1Index", *c.album1);
+    if (c.album1) game.SetKey("Snaplore", "Album1Index", *c.album1);
     const std::string ini = game.Ini();
     window = FakeControls{};
     window.album = 2;  // whatever is selected, the load shows album 1
-    frmMain fresh(window, processes, starter);
-    EXPECT_EQ(fresh.Form_Load(), Outcome::Continue);
+    WindowLogic fresh(game.game(), window, processes, starter);
+    EXPECT_EQ(fresh.Load(), Outcome::Continue);
     EXPECT_EQ(window.indexText, c.shown);
     EXPECT_EQ(window.spinner, c.spinner);
     EXPECT_TRUE(window.messages.empty());
@@ -217,14 +220,14 @@ TEST_F(FrmMainTest, FormLoadShowsAlbumOnesIndexOnly) {
   EXPECT_EQ(processes.scans, 0);
 }
 
-TEST_F(FrmMainTest, ExitUnloadsAndStoresNothingEvenWhileTheGameRuns) {
+TEST_F(WindowLogicTest, ExitUnloadsAndStoresNothingEvenWhileTheGameRuns) {
   game.InstallGame();
   game.WriteIni("[General]\nScreen Shot Index=30\n[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
   window.album = 2;
   SeeTheGame();
-  SetKey("General", "Screen Shot Index", "31");
+  game.SetKey("General", "Screen Shot Index", "31");
   const std::string ini = game.Ini();
-  EXPECT_EQ(form->cmdExit_Click(), Outcome::Ended);
+  EXPECT_EQ(form->Exit(), Outcome::Ended);
   EXPECT_EQ(window.log.back(), "Unload");
   EXPECT_EQ(game.Ini(), ini);
   EXPECT_TRUE(window.messages.empty());
@@ -243,7 +246,7 @@ struct LaunchCase {
 };
 void PrintTo(const LaunchCase& c, std::ostream* os) { *os << c.name; }
 
-class LaunchTest : public FrmMainTest, public ::testing::WithParamInterface<LaunchCase> {};
+class LaunchTest : public WindowLogicTest, public ::testing::WithParamInterface<LaunchCase> {};
 
 TEST_P(LaunchTest, ChecksTheGameThenThePluginThenTheAlbum) {
   const LaunchCase& c = GetParam();
@@ -252,11 +255,11 @@ TEST_P(LaunchTest, ChecksTheGameThenThePluginThenTheAlbum) {
   if (c.plugin) game.Write("Data Files/Snaplore.esp");
   if (c.tribunalPlugin) game.Write("Data Files/Snaplore_TB.esp");
   game.WriteIni("[General]\nScreen Shot Index=99\n[Snaplore]\nEverRun=1\n");
-  if (c.index) SetKey("Snaplore", "Album" + std::to_string(c.album) + "Index", *c.index);
+  if (c.index) game.SetKey("Snaplore", "Album" + std::to_string(c.album) + "Index", *c.index);
   const std::string ini = game.Ini();
   window.album = c.album;
 
-  EXPECT_EQ(form->cmdStart_Click(), Outcome::Continue);
+  EXPECT_EQ(form->StartGame(), Outcome::Continue);
   if (c.message) {
     ExpectOneMessage(c.message);
     EXPECT_TRUE(starter.started.empty());
@@ -264,7 +267,8 @@ TEST_P(LaunchTest, ChecksTheGameThenThePluginThenTheAlbum) {
   } else {
     EXPECT_TRUE(window.messages.empty());
     ASSERT_EQ(starter.started.size(), 1u);
-    EXPECT_EQ(starter.started[0], settings::GamePath("\\Morrowind.exe"));
+    EXPECT_EQ(starter.started[0], game.GamePath("\\Morrowind.exe"));
+    EXPECT_EQ(starter.folders[0], game.game().folder) << "the game starts in its folder";
   }
   EXPECT_FALSE(form->GameRunning()) << "the launch leaves the watcher's flag alone";
   EXPECT_EQ(processes.scans, 0);
@@ -289,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchCase{"TribunalPlugin", true, true, false, true, 4, std::nullopt, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FrmMainTest, LaunchFinishesEveryWriteBeforeTheGameStarts) {
+TEST_F(WindowLogicTest, LaunchFinishesEveryWriteBeforeTheGameStarts) {
   struct Case {
     int album;
     std::optional<std::string> index;
@@ -301,15 +305,15 @@ TEST_F(FrmMainTest, LaunchFinishesEveryWriteBeforeTheGameStarts) {
     game.InstallGame(true);
     game.WriteIni("[General]\nScreen Shot Index=99\n[Game Files]\nGameFile0=Morrowind.esm\n"
                   "GameFile1=Tribunal.esm\n[Snaplore]\nEverRun=1\n");
-    if (c.index) SetKey("Snaplore", "Album" + std::to_string(c.album) + "Index", *c.index);
+    if (c.index) game.SetKey("Snaplore", "Album" + std::to_string(c.album) + "Index", *c.index);
     window.album = c.album;
     std::string counterAtStart, pluginAtStart;
     starter.onStart = [&] {
-      counterAtStart = Key("General", "Screen Shot Index");
-      pluginAtStart = Key("Game Files", "GameFile2");
+      counterAtStart = game.Key("General", "Screen Shot Index");
+      pluginAtStart = game.Key("Game Files", "GameFile2");
     };
     starter.started.clear();
-    EXPECT_EQ(form->cmdStart_Click(), Outcome::Continue);
+    EXPECT_EQ(form->StartGame(), Outcome::Continue);
     ASSERT_EQ(starter.started.size(), 1u);
     EXPECT_EQ(counterAtStart, c.counter);
     EXPECT_EQ(pluginAtStart, "Snaplore_TB.esp");
@@ -317,36 +321,36 @@ TEST_F(FrmMainTest, LaunchFinishesEveryWriteBeforeTheGameStarts) {
   }
 }
 
-TEST_F(FrmMainTest, LaunchRunsTheFirstRunValuesAndCanBeRepeated) {
+TEST_F(WindowLogicTest, LaunchRunsTheFirstRunValuesAndCanBeRepeated) {
   game.InstallGame();
   window.album = 2;
-  EXPECT_EQ(form->cmdStart_Click(), Outcome::Continue);
-  EXPECT_EQ(form->cmdStart_Click(), Outcome::Continue);
+  EXPECT_EQ(form->StartGame(), Outcome::Continue);
+  EXPECT_EQ(form->StartGame(), Outcome::Continue);
   EXPECT_EQ(starter.started.size(), 2u) << "each press starts a further game";
-  EXPECT_EQ(Key("Snaplore", "EverRun"), "1");
-  EXPECT_EQ(Key("General", "Screen Shot Enable"), "1");
-  EXPECT_EQ(Key("General", "Screen Shot Index"), "25");
+  EXPECT_EQ(game.Key("Snaplore", "EverRun"), "1");
+  EXPECT_EQ(game.Key("General", "Screen Shot Enable"), "1");
+  EXPECT_EQ(game.Key("General", "Screen Shot Index"), "25");
   // A list that the first press began: the second press finds the plugin listed.
-  EXPECT_EQ(Key("Game Files", "GameFile0"), "Snaplore.esp");
-  EXPECT_EQ(Key("Game Files", "GameFile1"), "");
+  EXPECT_EQ(game.Key("Game Files", "GameFile0"), "Snaplore.esp");
+  EXPECT_EQ(game.Key("Game Files", "GameFile1"), "");
 }
 
-TEST_F(FrmMainTest, AStartThatFailsIsReportedWithItsReason) {
+TEST_F(WindowLogicTest, AStartThatFailsIsReportedWithItsReason) {
   game.InstallGame();
   starter.result = Status::Fail("Permission denied");
-  EXPECT_EQ(form->cmdStart_Click(), Outcome::Continue);
+  EXPECT_EQ(form->StartGame(), Outcome::Continue);
   ExpectOneMessage("Morrowind.exe could not be started: Permission denied.");
   EXPECT_FALSE(form->HasEnded());
 }
 
-TEST_F(FrmMainTest, AFullPluginListIsReportedOncePerRun) {
+TEST_F(WindowLogicTest, AFullPluginListIsReportedOncePerRun) {
   game.InstallGame();
   std::string ini = "[Snaplore]\nEverRun=1\n[Game Files]\n";
   for (int n = 0; n <= 256; ++n) ini += "GameFile" + std::to_string(n) + "=P" + std::to_string(n) + ".esp\n";
   game.WriteIni(ini);
   window.album = 0;  // nothing else is written
-  EXPECT_EQ(form->cmdStart_Click(), Outcome::Continue);
-  EXPECT_EQ(form->cmdStart_Click(), Outcome::Continue);
+  EXPECT_EQ(form->StartGame(), Outcome::Continue);
+  EXPECT_EQ(form->StartGame(), Outcome::Continue);
   ExpectOneMessage(messages::PluginListFull("Snaplore.esp"));
   EXPECT_EQ(game.Ini(), ini);
   EXPECT_EQ(starter.started.size(), 2u);
@@ -355,12 +359,12 @@ TEST_F(FrmMainTest, AFullPluginListIsReportedOncePerRun) {
 // ---------------------------------------------------------------------------
 // The watcher
 
-TEST_F(FrmMainTest, WaitingWithoutTheGameDoesNothing) {
+TEST_F(WindowLogicTest, WaitingWithoutTheGameDoesNothing) {
   game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=5\n");
   game.Write(screenshot);
   const std::string ini = game.Ini();
   GameIsRunning(false);
-  for (int tick = 0; tick < 3; ++tick) EXPECT_EQ(form->Timer1_Timer(), Outcome::Continue);
+  for (int tick = 0; tick < 3; ++tick) EXPECT_EQ(form->WatchGame(), Outcome::Continue);
   EXPECT_EQ(conversions, 0) << "no game seen: no conversion";
   EXPECT_EQ(processes.scans, 3);
   EXPECT_FALSE(form->GameRunning());
@@ -368,24 +372,24 @@ TEST_F(FrmMainTest, WaitingWithoutTheGameDoesNothing) {
   EXPECT_TRUE(window.log.empty());
 }
 
-TEST_F(FrmMainTest, FirstSightPreparesTheSessionWithoutConverting) {
+TEST_F(WindowLogicTest, FirstSightPreparesTheSessionWithoutConverting) {
   game.InstallGame();
   game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=5\n"
                 "[Snaplore]\nEverRun=1\nAlbum1Index=3\n");
   game.Write("ScreenShot 4.bmp");
   GameIsRunning(true);
-  EXPECT_EQ(form->Timer1_Timer(), Outcome::Continue);
+  EXPECT_EQ(form->WatchGame(), Outcome::Continue);
   EXPECT_EQ(conversions, 0);
   EXPECT_TRUE(form->GameRunning());
-  EXPECT_EQ(Key("General", "Screen Shot Index"), "3") << "PrepareSession pointed the counter";
+  EXPECT_EQ(game.Key("General", "Screen Shot Index"), "3") << "PrepareSession pointed the counter";
 
   // Later sightings do not prepare again.
-  SetKey("Snaplore", "Album1Index", "9");
-  SetKey("General", "Screen Shot Index", "12");
+  game.SetKey("Snaplore", "Album1Index", "9");
+  game.SetKey("General", "Screen Shot Index", "12");
   deleteScreenshot = true;
   screenshot = "ScreenShot 11.bmp";
-  for (int tick = 0; tick < 3; ++tick) EXPECT_EQ(form->Timer1_Timer(), Outcome::Continue);
-  EXPECT_EQ(Key("General", "Screen Shot Index"), "12");
+  for (int tick = 0; tick < 3; ++tick) EXPECT_EQ(form->WatchGame(), Outcome::Continue);
+  EXPECT_EQ(game.Key("General", "Screen Shot Index"), "12");
   EXPECT_EQ(conversions, 0) << "ScreenShot 11.bmp does not exist";
   EXPECT_TRUE(game.Exists("ScreenShot 4.bmp")) << "only index - 1 is looked at";
 }
@@ -401,7 +405,7 @@ struct StateCase {
 };
 void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 
-class WatcherStateTest : public FrmMainTest, public ::testing::WithParamInterface<StateCase> {};
+class WatcherStateTest : public WindowLogicTest, public ::testing::WithParamInterface<StateCase> {};
 
 TEST_P(WatcherStateTest, ConvertsFirstThenScans) {
   const StateCase& c = GetParam();
@@ -410,17 +414,17 @@ TEST_P(WatcherStateTest, ConvertsFirstThenScans) {
                 "Album1Index=2\n");
   window.album = 1;
   if (c.gameSeen) SeeTheGame();
-  SetKey("General", "Screen Shot Index", "5");
+  game.SetKey("General", "Screen Shot Index", "5");
   if (c.screenshot) game.Write(screenshot);
   GameIsRunning(c.listed);
   events.clear();
 
-  EXPECT_EQ(form->Timer1_Timer(), c.outcome);
+  EXPECT_EQ(form->WatchGame(), c.outcome);
   EXPECT_EQ(conversions, c.converts ? 1 : 0);
   EXPECT_EQ(events, c.events);
   EXPECT_EQ(form->GameRunning(), c.gameSeen || c.listed);
   if (c.outcome == Outcome::Ended) {
-    EXPECT_EQ(Key("Snaplore", "Album1Index"), "5") << "SaveIndexAndQuit stored the count";
+    EXPECT_EQ(game.Key("Snaplore", "Album1Index"), "5") << "SaveIndexAndQuit stored the count";
     ExpectEveryCallDoesNothing();
   }
 }
@@ -438,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"GameGone", true, false, false, false, Outcome::Ended, {"scan", "Unload"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FrmMainTest, TheScreenshotLookedForIsTheOneJustBehindTheIndex) {
+TEST_F(WindowLogicTest, TheScreenshotLookedForIsTheOneJustBehindTheIndex) {
   game.InstallGame();
   game.WriteIni("[Snaplore]\nEverRun=1\n");
   SeeTheGame();
@@ -452,88 +456,90 @@ TEST_F(FrmMainTest, TheScreenshotLookedForIsTheOneJustBehindTheIndex) {
                         {std::nullopt, std::nullopt, " -1.bmp"},
                         {"Shot", "0", "Shot -1.bmp"}};
   GameIsRunning(true);
+  // No album selected: no number here ends an album, whichever it is.
+  window.album = 0;
   for (const Case& c : cases) {
-    SetKey("General", "Screen Shot Base Name", c.base.value_or(""));
-    SetKey("General", "Screen Shot Index", c.index.value_or(""));
+    game.SetKey("General", "Screen Shot Base Name", c.base.value_or(""));
+    game.SetKey("General", "Screen Shot Index", c.index.value_or(""));
     conversions = 0;
     screenshot = c.file;
     // Its neighbours are not looked at.
     game.Write("Photo 100.bmp");
     game.Write("ScreenShot 5.bmp");
-    ASSERT_EQ(form->Timer1_Timer(), Outcome::Continue);
+    ASSERT_EQ(form->WatchGame(), Outcome::Continue);
     EXPECT_EQ(conversions, 0) << c.file << " is not there yet";
     game.Write(c.file);
-    ASSERT_EQ(form->Timer1_Timer(), Outcome::Continue);
+    ASSERT_EQ(form->WatchGame(), Outcome::Continue);
     EXPECT_EQ(conversions, 1) << c.file;
     EXPECT_FALSE(game.Exists(c.file));
   }
 }
 
-TEST_F(FrmMainTest, AFolderNamedLikeTheScreenshotIsNotConverted) {
+TEST_F(WindowLogicTest, AFolderNamedLikeTheScreenshotIsNotConverted) {
   game.InstallGame();
   game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=5\n"
                 "[Snaplore]\nEverRun=1\n");
   SeeTheGame();
-  SetKey("General", "Screen Shot Index", "5");
+  game.SetKey("General", "Screen Shot Index", "5");
   game.MakeFolder("ScreenShot 4.bmp");
-  EXPECT_EQ(form->Timer1_Timer(), Outcome::Continue);
+  EXPECT_EQ(form->WatchGame(), Outcome::Continue);
   EXPECT_EQ(conversions, 0);
 }
 
-TEST_F(FrmMainTest, AFullAlbumWithoutLoopEndsAfterTheConversion) {
+TEST_F(WindowLogicTest, AFullAlbumWithoutLoopEndsAfterTheConversion) {
   game.InstallGame();
   game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n");
   window.album = 1;
   SeeTheGame();
-  SetKey("General", "Screen Shot Index", "25");
+  game.SetKey("General", "Screen Shot Index", "25");
   screenshot = "ScreenShot 24.bmp";
   game.Write(screenshot);
-  nextConversion = {Conversion::Kind::Converted, "", true};
-  EXPECT_EQ(form->Timer1_Timer(), Outcome::Ended);
+  nextConversion = {Conversion::Kind::Converted, ""};
+  EXPECT_EQ(form->WatchGame(), Outcome::Ended);
   EXPECT_EQ(events, (std::vector<std::string>{"convert", "Unload"})) << "no scan after the end";
-  EXPECT_EQ(Key("Snaplore", "Album1Index"), "25");
+  EXPECT_EQ(game.Key("Snaplore", "Album1Index"), "25");
   ExpectEveryCallDoesNothing();
 }
 
-TEST_F(FrmMainTest, AFailedConversionIsReportedOnce) {
+TEST_F(WindowLogicTest, AFailedConversionIsReportedOnce) {
   game.InstallGame();
   game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n");
   SeeTheGame();
-  SetKey("General", "Screen Shot Index", "5");
+  game.SetKey("General", "Screen Shot Index", "5");
   game.Write(screenshot);
   deleteScreenshot = false;  // a failed conversion leaves it where it is
-  nextConversion = {Conversion::Kind::Failed, "ScreenShot 4.bmp is not a picture.", false};
-  for (int tick = 0; tick < 3; ++tick) EXPECT_EQ(form->Timer1_Timer(), Outcome::Continue);
+  nextConversion = {Conversion::Kind::Failed, "ScreenShot 4.bmp is not a picture."};
+  for (int tick = 0; tick < 3; ++tick) EXPECT_EQ(form->WatchGame(), Outcome::Continue);
   EXPECT_EQ(conversions, 3);
   ExpectOneMessage("ScreenShot 4.bmp is not a picture.");
 
-  nextConversion = {Conversion::Kind::NotReady, "", false};
-  EXPECT_EQ(form->Timer1_Timer(), Outcome::Continue);
+  nextConversion = {Conversion::Kind::NotReady, ""};
+  EXPECT_EQ(form->WatchGame(), Outcome::Continue);
   EXPECT_EQ(window.messages.size(), 1u) << "a screenshot still being written is no problem";
 
   // After a good conversion, a new failure is news again.
-  nextConversion = {Conversion::Kind::Converted, "", false};
-  EXPECT_EQ(form->Timer1_Timer(), Outcome::Continue);
-  nextConversion = {Conversion::Kind::Failed, "ScreenShot 4.bmp is not a picture.", false};
-  EXPECT_EQ(form->Timer1_Timer(), Outcome::Continue);
+  nextConversion = {Conversion::Kind::Converted, ""};
+  EXPECT_EQ(form->WatchGame(), Outcome::Continue);
+  nextConversion = {Conversion::Kind::Failed, "ScreenShot 4.bmp is not a picture."};
+  EXPECT_EQ(form->WatchGame(), Outcome::Continue);
   EXPECT_EQ(window.messages.size(), 2u);
 }
 
-TEST_F(FrmMainTest, NoProcessListIsACriticalErrorThatStoresNothing) {
+TEST_F(WindowLogicTest, NoProcessListIsACriticalErrorThatStoresNothing) {
   for (bool gameSeen : {false, true}) {
     window = FakeControls{};
     window.events = &events;
-    form = std::make_unique<frmMain>(window, processes, starter);
+    form = std::make_unique<WindowLogic>(game.game(), window, processes, starter);
     game.InstallGame();
     game.WriteIni("[General]\nScreen Shot Index=30\n[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
     window.album = 2;
     processes.fail = false;
     if (gameSeen) SeeTheGame();
-    SetKey("General", "Screen Shot Index", "33");
+    game.SetKey("General", "Screen Shot Index", "33");
     const std::string ini = game.Ini();
     processes.fail = true;
     events.clear();
-    EXPECT_EQ(form->Timer1_Timer(), Outcome::Ended);
+    EXPECT_EQ(form->WatchGame(), Outcome::Ended);
     ExpectOneMessage(messages::kCriticalError, messages::kCriticalTitle, MessageIcon::Critical);
     EXPECT_EQ(events, (std::vector<std::string>{
                           "scan",
@@ -544,40 +550,40 @@ TEST_F(FrmMainTest, NoProcessListIsACriticalErrorThatStoresNothing) {
   }
 }
 
-TEST_F(FrmMainTest, AGameSeenWithoutItsPluginEndsSilently) {
+TEST_F(WindowLogicTest, AGameSeenWithoutItsPluginEndsSilently) {
   game.Write("Morrowind.exe");
   game.WriteIni("[Snaplore]\nEverRun=1\n");
   GameIsRunning(true);
-  EXPECT_EQ(form->Timer1_Timer(), Outcome::Ended);
+  EXPECT_EQ(form->WatchGame(), Outcome::Ended);
   EXPECT_TRUE(window.messages.empty());
   EXPECT_EQ(window.log, (std::vector<std::string>{"Unload"}));
   ExpectEveryCallDoesNothing();
 }
 
-TEST_F(FrmMainTest, AnAlbumChangedDuringTheSessionKeepsBothCountsRight) {
+TEST_F(WindowLogicTest, AnAlbumChangedDuringTheSessionKeepsBothCountsRight) {
   game.InstallGame();
   game.WriteIni("[Snaplore]\nEverRun=1\nAlbum2Index=3\nAlbum3Index=8\n");
   window.album = 2;
-  ASSERT_EQ(form->cmdStart_Click(), Outcome::Continue);
+  ASSERT_EQ(form->StartGame(), Outcome::Continue);
   SeeTheGame();
-  ASSERT_EQ(Key("General", "Screen Shot Index"), "28");
+  ASSERT_EQ(game.Key("General", "Screen Shot Index"), "28");
   window.album = 3;  // the player looks at another album while the game runs
-  ASSERT_EQ(form->optAlbum3_Click(), Outcome::Continue);
-  SetKey("General", "Screen Shot Index", "30");  // two screenshots taken
+  ASSERT_EQ(form->SelectAlbum(3), Outcome::Continue);
+  game.SetKey("General", "Screen Shot Index", "30");  // two screenshots taken
   GameIsRunning(false);
-  EXPECT_EQ(form->Timer1_Timer(), Outcome::Ended);
-  EXPECT_EQ(Key("Snaplore", "Album2Index"), "5");
-  EXPECT_EQ(Key("Snaplore", "Album3Index"), "8");
+  EXPECT_EQ(form->WatchGame(), Outcome::Ended);
+  EXPECT_EQ(game.Key("Snaplore", "Album2Index"), "5");
+  EXPECT_EQ(game.Key("Snaplore", "Album3Index"), "8");
 }
 
 // ---------------------------------------------------------------------------
 // The tick guard
 
-TEST_F(FrmMainTest, ATickDuringAMessageBoxIsSkipped) {
+TEST_F(WindowLogicTest, ATickDuringAMessageBoxIsSkipped) {
   GameIsRunning(true);
   std::vector<Outcome> nested;
-  window.duringMessage = [&] { nested.push_back(form->Timer1_Timer()); };
-  EXPECT_EQ(form->cmdStart_Click(), Outcome::Continue);  // Morrowind.exe is missing
+  window.duringMessage = [&] { nested.push_back(form->WatchGame()); };
+  EXPECT_EQ(form->StartGame(), Outcome::Continue);  // Morrowind.exe is missing
   ExpectOneMessage(messages::kGameMissing);
   EXPECT_EQ(nested, std::vector<Outcome>{Outcome::Continue});
   EXPECT_EQ(processes.scans, 0) << "the nested tick did nothing";
@@ -586,26 +592,26 @@ TEST_F(FrmMainTest, ATickDuringAMessageBoxIsSkipped) {
   // Once the box is gone, ticks run again.
   window.duringMessage = nullptr;
   game.InstallGame();
-  EXPECT_EQ(form->Timer1_Timer(), Outcome::Continue);
+  EXPECT_EQ(form->WatchGame(), Outcome::Continue);
   EXPECT_EQ(processes.scans, 1);
 }
 
-TEST_F(FrmMainTest, ATickDuringTheTicksOwnMessageBoxIsSkipped) {
+TEST_F(WindowLogicTest, ATickDuringTheTicksOwnMessageBoxIsSkipped) {
   game.InstallGame();
   game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n");
   SeeTheGame();
-  SetKey("General", "Screen Shot Index", "5");
+  game.SetKey("General", "Screen Shot Index", "5");
   game.Write(screenshot);
   deleteScreenshot = false;
-  nextConversion = {Conversion::Kind::Failed, "ScreenShot 4.bmp cannot be read.", false};
+  nextConversion = {Conversion::Kind::Failed, "ScreenShot 4.bmp cannot be read."};
   int nestedConversions = -1;
   window.duringMessage = [&] {
     const int before = conversions;
-    EXPECT_EQ(form->Timer1_Timer(), Outcome::Continue);
-    EXPECT_EQ(form->optAlbum2_Click(), Outcome::Continue);
+    EXPECT_EQ(form->WatchGame(), Outcome::Continue);
+    EXPECT_EQ(form->SelectAlbum(2), Outcome::Continue);
     nestedConversions = conversions - before;
   };
-  EXPECT_EQ(form->Timer1_Timer(), Outcome::Continue);
+  EXPECT_EQ(form->WatchGame(), Outcome::Continue);
   EXPECT_EQ(nestedConversions, 0);
   EXPECT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(events, (std::vector<std::string>{
@@ -614,13 +620,13 @@ TEST_F(FrmMainTest, ATickDuringTheTicksOwnMessageBoxIsSkipped) {
       << "the nested tick and click did nothing";
 }
 
-TEST_F(FrmMainTest, ExitDuringAMessageBoxEndsEverythingAfterIt) {
+TEST_F(WindowLogicTest, ExitDuringAMessageBoxEndsEverythingAfterIt) {
   game.InstallGame();
   std::string ini = "[Snaplore]\nEverRun=1\n[Game Files]\n";
   for (int n = 0; n <= 256; ++n) ini += "GameFile" + std::to_string(n) + "=P" + std::to_string(n) + ".esp\n";
   game.WriteIni(ini);
-  window.duringMessage = [&] { EXPECT_EQ(form->cmdExit_Click(), Outcome::Ended); };
-  EXPECT_EQ(form->cmdStart_Click(), Outcome::Ended);
+  window.duringMessage = [&] { EXPECT_EQ(form->Exit(), Outcome::Ended); };
+  EXPECT_EQ(form->StartGame(), Outcome::Ended);
   EXPECT_TRUE(starter.started.empty()) << "the game is not started after Exit";
   EXPECT_EQ(window.unloads, 1);
   ExpectEveryCallDoesNothing();
@@ -629,50 +635,47 @@ TEST_F(FrmMainTest, ExitDuringAMessageBoxEndsEverythingAfterIt) {
 // ---------------------------------------------------------------------------
 // The album handlers through the window
 
-TEST_F(FrmMainTest, AlbumHandlersShowTheirOwnAlbum) {
+TEST_F(WindowLogicTest, AlbumHandlersShowTheirOwnAlbum) {
   game.WriteIni("[Snaplore]\nAlbum1Index=1\nAlbum2Index=2\nAlbum3Index=3\nAlbum4Index=4\n");
-  using Handler = Outcome (frmMain::*)();
-  const Handler handlers[] = {&frmMain::optAlbum1_Click, &frmMain::optAlbum2_Click,
-                              &frmMain::optAlbum3_Click, &frmMain::optAlbum4_Click};
   for (int album = 1; album <= 4; ++album) {
     window.album = album;
-    EXPECT_EQ((form.get()->*handlers[album - 1])(), Outcome::Continue);
+    EXPECT_EQ(form->SelectAlbum(album), Outcome::Continue);
     EXPECT_EQ(window.indexText, std::to_string(album));
     EXPECT_EQ(window.spinner, 25 - album);
   }
   window.spinner = 10;
-  EXPECT_EQ(form->spnIndex_Change(), Outcome::Continue);
+  EXPECT_EQ(form->SpinnerMoved(), Outcome::Continue);
   EXPECT_EQ(window.indexText, "15");
-  EXPECT_EQ(form->cmdSetIndex_Click(), Outcome::Continue);
-  EXPECT_EQ(Key("Snaplore", "Album4Index"), "15");
-  EXPECT_EQ(Key("General", "Screen Shot Index"), "90");
+  EXPECT_EQ(form->StoreIndex(), Outcome::Continue);
+  EXPECT_EQ(game.Key("Snaplore", "Album4Index"), "15");
+  EXPECT_EQ(game.Key("General", "Screen Shot Index"), "90");
 }
 
-TEST_F(FrmMainTest, ClearAlbumTellsThePlayerWhenTheBlankTextureIsMissing) {
+TEST_F(WindowLogicTest, ClearAlbumTellsThePlayerWhenTheBlankTextureIsMissing) {
   game.WriteIni("[Snaplore]\nAlbum2Index=6\n");
   window.album = 2;
-  EXPECT_EQ(form->cmdClear_Click(), Outcome::Continue);
+  EXPECT_EQ(form->ClearAlbum(), Outcome::Continue);
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0].title, messages::kTitle);
   EXPECT_EQ(window.messages[0].icon, MessageIcon::None);
   EXPECT_NE(window.messages[0].text.find("kel_tx_photo_orig.bmp"), std::string::npos);
-  EXPECT_EQ(Key("Snaplore", "Album2Index"), "6");
+  EXPECT_EQ(game.Key("Snaplore", "Album2Index"), "6");
 
   game.Write("Data Files/Textures/kel_tx_photo_orig.bmp", "blank");
-  EXPECT_EQ(form->cmdClear_Click(), Outcome::Continue);
+  EXPECT_EQ(form->ClearAlbum(), Outcome::Continue);
   EXPECT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(Key("Snaplore", "Album2Index"), "0");
+  EXPECT_EQ(game.Key("Snaplore", "Album2Index"), "0");
   EXPECT_EQ(window.indexText, "0");
 }
 
-TEST_F(FrmMainTest, ClearAlbumNamesTheTexturesThatKeptTheirPictures) {
+TEST_F(WindowLogicTest, ClearAlbumNamesTheTexturesThatKeptTheirPictures) {
   game.WriteIni("[Snaplore]\nAlbum2Index=6\n");
   game.Write("Data Files/Textures/kel_tx_photo_orig.bmp", "blank");
   // Nothing can replace a folder that stands where a texture belongs.
   game.MakeFolder("Data Files/Textures/kel_tx_photo_27.bmp");
   game.MakeFolder("Data Files/Textures/kel_tx_photo_31.bmp");
   window.album = 2;
-  EXPECT_EQ(form->cmdClear_Click(), Outcome::Continue);
+  EXPECT_EQ(form->ClearAlbum(), Outcome::Continue);
   ASSERT_EQ(window.messages.size(), 1u);
   const std::string& text = window.messages[0].text;
   EXPECT_EQ(window.messages[0].title, messages::kTitle);
@@ -680,7 +683,7 @@ TEST_F(FrmMainTest, ClearAlbumNamesTheTexturesThatKeptTheirPictures) {
   EXPECT_NE(text.find("kel_tx_photo_27.bmp, kel_tx_photo_31.bmp"), std::string::npos) << text;
   EXPECT_EQ(text.find("kel_tx_photo_28.bmp"), std::string::npos) << text;
   EXPECT_EQ(game.Read("Data Files/Textures/kel_tx_photo_28.bmp"), "blank");
-  EXPECT_EQ(Key("Snaplore", "Album2Index"), "0");
+  EXPECT_EQ(game.Key("Snaplore", "Album2Index"), "0");
   EXPECT_EQ(window.indexText, "0");
 }
 

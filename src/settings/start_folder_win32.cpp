@@ -3,11 +3,11 @@
 #include <string>
 
 #include "settings/file_io_wide.h"
-#include "settings/game_folder.h"
+#include "settings/game.h"
 
 namespace snaplore::settings {
 
-std::string GameFolder() {
+std::string StartFolder() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = ::GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());

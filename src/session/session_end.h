@@ -1,0 +1,14 @@
+#pragma once
+// The end of a game session: the game's screenshot counter becomes the album's
+// stored count again, and the program ends.
+#include "session/outcome.h"
+#include "session/session_numbers.h"
+
+namespace snaplore::session {
+
+// Stores the count of the selected album (0: none, nothing is stored) as
+// IndexToStore says and returns Ended: the caller closes the window and runs
+// nothing further.
+Outcome SaveIndexAndQuit(const SessionNumbers& numbers, int selectedAlbum);
+
+}  // namespace snaplore::session

@@ -1,0 +1,79 @@
+#pragma once
+// The session's numbers, kept in Morrowind.ini: the game's screenshot counter
+// ("Screen Shot Index" of section "General", the number the game gives its next
+// screenshot) and the four album counts ("Album1Index" to "Album4Index" of
+// section "Snaplore", each album's number of pictures). Every read and write of
+// these keys goes through this class, and it remembers the album the session
+// runs for. Nothing else is cached: every read asks the file again.
+#include <string_view>
+
+#include "settings/game.h"
+#include "settings/status.h"
+
+namespace snaplore::session {
+
+// What the end of a session stores, and for which album; album 0: nothing.
+struct StoredIndex {
+  int album = 0;
+  int index = 0;
+};
+
+// The album count that the end of a session stores, and for which album, from the
+// counter "Screen Shot Index" i. With album k selected (base b):
+//  - i in b to b + 25: k gets i - b;
+//  - otherwise, when i lies in the range of sessionAlbum (the album that the
+//    session's counter was pointed at; the player changed the album meanwhile):
+//    sessionAlbum gets i minus its base, and the selected album keeps its count;
+//  - otherwise k gets i - b bounded to 0 to 25.
+// So the stored value is always 0 to 25 and a later session numbers its
+// screenshots inside its own album's range. album is 0 when none is selected.
+StoredIndex IndexToStore(int selectedAlbum, int sessionAlbum, int screenShotIndex);
+
+class SessionNumbers {
+ public:
+  explicit SessionNumbers(const settings::Game& game) : game_(game) {}
+
+  // "Screen Shot Index", 0 when missing.
+  int Counter() const;
+  // An album's stored count, 0 when missing; a value outside 0 to 25 is given as stored.
+  int StoredCount(int album) const;
+
+  // Writes the counter in plain decimal.
+  Status SetCounter(long long counter) const;
+  // Stores an album's count as the given text, unchanged.
+  Status SetStoredCount(int album, std::string_view text) const;
+
+  // First run: the counter and all four album counts become "0", in this order.
+  void ResetAll() const;
+
+  enum class Aim { Aimed, AlbumFull };
+  // Points the counter at the album's next free picture, album base + its count
+  // (a negative count counts as 0, so the counter stays in the album's range).
+  // A full album (25 or more) is left alone: nothing is written.
+  Aim AimCounterAt(int album) const;
+
+  // The album whose range the session's counter was last pointed into; 0 before.
+  int SessionAlbum() const { return sessionAlbum_; }
+  void RunSessionFor(int album) { sessionAlbum_ = album; }
+
+  // After the screenshot just behind counter was converted, with album selected
+  // (0: none). With Loop Pictures an album whose end the counter has reached
+  // starts over: the counter becomes its base and its count "0" (a failed write
+  // stops there and is returned). Without it, albumEnded tells that the album is
+  // full and the session ends.
+  struct AfterPicture {
+    Status written = Status::Ok();
+    bool albumEnded = false;
+  };
+  AfterPicture PictureConverted(int album, int counter, bool loopPictures) const;
+
+  // The end of a session: stores the count that IndexToStore gives for the
+  // selected album (nothing when none is). The result is not looked at.
+  void StoreCountAtEnd(int selectedAlbum) const;
+
+ private:
+  const settings::Game& game_;
+  int sessionAlbum_ = 0;
+};
+
+}  // namespace snaplore::session

@@ -1,0 +1,36 @@
+#pragma once
+// The game: the folder Snaplore works in and the file system it is reached
+// through. Each program's main makes one (from StartFolder() and the system's
+// file system) and hands it down; tests make one on a scratch folder. Nothing
+// below main reads or changes the process's current directory.
+//
+// Every path is the folder's text followed directly by a fixed relative path
+// that begins with a backslash. Paths are UTF-8 text. On Windows they are handed
+// to the wide-character file calls; on other systems each "\" is a separator and
+// every component is matched the way Wine matches it (the exact name first, then
+// one that differs only in letter case), see file_services.h.
+#include <string>
+#include <string_view>
+
+#include "settings/file_io.h"
+
+namespace snaplore::settings {
+
+struct Game {
+  std::string folder;  // without a trailing separator
+  FileSystem& files;
+
+  // folder + relative; relative begins with "\".
+  std::string Path(std::string_view relative) const;
+};
+
+// The process's current directory, without a trailing separator: the game
+// folder of a program started in it. Called by each program's main only.
+std::string StartFolder();
+
+// Settings text is single-byte text in the system code page (Windows-1252 for the
+// game's western releases). Converts such text, a base name read from the
+// settings file for instance, to the UTF-8 of a path.
+std::string CodePageToUtf8(std::string_view text);
+
+}  // namespace snaplore::settings
