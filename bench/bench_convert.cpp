@@ -21,6 +21,8 @@
 #include "bench_support.h"
 #include "src/pictures/bmp.h"
 #include "src/pictures/convert_screenshot.h"
+#include "src/settings/file_io.h"
+#include "src/settings/game.h"
 #include "tests/pictures/patterns.h"
 
 using namespace snaplore::pictures;
@@ -30,12 +32,14 @@ using snaplore::bench::MedianMs;
 
 namespace {
 
-struct Choices : snaplore::WindowChoices {
-  bool AlbumSelected(int a) const override { return a == 1; }
-  bool Resolution512Selected() const override { return false; }
-  bool Resolution1024Selected() const override { return true; }
-  bool LoopPictures() const override { return false; }
-};
+// The newest screenshot, number 0, as the watcher hands it on with 1024 selected.
+ScreenshotJob Job() {
+  ScreenshotJob job;
+  job.baseName = "ScreenShot";
+  job.number = 0;
+  job.textureSize = 1024;
+  return job;
+}
 
 void WriteFile(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary);
@@ -68,8 +72,9 @@ int main(int argc, char** argv) {
   std::random_device rd;
   const fs::path game = fs::temp_directory_path() / ("snaplore-bench-convert-" + std::to_string(rd()));
   fs::create_directories(game / "Data Files" / "Textures");
-  const fs::path previous = fs::current_path();
-  fs::current_path(game);
+  const auto utf8 = game.u8string();
+  const snaplore::settings::Game folder{std::string(utf8.begin(), utf8.end()),
+                                        snaplore::settings::SystemFileSystem()};
   const std::string ini = "[General]\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot Index=1\r\n";
 
   std::string json = "[\n";
@@ -91,7 +96,7 @@ int main(int argc, char** argv) {
       bool ok = true;
       ConversionBuffers buffers;  // as the window keeps them for its session
       const double ours = MedianMs(9, fresh, [&] {
-        ok = ok && ConvertScreenshot(Choices{}, options, &buffers).kind == ConversionResult::Kind::Converted;
+        ok = ok && ConvertScreenshot(folder, Job(), options, &buffers).kind == ConversionResult::Kind::Converted;
       });
       if (!ok) {
         std::fprintf(stderr, "bench_convert: the conversion failed\n");
@@ -123,7 +128,6 @@ int main(int argc, char** argv) {
     }
   }
   json += "\n]\n";
-  fs::current_path(previous);
   std::error_code ec;
   fs::remove_all(game, ec);
   std::ofstream(out + "/convert.json") << json;

@@ -55,14 +55,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string bytes;
-  if (!ReadWholeFile(ini, bytes)) {
+  if (!ReadFileWaiting(SystemFileSystem(), ini, bytes)) {
     std::fprintf(stderr, "bench_settings: cannot read %s\n", ini.c_str());
     return 1;
   }
   const fs::path dir = fs::temp_directory_path() / ("snaplore-bench-settings-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string file = dir.string() + "\\Morrowind.ini";
-  if (!WriteFileReplacing(file, bytes)) {
+  if (!ReplaceFileSafely(SystemFileSystem(), file, bytes)) {
     std::fprintf(stderr, "bench_settings: cannot write %s\n", file.c_str());
     return 1;
   }
@@ -72,20 +72,20 @@ int main(int argc, char** argv) {
   std::string buffer;
   for (int r = 0; r < rounds; ++r) {
     bytesUs.push_back(MicrosecondsPerCall(reads, [&](int) {
-      (void)ReadWholeFile(file, buffer);
+      (void)ReadFileWaiting(SystemFileSystem(), file, buffer);
       g_sink += buffer.size();
     }));
     intUs.push_back(MicrosecondsPerCall(reads, [&](int) {
-      g_sink += static_cast<std::size_t>(ReadProfileInt(file, "General", "Screen Shot Index", 0));
+      g_sink += static_cast<std::size_t>(ReadProfileInt(SystemFileSystem(), file, "General", "Screen Shot Index", 0));
     }));
     stringUs.push_back(MicrosecondsPerCall(reads, [&](int) {
-      g_sink += ReadProfileString(file, "Game Files", "GameFile2").size();
+      g_sink += ReadProfileString(SystemFileSystem(), file, "Game Files", "GameFile2").size();
     }));
     parseUs.push_back(MicrosecondsPerCall(reads, [&](int) {
       g_sink += profile::GetString(bytes, "Game Files", "GameFile2").size();
     }));
     writeUs.push_back(MicrosecondsPerCall(writes, [&](int i) {
-      if (!WriteProfileString(file, "General", "Screen Shot Index", std::to_string(r * writes + i + 1))) {
+      if (!WriteProfileString(SystemFileSystem(), file, "General", "Screen Shot Index", std::to_string(r * writes + i + 1))) {
         std::fprintf(stderr, "bench_settings: a write failed\n");
         std::exit(1);
       }

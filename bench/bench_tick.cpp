@@ -19,9 +19,10 @@
 
 #include "bench_support.h"
 #include "src/app/controls.h"
-#include "src/app/frm_main.h"
+#include "src/app/window_logic.h"
 #include "src/app/platform/process_list.h"
 #include "src/app/platform/program_start.h"
+#include "src/settings/album_numbering.h"
 #include "src/settings/file_services.h"
 #include "src/settings/settings_file.h"
 
@@ -101,24 +102,24 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const fs::path previous = fs::current_path();
   std::random_device random;
   const fs::path folder = fs::temp_directory_path() / ("snaplore-bench-" + std::to_string(random()));
   fs::create_directories(folder);
   fs::copy_file(ini, folder / "Morrowind.ini");
-  fs::current_path(folder);
+  const auto utf8 = folder.u8string();
+  const settings::Game game{std::string(utf8.begin(), utf8.end()), settings::SystemFileSystem()};
 
   QuietWindow window;
   auto system = platform::MakeSystemProcessList();
   auto processes = std::make_unique<WithoutTheGame>(*system);
   auto starter = platform::MakeSystemProgramStarter();
-  app::frmMain form(window, *processes, *starter);
-  if (form.Form_Load() != Outcome::Continue) return 1;
+  app::WindowLogic form(game, window, *processes, *starter);
+  if (form.Load() != Outcome::Continue) return 1;
 
   std::size_t names = 0;
   std::size_t bytes = 0;
   auto tick = [&](int) {
-    if (form.Timer1_Timer() != Outcome::Continue) std::exit(1);
+    if (form.WatchGame() != Outcome::Continue) std::exit(1);
   };
   auto floor = [&](int) {
     std::size_t seen = 0;
@@ -128,9 +129,9 @@ int main(int argc, char** argv) {
     });
     names = seen;
     std::string text;
-    (void)settings::ReadWholeFile(settings::SettingsFilePath(), text);
+    (void)settings::ReadWholeFile(game, settings::kSettingsFile, text);
     bytes = text.size();
-    (void)settings::ReadWholeFile(settings::SettingsFilePath(), text);
+    (void)settings::ReadWholeFile(game, settings::kSettingsFile, text);
   };
 
   // Warm up both, then alternate rounds.
@@ -145,7 +146,6 @@ int main(int argc, char** argv) {
   const double floorUs = Median(floorRounds);
   const double ratio = tickUs / floorUs;
 
-  fs::current_path(previous);
   std::error_code ignored;
   fs::remove_all(folder, ignored);
 

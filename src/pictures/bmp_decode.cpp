@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,6 +117,14 @@ class Decoder {
                 " bytes needed, " + std::to_string(b_.size()) + " present)");
   }
 
+  // The steps of Run over the headers; each gives the result when the file is
+  // not read any further.
+  std::optional<BmpRead> ReadFileHeader();
+  std::optional<BmpRead> ReadDimensions();
+  std::optional<BmpRead> CheckCompression();
+  std::optional<BmpRead> ReadColourMasks();
+  std::optional<BmpRead> ReadPalette();
+
   BmpRead DecodeUncompressed();
   bool DecodeRow(const unsigned char* row, int r, std::size_t w, std::string& why);
   BmpRead DecodeRle();
@@ -126,6 +135,11 @@ class Decoder {
   BmpLimits limits_;
   std::uint64_t declaredSize_ = 0;
   std::uint32_t dataOffset_ = 0;
+  std::uint32_t headerSize_ = 0;
+  bool core_ = false;   // the OS/2 1.x header of 12 bytes
+  bool os2v2_ = false;  // the OS/2 2.x header of 64 bytes
+  std::uint64_t headersEnd_ = 0;
+  std::uint64_t tablesEnd_ = 0;  // past the colour masks and the palette
   int width_ = 0;
   int height_ = 0;
   bool topDown_ = false;
@@ -138,6 +152,17 @@ class Decoder {
 };
 
 BmpRead Decoder::Run() {
+  // Each step reads its part of the headers, or says why the file is not read.
+  for (auto step : {&Decoder::ReadFileHeader, &Decoder::ReadDimensions, &Decoder::CheckCompression,
+                    &Decoder::ReadColourMasks, &Decoder::ReadPalette}) {
+    if (std::optional<BmpRead> stop = (this->*step)()) return std::move(*stop);
+  }
+  if (compression_ == kRle8 || compression_ == kRle4) return DecodeRle();
+  return DecodeUncompressed();
+}
+
+// "BM", the file's declared size, the pixel data offset and the header's kind.
+std::optional<BmpRead> Decoder::ReadFileHeader() {
   if (b_.empty()) return NotYet(kFileHeaderSize);
   if (b_[0] != 'B' || (b_.size() >= 2 && b_[1] != 'M')) {
     return Fail("it is not a BMP file (it does not begin with \"BM\")");
@@ -145,19 +170,24 @@ BmpRead Decoder::Run() {
   if (b_.size() < kFileHeaderSize + 4) return NotYet(kFileHeaderSize + 4);
   declaredSize_ = U32(b_, 2);
   dataOffset_ = U32(b_, 10);
-  const std::uint32_t headerSize = U32(b_, 14);
-  const bool core = headerSize == 12;
-  const bool os2v2 = headerSize == 64;
-  if (!(core || os2v2 || headerSize == 40 || headerSize == 52 || headerSize == 56 ||
-        headerSize == 108 || headerSize == 124)) {
-    return Fail("its header size " + std::to_string(headerSize) + " is not one of a BMP file");
+  headerSize_ = U32(b_, 14);
+  core_ = headerSize_ == 12;
+  os2v2_ = headerSize_ == 64;
+  if (!(core_ || os2v2_ || headerSize_ == 40 || headerSize_ == 52 || headerSize_ == 56 ||
+        headerSize_ == 108 || headerSize_ == 124)) {
+    return Fail("its header size " + std::to_string(headerSize_) + " is not one of a BMP file");
   }
-  const std::uint64_t headersEnd = kFileHeaderSize + headerSize;
-  if (b_.size() < headersEnd) return Short(headersEnd, "its header");
+  headersEnd_ = kFileHeaderSize + headerSize_;
+  if (b_.size() < headersEnd_) return Short(headersEnd_, "its header");
+  return std::nullopt;
+}
 
+// Width, height and row order, planes, bits per pixel, compression; the size
+// limits.
+std::optional<BmpRead> Decoder::ReadDimensions() {
   std::int64_t rawHeight = 0;
   int planes = 0;
-  if (core) {
+  if (core_) {
     width_ = U16(b_, 18);
     rawHeight = U16(b_, 20);
     planes = U16(b_, 22);
@@ -184,8 +214,12 @@ BmpRead Decoder::Run() {
                 std::to_string(limits_.maxPixels) + " pixels in all that are read");
   }
   height_ = static_cast<int>(height);
+  return std::nullopt;
+}
 
-  if (os2v2 && compression_ != kRgb && compression_ != kRle8 && compression_ != kRle4) {
+// The compressions that are read, each with the bits per pixel it allows.
+std::optional<BmpRead> Decoder::CheckCompression() {
+  if (os2v2_ && compression_ != kRgb && compression_ != kRle8 && compression_ != kRle4) {
     return Fail("it uses OS/2 compression " + std::to_string(compression_) + ", which is not read");
   }
   switch (compression_) {
@@ -204,7 +238,7 @@ BmpRead Decoder::Run() {
       break;
     case kBitFields:
     case kAlphaBitFields:
-      if (core) return Fail("its OS/2 header cannot have bit fields");
+      if (core_) return Fail("its OS/2 header cannot have bit fields");
       if (bpp_ != 16 && bpp_ != 32) {
         return Fail("it has bit fields with " + std::to_string(bpp_) + " bits per pixel");
       }
@@ -216,15 +250,19 @@ BmpRead Decoder::Run() {
     default:
       return Fail("its compression " + std::to_string(compression_) + " is not one that is read");
   }
+  return std::nullopt;
+}
 
-  // Colour masks: inside the newer headers, after the 40-byte one.
-  std::uint64_t tablesEnd = headersEnd;
+// Colour masks: inside the newer headers, after the 40-byte one; the fixed ones
+// of 16 and 32 bits per pixel otherwise.
+std::optional<BmpRead> Decoder::ReadColourMasks() {
+  tablesEnd_ = headersEnd_;
   std::uint32_t masks[3] = {0, 0, 0};
   if (compression_ == kBitFields || compression_ == kAlphaBitFields) {
     std::uint64_t at = kFileHeaderSize + 40;
-    if (headerSize == 40) {
-      tablesEnd += compression_ == kAlphaBitFields ? 16 : 12;
-      if (b_.size() < tablesEnd) return Short(tablesEnd, "its colour masks");
+    if (headerSize_ == 40) {
+      tablesEnd_ += compression_ == kAlphaBitFields ? 16 : 12;
+      if (b_.size() < tablesEnd_) return Short(tablesEnd_, "its colour masks");
     }
     for (int c = 0; c < 3; ++c) masks[c] = U32(b_, static_cast<std::size_t>(at + 4 * c));
     if (bpp_ == 16 && ((masks[0] | masks[1] | masks[2]) >> 16) != 0) {
@@ -244,40 +282,42 @@ BmpRead Decoder::Run() {
       return Fail("its colour mask " + std::to_string(masks[c]) + " is not one run of bits");
     }
   }
+  return std::nullopt;
+}
 
-  // Palette.
+// The palette of 1 to 8 bits per pixel, and the pixel data offset past all the
+// tables.
+std::optional<BmpRead> Decoder::ReadPalette() {
   if (bpp_ <= 8) {
     const std::uint32_t full = 1u << bpp_;
     std::uint32_t count = full;
-    if (!core) {
+    if (!core_) {
       const std::uint32_t used = U32(b_, 46);
       if (used != 0 && used < full) count = used;
     }
-    const std::uint32_t entry = core ? 3 : 4;
-    std::uint64_t paletteEnd = tablesEnd + std::uint64_t{count} * entry;
+    const std::uint32_t entry = core_ ? 3 : 4;
+    std::uint64_t paletteEnd = tablesEnd_ + std::uint64_t{count} * entry;
     if (dataOffset_ < paletteEnd) {
       // Some writers store fewer entries than the header's count; take those that
       // lie before the pixel data, as long as there is at least one.
-      const std::uint64_t fit = dataOffset_ > tablesEnd ? (dataOffset_ - tablesEnd) / entry : 0;
+      const std::uint64_t fit = dataOffset_ > tablesEnd_ ? (dataOffset_ - tablesEnd_) / entry : 0;
       if (fit == 0) return Fail("its pixel data offset " + std::to_string(dataOffset_) + " lies inside its header");
       count = static_cast<std::uint32_t>(fit);
-      paletteEnd = tablesEnd + std::uint64_t{count} * entry;
+      paletteEnd = tablesEnd_ + std::uint64_t{count} * entry;
     }
     if (b_.size() < paletteEnd) return Short(paletteEnd, "its palette");
     palette_.resize(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-      const std::size_t at = static_cast<std::size_t>(tablesEnd + std::uint64_t{i} * entry);
+      const std::size_t at = static_cast<std::size_t>(tablesEnd_ + std::uint64_t{i} * entry);
       palette_[i] = Rgb(static_cast<unsigned char>(b_[at + 2]), static_cast<unsigned char>(b_[at + 1]),
                         static_cast<unsigned char>(b_[at]));
     }
-    tablesEnd += std::uint64_t{count} * entry;
+    tablesEnd_ += std::uint64_t{count} * entry;
   }
-  if (dataOffset_ < tablesEnd) {
+  if (dataOffset_ < tablesEnd_) {
     return Fail("its pixel data offset " + std::to_string(dataOffset_) + " lies inside its header");
   }
-
-  if (compression_ == kRle8 || compression_ == kRle4) return DecodeRle();
-  return DecodeUncompressed();
+  return std::nullopt;
 }
 
 bool Decoder::PaletteColour(std::uint32_t index, Colour& out, std::string& why) const {
