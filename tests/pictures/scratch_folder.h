@@ -1,6 +1,6 @@
 #pragma once
-// A fresh folder under the temporary directory for a test that works in the
-// current directory, and whole-file reads and writes.
+// A fresh folder under the temporary directory for a test's game folder, and
+// whole-file reads and writes.
 #include <filesystem>
 #include <fstream>
 #include <random>

@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/frm_main.h"
+#include "app/window_logic.h"
 #include "app/win32/main_window.h"
 #include "app/test_support.h"
 
@@ -69,7 +69,7 @@ class WindowTest : public ::testing::Test {
   void SetUp() override {
     folder_.Write("Morrowind.ini",
                   "[Snaplore]\r\nEverRun=1\r\nAlbum1Index=7\r\nAlbum3Index=12\r\n");
-    logic_ = std::make_unique<frmMain>(window_, games_, starter_);
+    logic_ = std::make_unique<WindowLogic>(folder_.game(), window_, games_, starter_);
     window_.Attach(*logic_);
     ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr)));
     ASSERT_TRUE(window_.LoadAndShow());
@@ -109,7 +109,7 @@ class WindowTest : public ::testing::Test {
   MainWindow window_;
   NoGame games_;
   NoStart starter_;
-  std::unique_ptr<frmMain> logic_;
+  std::unique_ptr<WindowLogic> logic_;
 };
 
 TEST_F(WindowTest, SpinnerCodesStepTheValueWithinItsRangeAndTellTheLogic) {
