@@ -183,6 +183,46 @@ TEST(SaveIndexAndQuit, NoAlbumWritesNothingAndStillEnds) {
 }
 
 // ---------------------------------------------------------------------------
+// After a picture: Loop restart and the album's end
+
+TEST(SessionNumbers, AfterAPictureAFullAlbumStartsOverOrEndsTheSession) {
+  struct Case {
+    const char* name;
+    int album;  // selected; 0: none
+    int counter;
+    bool loop;
+    bool ended;
+    const char* counterAfter;  // "Screen Shot Index" afterwards
+    const char* countAfter;    // the album's count afterwards
+  };
+  const Case cases[] = {
+      {"loop restarts a full album", 2, 50, true, false, "25", "0"},
+      {"loop restarts an album run past its end", 2, 53, true, false, "25", "0"},
+      {"without loop a full album ends", 2, 50, false, true, "50", "9"},
+      {"album 4 at 100 ends", 4, 100, false, true, "100", "9"},
+      {"one place left: nothing", 2, 49, true, false, "49", "9"},
+      {"one place left without loop: nothing", 2, 49, false, false, "49", "9"},
+      {"no album: nothing", 0, 99, false, false, "99", "9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempGameFolder game;
+    game.WriteIni("[General]\nScreen Shot Index=" + std::to_string(c.counter) +
+                  "\n[Snaplore]\nAlbum1Index=9\nAlbum2Index=9\nAlbum3Index=9\nAlbum4Index=9\n");
+    const session::SessionNumbers numbers(game.game());
+    const auto after = numbers.PictureConverted(c.album, c.counter, c.loop);
+    EXPECT_TRUE(after.written.ok) << after.written.message;
+    EXPECT_EQ(after.albumEnded, c.ended);
+    EXPECT_EQ(game.Key("General", "Screen Shot Index"), c.counterAfter);
+    const int shown = c.album == 0 ? 1 : c.album;
+    EXPECT_EQ(game.Key("Snaplore", "Album" + std::to_string(shown) + "Index"), c.countAfter);
+    for (int other = 1; other <= 4; ++other) {
+      if (other != shown) EXPECT_EQ(game.Key("Snaplore", "Album" + std::to_string(other) + "Index"), "9");
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // RegisterPlugin
 
 struct ListCase {
