@@ -65,6 +65,13 @@ inline constexpr std::array<ControlSpec, 15> kControls{{
 // The control of that name; the program's own table always has it.
 const ControlSpec& ControlNamed(std::string_view name);
 
+// How wide the control could grow, in twips from its left edge, before it met
+// the nearest control to its right in the same container (one whose rows it
+// shares) or the container's right edge. A caption that does not fit its width
+// in the font the toolkit gives may take this much room without covering
+// another control.
+int FreeWidthTwips(const ControlSpec& control);
+
 // Twips to device pixels at dpi dots per inch (1440 twips to the inch), rounded to
 // the nearest pixel: 15 twips are one pixel at 96 dpi.
 constexpr int TwipsToPixels(int twips, int dpi) {

@@ -11,6 +11,9 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QtMath>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "app/qt/main_window.h"
@@ -99,22 +102,51 @@ class WindowTest : public qttest::WindowFixture {
     QCOMPARE(control->metaObject()->className(), ClassFor(entry.kind));
     QCOMPARE(CaptionOf(control), Q(entry.caption));
     QCOMPARE(control->toolTip(), Q(entry.tooltip));
-    // Pixels at 96 dpi: 15 twips each.
-    const QRect expected(entry.left / 15, entry.top / 15, entry.width / 15, entry.height / 15);
-    QCOMPARE(control->geometry(), expected);
+    // Pixels at the screen's logical DPI, 15 twips each at 96 dpi; no edge is
+    // more than half a pixel off, so the layout keeps its proportions.
+    const int dpi = qRound(w.screen()->logicalDotsPerInch());
+    QCOMPARE(w.LayoutDpi(), dpi);
+    const QRect at = control->geometry();
+    const auto near = [dpi](int pixels, int twips) { return std::abs(pixels * 1440 - twips * dpi) <= 720; };
+    QVERIFY2(near(at.left(), entry.left) && near(at.top(), entry.top) &&
+                 near(at.x() + at.width(), entry.left + entry.width) &&
+                 near(at.y() + at.height(), entry.top + entry.height),
+             qPrintable(QStringLiteral("%1 at %2 dpi: %3,%4 %5x%6")
+                            .arg(Q(entry.name)).arg(dpi).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())));
     QWidget* expectedParent = entry.insideFrame ? w.Control("frmRes") : static_cast<QWidget*>(&w);
     QCOMPARE(control->parentWidget(), expectedParent);
     // No caption carries an access key, and each is shown whole.
     QVERIFY(!CaptionOf(control).contains('&'));
-    if (!entry.caption.empty()) QVERIFY(control->sizeHint().width() <= control->width());
+    if (entry.kind == ControlKind::CommandButton) {
+      QVERIFY2(control->sizeHint().width() <= control->width(),
+               qPrintable(QStringLiteral("%1 > %2 at %3 pt")
+                              .arg(control->sizeHint().width()).arg(control->width()).arg(control->font().pointSizeF())));
+    } else if (!entry.caption.empty()) {
+      // A caption drawn from the left is cut at the right edge: nothing of it
+      // may reach the last two columns of pixels.
+      const QImage image = control->grab().toImage();
+      for (int x = image.width() - 2; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+          QVERIFY2(image.pixel(x, y) == image.pixel(image.width() - 1, 0),
+                   qPrintable(QStringLiteral("at %1,%2 in %3 pt").arg(x).arg(y).arg(control->font().pointSizeF())));
+        }
+      }
+    }
   }
 
   void windowAtStart() {
     MainWindow& w = Make();
     QCOMPARE(w.windowTitle(), QStringLiteral("Snaplore"));
-    QCOMPARE(w.size(), QSize(281, 123));
-    QCOMPARE(w.minimumSize(), QSize(281, 123));
-    QCOMPARE(w.maximumSize(), QSize(281, 123));
+    // 281 x 123 at 96 dpi, in proportion at any other.
+    const int dpi = qRound(w.screen()->logicalDotsPerInch());
+    const QSize client(qRound(4215.0 * dpi / 1440), qRound(1845.0 * dpi / 1440));
+    if (dpi == 96) QCOMPARE(client, QSize(281, 123));
+    QCOMPARE(w.size(), client);
+    QCOMPARE(w.minimumSize(), client);
+    QCOMPARE(w.maximumSize(), client);
+    // The captions fit without a font shrunk below what a small dense screen
+    // can show: the font keeps its size in points at every DPI.
+    QVERIFY2(w.font().pointSizeF() >= 7.0, qPrintable(QString::number(w.font().pointSizeF())));
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(!w.windowIcon().isNull());
     QVERIFY(w.windowIcon().availableSizes().contains(QSize(32, 32)));
@@ -219,6 +251,46 @@ class WindowTest : public qttest::WindowFixture {
     QCOMPARE(backward, reversed);
     QCOMPARE(Get<QLabel>("lblRes")->focusPolicy(), Qt::NoFocus);
     QCOMPARE(Get<QGroupBox>("frmRes")->focusPolicy(), Qt::NoFocus);
+    QVERIFY(!w.Ended());
+  }
+
+  // Tab through every stop: each control shows that it has the focus, the
+  // spinner with a frame along its edge that leaves its arrows as they were.
+  void focusShowsOnEveryStop() {
+    MainWindow& w = OpenShown();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), Get<QWidget>("cmdStart"), 20000);
+    const QStringList stops{"chkTwo", "optAlbum1", "cmdClear", "cmdSetIndex", "txtIndex",
+                            "cmdExit", "opt512", "spnIndex", "cmdStart"};
+    for (const QString& name : stops) {
+      QWidget* control = w.Control(name.toUtf8().constData());
+      const QImage before = control->grab().toImage();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), control);
+      const QImage after = control->grab().toImage();
+      QCOMPARE(after.size(), before.size());
+      int changed = 0;
+      int changedOnEdge = 0;
+      const int edge = std::max(1, qCeil(control->devicePixelRatioF()));
+      for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+          if (after.pixel(x, y) == before.pixel(x, y)) continue;
+          ++changed;
+          if (x < edge || y < edge || x >= after.width() - edge || y >= after.height() - edge) ++changedOnEdge;
+        }
+      }
+      QVERIFY2(changed >= (after.width() + after.height()) / 2,
+               qPrintable(QStringLiteral("%1: %2 pixels changed").arg(name).arg(changed)));
+      if (name == "spnIndex") {
+        auto* spinner = Spinner();
+        QVERIFY2(changedOnEdge >= after.width() + after.height(),
+                 qPrintable(QString::number(changedOnEdge)));
+        const qreal ratio = control->devicePixelRatioF();
+        for (const auto part : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
+          const QPoint centre = PartCentre(spinner, part) * ratio;
+          QCOMPARE(after.pixel(centre), before.pixel(centre));
+        }
+      }
+    }
     QVERIFY(!w.Ended());
   }
 

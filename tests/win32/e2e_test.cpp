@@ -109,7 +109,14 @@ TEST_F(SnaploreTest, WindowShowsEveryControlInPlaceAndKeysWorkLikeADialog) {
     const RECT r = w.RectInClient(h);
     EXPECT_EQ(r.left, left / 15) << what;
     EXPECT_EQ(r.top, top / 15) << what;
-    EXPECT_EQ(r.right - r.left, e.width / 15) << what;
+    if (h == w.ByCaption(L"Picture Resolution:")) {
+      // The label takes the room its text needs in the system's font, up to
+      // the option button beside it.
+      EXPECT_GE(r.right - r.left, e.width / 15) << what;
+      EXPECT_LE(r.right - r.left, 1680 / 15) << what;
+    } else {
+      EXPECT_EQ(r.right - r.left, e.width / 15) << what;
+    }
     EXPECT_EQ(r.bottom - r.top, e.height / 15) << what;
   };
   expectAt(frame, kFrame, "frmRes");

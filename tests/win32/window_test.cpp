@@ -67,6 +67,9 @@ int Tab(std::string_view name) { return ControlNamed(name).tabIndex; }
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // As Snaplore.exe's manifest asks; this program has no manifest. Only the
+    // first call, before any window, takes effect.
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     folder_.Write("Morrowind.ini",
                   "[Snaplore]\r\nEverRun=1\r\nAlbum1Index=7\r\nAlbum3Index=12\r\n");
     logic_ = std::make_unique<WindowLogic>(folder_.game(), window_, games_, starter_);
@@ -228,6 +231,64 @@ TEST_F(WindowTest, ADpiChangeLaysTheWindowOutAgain) {
   GetWindowRect(window_.Handle(), &outer);
   EXPECT_EQ(outer.left, 100);
   EXPECT_EQ(outer.top, 100);
+}
+
+// The room each caption has in its control, as the control draws it: the whole
+// width for a label, right of the box for a check box or option button, inside
+// the bevel for a command button.
+int CaptionRoom(HWND control, const ControlSpec& entry, UINT dpi) {
+  RECT r{};
+  GetClientRect(control, &r);
+  const int width = r.right - r.left;
+  switch (entry.kind) {
+    case ControlKind::CheckBox:
+    case ControlKind::OptionButton:
+      // The box, then a gap of a few pixels before the text.
+      return width - GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi) - MulDiv(4, static_cast<int>(dpi), 96);
+    case ControlKind::CommandButton:
+      return width - 2 * MulDiv(3, static_cast<int>(dpi), 96);
+    default:
+      return width;
+  }
+}
+
+// The caption's width in the font the control was given.
+int CaptionWidth(HWND control) {
+  wchar_t text[64] = {};
+  const int length = GetWindowTextW(control, text, 64);
+  HDC dc = GetDC(control);
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+  HGDIOBJ old = SelectObject(dc, font != nullptr ? font : GetStockObject(SYSTEM_FONT));
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, text, length, &extent);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return extent.cx;
+}
+
+// At the DPI the window was made for (the 144-dpi prefix runs this too) and at
+// every DPI it can move to, each caption fits its control in the control's own
+// font; the window keeps the layout's proportions.
+TEST_F(WindowTest, EveryCaptionFitsItsControlAtEveryDpi) {
+  const UINT made = GetDpiForWindow(window_.Handle());
+  bool first = true;
+  for (const UINT dpi : {made, 96u, 120u, 144u, 168u, 192u}) {
+    SCOPED_TRACE(::testing::Message() << dpi << " dpi, made at " << made << (first ? " first" : ""));
+    if (!first) {
+      RECT suggested{0, 0, 800, 400};
+      SendMessageW(window_.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    }
+    first = false;
+    RECT client{};
+    GetClientRect(window_.Handle(), &client);
+    EXPECT_EQ(client.right, TwipsToPixels(kClientWidthTwips, static_cast<int>(dpi)));
+    EXPECT_EQ(client.bottom, TwipsToPixels(kClientHeightTwips, static_cast<int>(dpi)));
+    for (const ControlSpec& entry : kControls) {
+      if (entry.caption.empty()) continue;
+      HWND h = Ctl(entry.name);
+      EXPECT_LE(CaptionWidth(h), CaptionRoom(h, entry, dpi)) << entry.name;
+    }
+  }
 }
 
 TEST_F(WindowTest, MessageBoxesCarryTheStopIconOnlyForTheCriticalError) {

@@ -13,9 +13,14 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QWindow>
 #include <algorithm>
 
+#include "app/qt/focus_frame.h"
 #include "app/qt/window_icon.h"
 #include "app/window_layout.h"
 
@@ -23,20 +28,60 @@ namespace snaplore::qtapp {
 
 namespace {
 
-// Qt lays out in device-independent pixels, 96 to the inch; its high-DPI
-// scaling maps them to the screen.
-constexpr int kLogicalDpi = 96;
+// Qt lays out in device-independent pixels and its high-DPI scaling maps them
+// to the screen (the device pixel ratio). Where the desktop's scale comes as a
+// logical DPI instead (scaling turned off, or a ratio rounded to a whole
+// number), the layout follows that DPI as well, as the fonts do.
+constexpr int kBaseDpi = 96;
 
-int Px(int twips) { return app::TwipsToPixels(twips, kLogicalDpi); }
+int ScreenDpi(const QScreen* screen) {
+  const int dpi = screen ? qRound(screen->logicalDotsPerInch()) : kBaseDpi;
+  return dpi > 0 ? dpi : kBaseDpi;
+}
 
 QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void Place(QWidget* widget, const app::ControlSpec& control) {
+void Name(QWidget* widget, const app::ControlSpec& control) {
   widget->setObjectName(Text(control.name));
-  widget->setGeometry(Px(control.left), Px(control.top), Px(control.width), Px(control.height));
   if (!control.tooltip.empty()) widget->setToolTip(Text(control.tooltip));
+}
+
+// Every edge is rounded on its own, so neighbours that touch in twips touch in
+// pixels at every DPI and the layout keeps its proportions.
+QRect Geometry(const app::ControlSpec& control, int dpi) {
+  const int x = app::TwipsToPixels(control.left, dpi);
+  const int y = app::TwipsToPixels(control.top, dpi);
+  return {x, y, app::TwipsToPixels(control.left + control.width, dpi) - x,
+          app::TwipsToPixels(control.top + control.height, dpi) - y};
+}
+
+// Whether the control's caption, in the control's font, fits the room its
+// style leaves for it: inside the bevel of a button, right of the box of a
+// check box or option button (with a pixel either side for the focus frame),
+// the whole width of a label.
+bool CaptionFits(const QWidget& widget) {
+  const QFontMetrics metrics = widget.fontMetrics();
+  if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
+    return metrics.horizontalAdvance(label->text()) <= label->contentsRect().width();
+  }
+  const auto* button = qobject_cast<const QAbstractButton*>(&widget);
+  if (button == nullptr || button->text().isEmpty()) return true;
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.text = button->text();
+  QStyle::SubElement room = QStyle::SE_PushButtonContents;
+  int margin = 0;
+  if (qobject_cast<const QCheckBox*>(button)) {
+    room = QStyle::SE_CheckBoxContents;
+    margin = 2;
+  } else if (qobject_cast<const QRadioButton*>(button)) {
+    room = QStyle::SE_RadioButtonContents;
+    margin = 2;
+  }
+  const QRect contents = button->style()->subElementRect(room, &option, button);
+  return metrics.horizontalAdvance(option.text) + margin <= contents.width();
 }
 
 }  // namespace
@@ -47,10 +92,8 @@ MainWindow::MainWindow(QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
   setWindowTitle(Text(app::kWindowCaption));
   setWindowIcon(MakeWindowIcon());
-  setFixedSize(Px(app::kClientWidthTwips), Px(app::kClientHeightTwips));
-
   CreateControls();
-  FitFont();
+  LayOut(ScreenDpi(screen()));
   WireEvents();
 
   // Timer1 ticks from the window's creation to the program's end.
@@ -79,7 +122,7 @@ void MainWindow::CreateControls() {
   const app::ControlSpec& frame = app::ControlNamed("frmRes");
   frmRes_ = new QGroupBox(this);
   frmRes_->setFlat(false);
-  Place(frmRes_, frame);
+  Name(frmRes_, frame);
   byName_.emplace(std::string(frame.name), frmRes_);
 
   albumGroup_ = new QButtonGroup(this);
@@ -97,6 +140,8 @@ void MainWindow::CreateControls() {
         if (control.name == "cmdClear") cmdClear_ = button;
         if (control.name == "cmdSetIndex") cmdSetIndex_ = button;
         if (control.name == "cmdExit") cmdExit_ = button;
+        // Inside the bevel, apart from the default button's frame.
+        FocusFrame::Add(button, 3);
         break;
       }
       case ControlKind::CheckBox:
@@ -133,12 +178,14 @@ void MainWindow::CreateControls() {
         spnIndex_->setPageStep(1);
         spnIndex_->setFocusPolicy(Qt::StrongFocus);
         spnIndex_->installEventFilter(this);
+        // The style draws no focus on a scroll bar.
+        FocusFrame::Add(spnIndex_, 0);
         widget = spnIndex_;
         break;
       case ControlKind::Frame:
         continue;  // made above
     }
-    Place(widget, control);
+    Name(widget, control);
     byName_.emplace(std::string(control.name), widget);
     if (widget->focusPolicy() != Qt::NoFocus) tabChain_.push_back(widget);
   }
@@ -157,16 +204,47 @@ void MainWindow::CreateControls() {
   for (std::size_t i = 1; i < tabChain_.size(); ++i) setTabOrder(tabChain_[i - 1], tabChain_[i]);
 }
 
+void MainWindow::LayOut(int dpi) {
+  dpi_ = dpi;
+  setFixedSize(app::TwipsToPixels(app::kClientWidthTwips, dpi),
+               app::TwipsToPixels(app::kClientHeightTwips, dpi));
+  for (const app::ControlSpec& control : app::kControls) {
+    if (QWidget* widget = Control(control.name)) widget->setGeometry(Geometry(control, dpi));
+  }
+  FitFont();
+}
+
+void MainWindow::FollowScreen() {
+  QWindow* window = windowHandle();
+  if (window == nullptr) return;
+  if (!followingScreen_) {
+    followingScreen_ = true;
+    connect(window, &QWindow::screenChanged, this, [this] { FollowScreen(); });
+  }
+  disconnect(screenDpi_);
+  if (QScreen* now = window->screen()) {
+    screenDpi_ = connect(now, &QScreen::logicalDotsPerInchChanged, this,
+                         [this] { LayOut(ScreenDpi(screen())); });
+  }
+  if (ScreenDpi(window->screen()) != dpi_) LayOut(ScreenDpi(window->screen()));
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  FollowScreen();
+  QWidget::showEvent(event);
+}
+
 void MainWindow::FitFont() {
   // The layout's sizes were made for a small font. The toolkit's default font
-  // is kept, in the largest size (down to a floor) that shows every caption whole.
+  // (in points, so it follows the screen's DPI) is kept, in the largest size
+  // (down to a floor) that shows every caption whole.
   constexpr double kSmallestPoints = 6.0;
   QFont font = QApplication::font(this);
+  setFont(font);
   if (font.pointSizeF() <= 0) return;  // a pixel-sized font: left as it is
   const auto fits = [this] {
     for (const auto& [name, widget] : byName_) {
-      const bool captioned = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLabel*>(widget);
-      if (captioned && widget->sizeHint().width() > widget->width()) return false;
+      if (!CaptionFits(*widget)) return false;
     }
     return true;
   };

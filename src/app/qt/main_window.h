@@ -55,6 +55,8 @@ class MainWindow : public QWidget, public app::Controls {
   const app::WindowLogic& Logic() const { return *logic_; }
   // The control of that layout name (also its objectName), or nullptr.
   QWidget* Control(std::string_view name) const;
+  // The logical DPI the window is laid out for: the layout's pixels are at 96.
+  int LayoutDpi() const { return dpi_; }
 
   // Controls
   bool AlbumSelected(int album) const override;
@@ -76,12 +78,19 @@ class MainWindow : public QWidget, public app::Controls {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   using Handler = std::function<Outcome(app::WindowLogic&)>;
   void CreateControls();
+  // Places the window and its controls for a screen of dpi logical dots per
+  // inch, then fits the font.
+  void LayOut(int dpi);
+  // Lays the window out again when it moves to a screen of another DPI, or
+  // its screen's DPI changes.
+  void FollowScreen();
   void FitFont();
   void WireEvents();
   void Run(const Handler& handler);
@@ -107,6 +116,10 @@ class MainWindow : public QWidget, public app::Controls {
   std::map<std::string, QWidget*, std::less<>> byName_;
   // The focusable controls in tab order.
   std::vector<QWidget*> tabChain_;
+
+  int dpi_ = 96;
+  bool followingScreen_ = false;
+  QMetaObject::Connection screenDpi_;
 
   QTimer timer_;
   app::WindowLogic* logic_ = nullptr;

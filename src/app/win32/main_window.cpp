@@ -362,11 +362,33 @@ void MainWindow::LayOut() {
     // in pixels at every DPI.
     const int x = TwipsToPixels(left, dpi);
     const int y = TwipsToPixels(top, dpi);
-    const int w = TwipsToPixels(left + entry.width, dpi) - x;
+    int w = TwipsToPixels(left + entry.width, dpi) - x;
     const int hgt = TwipsToPixels(top + entry.height, dpi) - y;
+    if (entry.kind == ControlKind::Label) {
+      // A label clips its text at its width, and the font's width does not
+      // follow the DPI exactly: it takes the room its text needs, up to the
+      // free room beside it.
+      const int room = TwipsToPixels(left + FreeWidthTwips(entry), dpi) - x;
+      w = std::clamp(TextWidth(h), w, std::max(w, room));
+    }
     SetWindowPos(h, nullptr, x, y, w, hgt, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   SizeWindowForClient(nullptr);
+}
+
+int MainWindow::TextWidth(HWND control) const {
+  const int length = GetWindowTextLengthW(control);
+  if (length <= 0) return 0;
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int got = GetWindowTextW(control, text.data(), length + 1);
+  HDC dc = GetDC(control);
+  if (dc == nullptr) return 0;
+  HGDIOBJ old = SelectObject(dc, font_ != nullptr ? static_cast<HGDIOBJ>(font_) : GetStockObject(DEFAULT_GUI_FONT));
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, text.c_str(), got, &extent);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return static_cast<int>(extent.cx);
 }
 
 void MainWindow::SizeWindowForClient(const RECT* suggested) {

@@ -63,6 +63,8 @@ class MainWindow final : public Controls {
   void CreateControls();
   void ApplyDpi(UINT dpi);
   void LayOut();
+  // The width of the control's text in the window's font, in pixels.
+  int TextWidth(HWND control) const;
   void SizeWindowForClient(const RECT* suggested);
   void CentreOnScreen();
   void OnCommand(int id, int code);

@@ -1,0 +1,23 @@
+#include "app/display_path.h"
+
+namespace snaplore::app {
+
+char PlatformSeparator() {
+#ifdef _WIN32
+  return '\\';
+#else
+  return '/';
+#endif
+}
+
+std::string WithSeparator(std::string_view path, char separator) {
+  std::string out(path);
+  for (char& c : out) {
+    if (c == '\\' || c == '/') c = separator;
+  }
+  return out;
+}
+
+std::string ForDisplay(std::string_view path) { return WithSeparator(path, PlatformSeparator()); }
+
+}  // namespace snaplore::app
