@@ -366,10 +366,6 @@ class RunningCopy {
 #endif
 };
 
-#ifdef _WIN32
-std::string WindowsPath(const fs::path& path) { return Utf8(path); }
-#endif
-
 #ifndef _WIN32
 // The path as Wine writes it on the Z: drive: "Z:" and "\" for each "/".
 std::string ZDrivePath(const fs::path& path) {
