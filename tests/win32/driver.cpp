@@ -131,8 +131,12 @@ int RunUnix(const std::string& shellCommand, int timeoutMs) {
   if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
                       &pi))
     return -1;
-  if (pi.hProcess) CloseHandle(pi.hProcess);
-  if (pi.hThread) CloseHandle(pi.hThread);
+  // For a Linux program Wine leaves hProcess empty and hThread holding a stray
+  // value, which may equal one of our own handles: only real handles are closed.
+  if (pi.hProcess) {
+    CloseHandle(pi.hProcess);
+    if (pi.hThread) CloseHandle(pi.hThread);
+  }
   int rc = -1;
   WaitUntil(
       [&] {
