@@ -6,28 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "text/utf16.h"
+
 namespace snaplore::settings {
 
-inline std::wstring Widen(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) {
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  }
-  return out;
-}
-
-inline std::string Narrow(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                      nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) {
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
-                          nullptr);
-  }
-  return out;
-}
+// The one conversion of the program (ill-formed parts become U+FFFD).
+inline std::wstring Widen(std::string_view utf8) { return snaplore::text::Widen(utf8); }
+inline std::string Narrow(std::wstring_view wide) { return snaplore::text::Narrow(wide); }
 
 }  // namespace snaplore::settings

@@ -10,17 +10,22 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "app/platform/instance_lock.h"
 #include "app/platform/process_list.h"
 #include "app/platform/program_start.h"
 #include "app/open_handles.h"
 #include "app/test_support.h"
+#include "settings/path_resolution.h"
+#include "text/utf16.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -150,6 +155,461 @@ TEST(SystemProgramStart, AMissingProgramIsRefusedWithAReason) {
   EXPECT_FALSE(started.message.empty());
 }
 
+
+// ---------------------------------------------------------------------------
+// Which process is the game
+
+// A list of made-up processes, each with what the system tells of its folder.
+class FakeProcessList final : public ProcessList {
+ public:
+  struct Entry {
+    std::string name;
+    std::optional<bool> runsFromGame;  // RunsFrom(the game folder)
+  };
+  std::vector<Entry> entries;
+  bool ignoreCase = false;
+  bool fails = false;
+  bool canWatch = false;
+  int walks = 0;
+  // The watch: the folder and whether its process still runs.
+  std::optional<std::string> watchedFolder;
+  bool watchedRuns = true;
+
+  bool ForEachName(const std::function<bool(std::string_view)>& visit) override {
+    ++walks;
+    if (fails) return false;
+    for (const Entry& e : entries) {
+      if (!visit(e.name)) break;
+    }
+    return true;
+  }
+  bool ForEachProcess(const std::function<bool(ListedProcess&)>& visit) override {
+    ++walks;
+    if (fails) return false;
+    for (const Entry& e : entries) {
+      Process process(*this, e);
+      if (!visit(process)) break;
+    }
+    return true;
+  }
+  bool NamesIgnoreCase() const override { return ignoreCase; }
+  std::optional<bool> WatchedGameRuns(const std::string& folder) override {
+    if (watchedFolder != folder) return std::nullopt;
+    if (watchedRuns) return true;
+    watchedFolder.reset();
+    return false;
+  }
+
+ private:
+  class Process final : public ListedProcess {
+   public:
+    Process(FakeProcessList& list, const Entry& entry) : list_(list), entry_(entry) {}
+    std::string_view Name() const override { return entry_.name; }
+    std::optional<bool> RunsFrom(const std::string& folder) override {
+      return folder == "game" ? entry_.runsFromGame : std::optional<bool>(false);
+    }
+    bool Watch(const std::string& folder) override {
+      if (!list_.canWatch) return false;
+      list_.watchedFolder = folder;
+      list_.watchedRuns = true;
+      return true;
+    }
+
+   private:
+    FakeProcessList& list_;
+    const Entry& entry_;
+  };
+};
+
+TEST(GameProcess, OnlyTheGameOfThisFolderCounts) {
+  using Entry = FakeProcessList::Entry;
+  const std::optional<bool> unknown;
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    bool ignoreCase;
+    std::optional<bool> expected;
+  };
+  const Case cases[] = {
+      {"the game of this folder", {{"Morrowind.exe", true}}, false, true},
+      {"the game of another folder", {{"Morrowind.exe", false}}, true, false},
+      {"a game whose folder cannot be told counts by its name", {{"Morrowind.exe", unknown}},
+       false, true},
+      {"another folder's game before ours", {{"Morrowind.exe", false}, {"Morrowind.exe", true}},
+       false, true},
+      {"lower case where names ignore case", {{"morrowind.exe", true}}, true, true},
+      {"upper case where names ignore case", {{"MORROWIND.EXE", true}}, true, true},
+      {"lower case where names are exact", {{"morrowind.exe", true}}, false, false},
+      {"a longer name", {{"Morrowind.exe.bak", true}, {"xMorrowind.exe", true}}, true, false},
+      {"a shorter name", {{"Morrowind", true}, {"Morrowind.ex", true}}, true, false},
+      {"no game at all", {{"explorer.exe", true}, {"wineserver", true}}, true, false},
+      {"an empty list", {}, false, false},
+  };
+  for (const Case& c : cases) {
+    FakeProcessList processes;
+    processes.entries = c.entries;
+    processes.ignoreCase = c.ignoreCase;
+    EXPECT_EQ(IsGameRunning(processes, "game"), c.expected) << c.what;
+  }
+  FakeProcessList broken;
+  broken.fails = true;
+  EXPECT_EQ(IsGameRunning(broken, "game"), std::nullopt) << "a list that cannot be taken";
+}
+
+TEST(GameProcess, AWatchedGameIsAskedAloneUntilItEnds) {
+  FakeProcessList processes;
+  processes.entries = {{"Morrowind.exe", true}};
+  processes.canWatch = true;
+  ASSERT_EQ(IsGameRunning(processes, "game"), true);
+  ASSERT_EQ(processes.walks, 1);
+  ASSERT_EQ(processes.watchedFolder, "game");
+  for (int tick = 0; tick < 3; ++tick) EXPECT_EQ(IsGameRunning(processes, "game"), true);
+  EXPECT_EQ(processes.walks, 1) << "no walk while the watched game runs";
+
+  // Another folder's question is not answered by this folder's watch.
+  EXPECT_EQ(IsGameRunning(processes, "elsewhere"), false);
+  EXPECT_EQ(processes.walks, 2);
+
+  // The watched game ends: the list decides again, and a game started anew is found.
+  processes.watchedRuns = false;
+  EXPECT_EQ(IsGameRunning(processes, "game"), true);
+  EXPECT_EQ(processes.walks, 3);
+  processes.watchedRuns = false;
+  processes.entries.clear();
+  EXPECT_EQ(IsGameRunning(processes, "game"), false);
+  EXPECT_EQ(processes.walks, 4);
+  EXPECT_EQ(IsGameRunning(processes, "game"), false);
+  EXPECT_EQ(processes.walks, 5) << "with no game found, every question walks the list";
+}
+
+TEST(GameProcess, ListsOfNamesOnlyKeepTheExactRule) {
+  // A list that knows names only (the default walk) cannot tell folders.
+  struct Names final : ProcessList {
+    bool ForEachName(const std::function<bool(std::string_view)>& visit) override {
+      if (visit("morrowind.exe")) visit("Morrowind.exe");
+      return true;
+    }
+  } names;
+  EXPECT_EQ(IsGameRunning(names, "anywhere"), true);
+  struct LowerOnly final : ProcessList {
+    bool ForEachName(const std::function<bool(std::string_view)>& visit) override {
+      visit("morrowind.exe");
+      return true;
+    }
+  } lower;
+  EXPECT_EQ(IsGameRunning(lower, "anywhere"), false);
+}
+
+
+// A copy of the helper, started with a chosen working folder (and, on POSIX, a
+// chosen first argument and Wine prefix), ended and reaped when the object goes.
+class RunningCopy {
+ public:
+#ifdef _WIN32
+  RunningCopy(const fs::path& program, const fs::path& workingFolder) {
+    std::wstring command = L"\"" + program.wstring() + L"\" 60000";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    started_ = CreateProcessW(program.wstring().c_str(), command.data(), nullptr, nullptr, FALSE,
+                              0, nullptr, workingFolder.wstring().c_str(), &startup, &info_) != 0;
+  }
+  ~RunningCopy() {
+    if (!started_) return;
+    End();
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
+  }
+  void End() {
+    TerminateProcess(info_.hProcess, 0);
+    WaitForSingleObject(info_.hProcess, 60000);
+  }
+#else
+  RunningCopy(const fs::path& program, const fs::path& workingFolder,
+              std::string firstArgument = {}, const std::string& winePrefix = {}) {
+    std::string path = Utf8(program), nap = "60000";
+    if (firstArgument.empty()) firstArgument = path;
+    char* argv[] = {firstArgument.data(), nap.data(), nullptr};
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+      if (!std::string_view(*e).starts_with("WINEPREFIX=")) environment.emplace_back(*e);
+    }
+    if (!winePrefix.empty()) environment.push_back("WINEPREFIX=" + winePrefix);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, Utf8(workingFolder).c_str());
+    // glibc's posix_spawn returns once the child runs the new program.
+    started_ = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~RunningCopy() {
+    if (started_) End();
+  }
+  void End() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = 0;
+  }
+#endif
+  bool started() const { return started_; }
+
+ private:
+  bool started_ = false;
+#ifdef _WIN32
+  PROCESS_INFORMATION info_{};
+#else
+  pid_t pid_ = 0;
+#endif
+};
+
+#ifndef _WIN32
+// The path as Wine writes it on the Z: drive: "Z:" and "\" for each "/".
+std::string ZDrivePath(const fs::path& path) {
+  std::string out = "Z:" + Utf8(path);
+  for (char& c : out) {
+    if (c == '/') c = '\\';
+  }
+  return out;
+}
+
+TEST(SystemGameProcess, TheGameIsTheMorrowindExeOfThisFolder) {
+  TempGameFolder root;
+  for (const char* folder : {"Game", "Other", "Elsewhere", "prefix/dosdevices"}) root.MakeFolder(folder);
+  const fs::path game = root.path() / "Game", other = root.path() / "Other",
+                 elsewhere = root.path() / "Elsewhere";
+  fs::create_directory_symlink(root.path(), root.path() / "prefix/dosdevices/d:");
+  const std::string prefix = Utf8(root.path() / "prefix");
+
+  struct Case {
+    const char* what;
+    fs::path binaryFolder;
+    const char* binaryName;
+    fs::path cwd;
+    std::string firstArgument;  // empty: the binary's path
+    std::string winePrefix;
+    bool game, other, elsewhere;  // is it the game of each folder
+  };
+  const Case cases[] = {
+      {"started in the game folder", other, "Morrowind.exe", game, "", "", true, true, false},
+      {"its file in the game folder", game, "Morrowind.exe", elsewhere, "", "", true, false, true},
+      {"a file spelt in lower case, as Wine names its process", game, "morrowind.exe", other, "",
+       "", true, true, false},
+      {"in upper case", game, "MORROWIND.EXE", other, "", "", true, true, false},
+      {"Wine's command line on the Z: drive", other, "Morrowind.exe", other,
+       ZDrivePath(game / "Morrowind.exe"), "", true, true, false},
+      {"Wine's command line with other letter case", other, "Morrowind.exe", other,
+       ZDrivePath(game / "MORROWIND.EXE"), "", true, true, false},
+      {"Wine's command line through the prefix's drive", other, "Morrowind.exe", other,
+       "D:\\Game\\Morrowind.exe", prefix, true, true, false},
+      {"a drive the prefix does not have", other, "Morrowind.exe", other,
+       "Q:\\Game\\Morrowind.exe", prefix, false, true, false},
+      {"another folder's game", other, "Morrowind.exe", other, "", "", false, true, false},
+      {"another program in the game folder", game, "Daggerfall.exe", game, "", "", false, false,
+       false},
+  };
+  for (const Case& c : cases) {
+    root.Write("Game/Morrowind.exe", "MZ");  // the file that Wine's command line names
+    const fs::path binary = CopyHelper(c.binaryFolder, c.binaryName);
+    RunningCopy running(binary, c.cwd, c.firstArgument, c.winePrefix);
+    ASSERT_TRUE(running.started()) << c.what;
+    auto processes = MakeSystemProcessList();
+    EXPECT_EQ(IsGameRunning(*processes, Utf8(game)), c.game) << c.what;
+    EXPECT_EQ(IsGameRunning(*processes, Utf8(other)), c.other) << c.what;
+    EXPECT_EQ(IsGameRunning(*processes, Utf8(elsewhere)), c.elsewhere) << c.what;
+    running.End();
+    EXPECT_EQ(IsGameRunning(*processes, Utf8(game)), false) << c.what << ", once ended";
+    fs::remove(binary);
+  }
+}
+
+TEST(SystemGameProcess, TheGameFolderIsComparedByItsCanonicalPath) {
+  TempGameFolder root;
+  root.MakeFolder("Game Dir");
+  fs::create_directory_symlink(root.path() / "Game Dir", root.path() / "link");
+  const fs::path binary = CopyHelper(root.path() / "Game Dir", "Morrowind.exe");
+  RunningCopy running(binary, root.path());
+  ASSERT_TRUE(running.started());
+  auto processes = MakeSystemProcessList();
+  for (const std::string& folder :
+       {Utf8(root.path() / "link"), Utf8(root.path() / "game dir"), Utf8(root.path()) + "\\Game Dir",
+        Utf8(root.path() / "Game Dir") + "/"}) {
+    EXPECT_EQ(IsGameRunning(*processes, folder), true) << folder;
+  }
+  EXPECT_EQ(IsGameRunning(*processes, Utf8(root.path() / "no such folder")), false);
+}
+#else
+TEST(SystemGameProcess, TheGameIsTheMorrowindExeOfThisFolderWatchedOnceFound) {
+  TempGameFolder root;
+  root.MakeFolder("Game");
+  root.MakeFolder("Other");
+  const fs::path game = root.path() / "Game", other = root.path() / "Other";
+  const fs::path binary = CopyHelper(game, "Morrowind.exe");
+  auto processes = MakeSystemProcessList();
+  ASSERT_EQ(IsGameRunning(*processes, Utf8(game)), false);
+  RunningCopy running(binary, other);
+  ASSERT_TRUE(running.started());
+  EXPECT_EQ(IsGameRunning(*processes, Utf8(other)), false) << "the folder is the executable's";
+  EXPECT_EQ(IsGameRunning(*processes, Utf8(game)), true);
+  std::string upper = Utf8(game);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(IsGameRunning(*processes, upper), true) << "Windows folders ignore case";
+  EXPECT_EQ(processes->WatchedGameRuns(upper), true) << "the game found is watched";
+  EXPECT_EQ(IsGameRunning(*processes, upper), true);
+  running.End();
+  EXPECT_EQ(IsGameRunning(*processes, upper), false);
+  EXPECT_EQ(processes->WatchedGameRuns(upper), std::nullopt) << "the watch ends with the game";
+}
+
+TEST(SystemGameProcess, OnWindowsTheNameIsExact) {
+  TempGameFolder root;
+  const fs::path binary = CopyHelper(root.path(), "morrowind.exe");
+  RunningCopy running(binary, root.path());
+  ASSERT_TRUE(running.started());
+  auto processes = MakeSystemProcessList();
+  EXPECT_TRUE(Listed("morrowind.exe"));
+  EXPECT_EQ(IsGameRunning(*processes, Utf8(root.path())), false);
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// One Snaplore per game folder
+
+std::string NativeFolder(const fs::path& path) { return Utf8(path); }
+
+#ifndef _WIN32
+// The locks of the tests are kept in a runtime folder of their own.
+class LockFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) saved_ = runtime;
+    runtime_ = std::make_unique<TempGameFolder>();
+    fs::permissions(runtime_->path(), fs::perms::owner_all, fs::perm_options::replace);
+    setenv("XDG_RUNTIME_DIR", Utf8(runtime_->path()).c_str(), 1);
+  }
+  void TearDown() override {
+    if (saved_) setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+  }
+  std::optional<std::string> saved_;
+  std::unique_ptr<TempGameFolder> runtime_;
+};
+#else
+class LockFolder : public ::testing::Test {};
+#endif
+
+TEST_F(LockFolder, ASecondLockOfOneFolderIsRefusedUntilTheFirstIsGone) {
+  TempGameFolder games;
+  games.MakeFolder("Morrowind");
+  games.MakeFolder("Other");
+  const std::string game = NativeFolder(games.path() / "Morrowind");
+  auto first = std::make_unique<InstanceLock>(game);
+  ASSERT_EQ(first->state(), InstanceLock::State::Held) << first->Problem();
+
+  // The same folder, however it is written.
+  std::vector<std::string> spellings = {game, game + "/", NativeFolder(games.path() / "Other" / ".." / "Morrowind")};
+#ifdef _WIN32
+  std::string upper = game;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  spellings.push_back(upper);
+#else
+  fs::create_directory_symlink(games.path() / "Morrowind", games.path() / "link");
+  spellings.push_back(NativeFolder(games.path() / "link"));
+#endif
+  for (const std::string& spelling : spellings) {
+    const InstanceLock second(spelling);
+    EXPECT_EQ(second.state(), InstanceLock::State::HeldElsewhere) << spelling;
+  }
+  {
+    const InstanceLock other(NativeFolder(games.path() / "Other"));
+    EXPECT_EQ(other.state(), InstanceLock::State::Held) << "another folder has a lock of its own";
+  }
+  first.reset();
+  const InstanceLock again(game);
+  EXPECT_EQ(again.state(), InstanceLock::State::Held) << "the lock ends with its holder";
+}
+
+// The probe's exit code for the folder: 0 taken, 3 held by another.
+int ProbeLock(const std::string& folder) {
+#ifdef _WIN32
+  std::wstring command = L"\"" + text::Widen(SNAPLORE_LOCK_PROBE) + L"\" \"" + text::Widen(folder) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &started)) {
+    return -1;
+  }
+  WaitForSingleObject(started.hProcess, 60000);
+  DWORD code = 0;
+  GetExitCodeProcess(started.hProcess, &code);
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  return static_cast<int>(code);
+#else
+  std::string probe = SNAPLORE_LOCK_PROBE, argument = folder;
+  char* argv[] = {probe.data(), argument.data(), nullptr};
+  pid_t child = 0;
+  if (posix_spawn(&child, probe.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+TEST_F(LockFolder, ALockKeepsOutAnotherProcessUntilReleased) {
+  TempGameFolder game;
+  const std::string folder = NativeFolder(game.path());
+  {
+    const InstanceLock held(folder);
+    ASSERT_TRUE(held.Held()) << held.Problem();
+    EXPECT_EQ(ProbeLock(folder), 3);
+  }
+  EXPECT_EQ(ProbeLock(folder), 0);
+}
+
+#ifndef _WIN32
+TEST_F(LockFolder, ALockEndsWithTheProcessThatHeldIt) {
+  TempGameFolder game;
+  const std::string folder = NativeFolder(game.path());
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const InstanceLock held(folder);
+    const char state = held.Held() ? 'h' : 'n';
+    (void)!write(ready[1], &state, 1);
+    pause();  // until killed
+    _exit(0);
+  }
+  close(ready[1]);
+  char state = 0;
+  ASSERT_EQ(read(ready[0], &state, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(state, 'h');
+  EXPECT_EQ(InstanceLock(folder).state(), InstanceLock::State::HeldElsewhere);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(InstanceLock(folder).state(), InstanceLock::State::Held);
+}
+
+TEST_F(LockFolder, TheLockFileStaysOutOfTheGameFolderAndInAPrivateOne) {
+  TempGameFolder game;
+  const InstanceLock held(NativeFolder(game.path()));
+  ASSERT_TRUE(held.Held()) << held.Problem();
+  EXPECT_TRUE(fs::is_empty(game.path()));
+  const fs::path folder = runtime_->path() / "snaplore";
+  ASSERT_TRUE(fs::is_directory(folder));
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_FALSE(fs::is_empty(folder));
+}
+#endif
+
 #ifndef _WIN32
 
 TEST(SystemProgramStart, TheFileIsFoundWhateverTheLetterCaseOfItsPath) {
@@ -164,6 +624,24 @@ TEST(SystemProgramStart, TheFileIsFoundWhateverTheLetterCaseOfItsPath) {
   const Status started = starter->Start(Utf8(game.path()) + "\\game dir\\" + upper, Utf8(game.path()));
   ASSERT_TRUE(started) << started.message;
   EXPECT_TRUE(WaitFor([&] { return Listed(name); }));
+}
+
+TEST(SystemProgramStart, OfTwoSpellingsTheGameIsTheOneEveryFileReadTakes) {
+  // Neither is spelt "Morrowind.exe"; the first in byte order is the one that
+  // the file layer reads, whatever order the folder lists them in.
+  for (const bool runnableFirst : {true, false}) {
+    TempGameFolder game;
+    const std::string name = "MORROWIND.EXE";  // before "morrowind.exe" in byte order
+    if (!runnableFirst) game.Write("morrowind.exe", "not a program");
+    CopyHelper(game.path(), name);
+    if (runnableFirst) game.Write("morrowind.exe", "not a program");
+    ASSERT_EQ(settings::ResolveCasePath(Utf8(game.path()) + "\\Morrowind.exe"),
+              Utf8(game.path() / name));
+    SetEnvironment("SNAPLORE_NAP_MS", "0");
+    auto starter = MakeSystemProgramStarter();
+    const Status started = starter->Start(Utf8(game.path()) + "\\Morrowind.exe");
+    EXPECT_TRUE(started) << started.message << (runnableFirst ? "" : " (made last)");
+  }
 }
 
 TEST(SystemProgramStart, TheChildGetsNoneOfOurFilesAndASessionOfItsOwn) {

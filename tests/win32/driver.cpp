@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "text/utf16.h"
+
 namespace e2e {
 namespace {
 
@@ -89,23 +91,9 @@ POINT CentreOnScreen(HWND control) {
 
 }  // namespace
 
-std::wstring Widen(std::string_view text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
+std::wstring Widen(std::string_view text) { return snaplore::text::Widen(text); }
 
-std::string Narrow(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                      nullptr);
-  return out;
-}
+std::string Narrow(std::wstring_view text) { return snaplore::text::Narrow(text); }
 
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs) {
   const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
@@ -143,8 +131,12 @@ int RunUnix(const std::string& shellCommand, int timeoutMs) {
   if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
                       &pi))
     return -1;
-  if (pi.hProcess) CloseHandle(pi.hProcess);
-  if (pi.hThread) CloseHandle(pi.hThread);
+  // For a Linux program Wine leaves hProcess empty and hThread holding a stray
+  // value, which may equal one of our own handles: only real handles are closed.
+  if (pi.hProcess) {
+    CloseHandle(pi.hProcess);
+    if (pi.hThread) CloseHandle(pi.hThread);
+  }
   int rc = -1;
   WaitUntil(
       [&] {

@@ -9,10 +9,10 @@
 // changed, so the toolkit's own child handling is left alone.
 //
 // The path is the game folder followed by a relative path with "\" separators,
-// as everywhere in the program: each "\" is a separator and each component is
-// found the way Wine finds it, the exact name first, then one that differs only
-// in letter case.
-#include <dirent.h>
+// as everywhere in the program; it is found as every file read finds it
+// (settings::ResolveCasePath): each component by its exact name, or else the
+// entry that matches it without regard to case, the first in byte order of
+// several.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -24,54 +24,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <thread>
 #include <vector>
 
 #include "app/platform/program_start.h"
+#include "settings/path_resolution.h"
 
 extern char** environ;
 
 namespace snaplore::platform {
 
 namespace {
-
-// The file system path of path, with every "\" a separator and each component
-// matched exactly or else regardless of letter case.
-std::string NativePath(const std::string& path) {
-  std::string slashed = path;
-  for (char& c : slashed) {
-    if (c == '\\') c = '/';
-  }
-  struct stat info;
-  if (::stat(slashed.c_str(), &info) == 0) return slashed;
-
-  std::string resolved = slashed.starts_with('/') ? "/" : "";
-  std::size_t start = 0;
-  while (start < slashed.size()) {
-    std::size_t end = slashed.find('/', start);
-    if (end == std::string::npos) end = slashed.size();
-    const std::string part = slashed.substr(start, end - start);
-    start = end + 1;
-    if (part.empty()) continue;
-    const std::string prefix =
-        resolved.empty() ? std::string() : (resolved.back() == '/' ? resolved : resolved + "/");
-    std::string next = prefix + part;
-    if (::lstat(next.c_str(), &info) != 0) {
-      if (DIR* dir = ::opendir(resolved.empty() ? "." : resolved.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-          if (::strcasecmp(entry->d_name, part.c_str()) == 0) {
-            next = prefix + entry->d_name;
-            break;
-          }
-        }
-        ::closedir(dir);
-      }
-    }
-    resolved = next;
-  }
-  return resolved;
-}
 
 bool StartsWithMZ(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -110,7 +73,7 @@ std::string FindOnPath(const char* name) {
 class SpawnProgramStarter final : public ProgramStarter {
  public:
   Status Start(const std::string& path, const std::string& folder) override {
-    const std::string file = NativePath(path);
+    const std::string file = settings::ResolveCasePath(path);
     struct stat info;
     if (::stat(file.c_str(), &info) != 0) {
       return Status::Fail(std::string("the file ") + file + " cannot be opened (" +
@@ -152,7 +115,7 @@ class SpawnProgramStarter final : public ProgramStarter {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 #endif
-    const std::string workingFolder = NativePath(folder);
+    const std::string workingFolder = settings::ResolveCasePath(folder);
     if (!workingFolder.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     pid_t child = 0;
     const int failed = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(),

@@ -5,41 +5,21 @@
 #include <string>
 
 #include "app/platform/program_start.h"
+#include "text/utf16.h"
 
 namespace snaplore::platform {
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                         nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-  if (length > 0) {
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                        length);
-  }
-  return wide;
-}
-
-std::string Utf8(const wchar_t* wide) {
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 1) return {};
-  std::string out(static_cast<std::size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), bytes, nullptr, nullptr);
-  out.resize(static_cast<std::size_t>(bytes - 1));
-  return out;
-}
-
 // The system's own sentence for an error code, without the line break at its end.
 std::string Reason(DWORD error) {
-  wchar_t* text = nullptr;
+  wchar_t* sentence = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&sentence), 0, nullptr);
   std::string reason;
-  if (length > 0 && text) reason = Utf8(text);
-  if (text) LocalFree(text);
+  if (length > 0 && sentence) reason = text::Narrow(sentence);
+  if (sentence) LocalFree(sentence);
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
                              reason.back() == ' ' || reason.back() == '.')) {
     reason.pop_back();
@@ -51,8 +31,8 @@ std::string Reason(DWORD error) {
 class CreateProcessStarter final : public ProgramStarter {
  public:
   Status Start(const std::string& path, const std::string& folder) override {
-    const std::wstring application = Wide(path);
-    const std::wstring workingFolder = Wide(folder);
+    const std::wstring application = text::Widen(path);
+    const std::wstring workingFolder = text::Widen(folder);
     // The command line names the program only, quoted, as a program started by
     // Explorer sees it; CreateProcessW may write into this buffer.
     std::wstring commandLine = L"\"" + application + L"\"";

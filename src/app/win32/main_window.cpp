@@ -7,6 +7,7 @@
 
 #include "app/window_logic.h"
 #include "app/win32/resource.h"
+#include "text/utf16.h"
 
 namespace snaplore::app::win32 {
 namespace {
@@ -59,23 +60,9 @@ int ControlId(int tabIndex) {
   return 100 + tabIndex;
 }
 
-std::wstring Widen(std::string_view text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
+std::wstring Widen(std::string_view text) { return snaplore::text::Widen(text); }
 
-std::string Narrow(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                      nullptr);
-  return out;
-}
+std::string Narrow(std::wstring_view text) { return snaplore::text::Narrow(text); }
 
 MainWindow::MainWindow() = default;
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "text/utf16.h"
+
 namespace {
 
 constexpr UINT_PTR kPollTimer = 1;
@@ -45,21 +47,28 @@ HWND g_window = nullptr;
 HWND g_status = nullptr;
 bool g_loaded = false;
 
-std::string Narrow(const std::wstring& text, UINT codePage = CP_UTF8) {
+using snaplore::text::Narrow;  // UTF-8, in which the log is written
+
+// The system code page, in which the game's settings and file names are kept.
+std::string ToSystemCodePage(const std::wstring& text) {
   if (text.empty()) return {};
-  int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                              nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                      nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                    0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) {
+    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                        nullptr, nullptr);
+  }
   return out;
 }
 
-std::wstring Widen(const std::string& text, UINT codePage = CP_UTF8) {
+std::wstring FromSystemCodePage(const std::string& text) {
   if (text.empty()) return {};
-  int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) {
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  }
   return out;
 }
 
@@ -73,7 +82,7 @@ std::wstring CurrentDirectory() {
 }
 
 // The profile functions take single-byte paths in the system code page.
-std::string IniPath() { return Narrow(g_folder + L"\\Morrowind.ini", CP_ACP); }
+std::string IniPath() { return ToSystemCodePage(g_folder + L"\\Morrowind.ini"); }
 
 void Log(const std::string& line) {
   if (g_options.logFile.empty()) return;
@@ -206,7 +215,7 @@ void TakeScreenshot() {
   // The index is read afresh for every picture, so that a counter that Snaplore
   // has set back (an album started over) is followed.
   const int index = static_cast<int>(GetPrivateProfileIntA("General", "Screen Shot Index", 0, ini.c_str()));
-  const std::wstring name = Widen(g_baseName, CP_ACP) + L" " + std::to_wstring(index) + L".bmp";
+  const std::wstring name = FromSystemCodePage(g_baseName) + L" " + std::to_wstring(index) + L".bmp";
   const std::wstring path = g_folder + L"\\" + name;
   // Written under a passing name and renamed, so the file is complete once it
   // appears under its own name.
