@@ -639,7 +639,7 @@ TEST(SystemProgramStart, OfTwoSpellingsTheGameIsTheOneEveryFileReadTakes) {
               Utf8(game.path() / name));
     SetEnvironment("SNAPLORE_NAP_MS", "0");
     auto starter = MakeSystemProgramStarter();
-    const Status started = starter->Start(Utf8(game.path()) + "\\Morrowind.exe");
+    const Status started = starter->Start(Utf8(game.path()) + "\\Morrowind.exe", Utf8(game.path()));
     EXPECT_TRUE(started) << started.message << (runnableFirst ? "" : " (made last)");
   }
 }
