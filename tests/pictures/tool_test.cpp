@@ -1,11 +1,16 @@
-// snaplore-tool resize and convert, called as the program's main would.
+// snaplore-tool as the program's main runs it: every command's exit status and
+// which stream it writes; resize, convert and the album contact sheet.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
-#include "../../tools/snaplore-tool/commands.h"
+#include "commands.h"
+#include "contact_sheet.h"
 #include "patterns.h"
 #include "pictures/bmp.h"
+#include "png_reader.h"
 #include "resize_oracle.h"
 #include "scratch_folder.h"
 
@@ -16,6 +21,27 @@ namespace fs = std::filesystem;
 
 using testing::ReadFile;
 using testing::WriteFile;
+using tool::Args;
+using L = tool::SheetLayout;
+
+struct ToolRun {
+  int code;
+  std::string out, err;
+};
+
+ToolRun Tool(const settings::Game& game, const Args& args) {
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int code = tool::RunTool(game, args);
+  std::string out = ::testing::internal::GetCapturedStdout();
+  return {code, std::move(out), ::testing::internal::GetCapturedStderr()};
+}
+
+std::string Joined(const Args& args) {
+  std::string s;
+  for (const std::string& a : args) s += (s.empty() ? "" : " ") + a;
+  return s;
+}
 
 class ToolTest : public ::testing::Test {
  protected:
@@ -36,6 +62,69 @@ TEST_F(ToolTest, ResizeWritesTheOraclesBytes) {
     ASSERT_EQ(tool::ResizeCommand(game, {At("in.bmp"), At("out.bmp"), std::to_string(w), std::to_string(h)}), 0);
     EXPECT_EQ(ReadFile(dir_ / "out.bmp"), EncodeBmp(oracle::Resize(src, w, h))) << w << "x" << h;
   }
+}
+
+// Each command, asked for help, for its work or with a fault: the status, and the
+// text on the stream it belongs on (the other one stays empty).
+TEST_F(ToolTest, StatusAndStreamOfEveryCommand) {
+  enum Stream { Out, Err };
+  struct Case {
+    Args args;
+    int code;
+    Stream stream;
+    std::string text;  // found in that stream
+  };
+  WriteFile(dir_ / "in.bmp", EncodeBmp(testing::MakePattern(4, 4, testing::Pattern::Random, 1)));
+  WriteFile(dir_ / "Morrowind.ini", "[General]\r\nScreen Shot Index=3\r\n");
+  fs::create_directory(dir_ / "folder.ini");
+  const std::vector<Case> cases = {
+      {{}, 2, Err, "usage: snaplore-tool COMMAND"},
+      {{"--help"}, 0, Out, "usage: snaplore-tool COMMAND"},
+      {{"-h"}, 0, Out, "album N OUT.png"},
+      {{"--version"}, 0, Out, "snaplore-tool "},
+      {{"frobnicate"}, 2, Err, "there is no command \"frobnicate\""},
+      {{"--frobnicate"}, 2, Err, "usage: snaplore-tool COMMAND"},
+      {{"ini", "--help"}, 0, Out, "usage: snaplore-tool ini get"},
+      {{"ini", "get", "Morrowind.ini", "General", "Screen Shot Index"}, 0, Out, "3\n"},
+      {{"ini", "get", "Morrowind.ini", "General", "Absent"}, 0, Out, "\n"},
+      {{"ini", "get", "none.ini", "General", "Screen Shot Index"}, 1, Err, "none.ini"},
+      {{"ini", "get", "folder.ini", "General", "Screen Shot Index"}, 1, Err, "folder.ini"},
+      {{"ini", "get-int", "none.ini", "General", "Screen Shot Index", "7"}, 1, Err, "none.ini"},
+      {{"ini", "get-int", "Morrowind.ini", "General", "Absent", "7"}, 0, Out, "7\n"},
+      {{"ini", "get-int", "Morrowind.ini", "General", "Absent", "seven"}, 2, Err, "\"seven\""},
+      {{"ini", "put", "Morrowind.ini", "General", "K", "1"}, 2, Err, "no operation \"put\""},
+      {{"ini", "get", "Morrowind.ini"}, 2, Err, "usage: snaplore-tool ini"},
+      {{"resize", "-h"}, 0, Out, "usage: snaplore-tool resize"},
+      {{"resize", "in.bmp", "out.bmp", "2", "2"}, 0, Out, "Resized in.bmp (4 x 4) to out.bmp (2 x 2)."},
+      {{"resize", "missing.bmp", "out.bmp", "2", "2"}, 1, Err, "missing.bmp"},
+      {{"resize", "in.bmp", "out.bmp", "2"}, 2, Err, "usage: snaplore-tool resize"},
+      {{"convert", "--help"}, 0, Out, "usage: snaplore-tool convert"},
+      {{"convert"}, 1, Err, "snaplore-tool: "},  // no screenshot 2 in the folder
+      {{"convert", "--album", "9"}, 2, Err, "there is no album \"9\": the albums are numbered 1 to 4"},
+      {{"album", "--help"}, 0, Out, "usage: snaplore-tool album N OUT.png"},
+      {{"album", "4", "sheet.png"}, 0, Out, "Album 4: 0 of 25 pictures drawn into sheet.png (700 x 826), 25 missing."},
+      {{"album", "5", "sheet.png"}, 2, Err, "there is no album \"5\": the albums are numbered 1 to 4"},
+      {{"album", "0", "sheet.png"}, 2, Err, "there is no album \"0\""},
+      {{"album", "one", "sheet.png"}, 2, Err, "there is no album \"one\""},
+      {{"album", "1"}, 2, Err, "usage: snaplore-tool album"},
+      {{"album", "1", "no such folder/sheet.png"}, 1, Err, "sheet.png"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = Tool(game, c.args);
+    SCOPED_TRACE(Joined(c.args));
+    EXPECT_EQ(r.code, c.code);
+    const std::string& wanted = c.stream == Out ? r.out : r.err;
+    const std::string& other = c.stream == Out ? r.err : r.out;
+    EXPECT_NE(wanted.find(c.text), std::string::npos) << "out: " << r.out << "\nerr: " << r.err;
+    EXPECT_EQ(other, "");
+    if (c.stream == Err) {
+      EXPECT_TRUE(r.err.rfind("usage:", 0) == 0 || r.err.rfind("snaplore-tool: ", 0) == 0) << r.err;
+    }
+  }
+  // --version is one line: the program's name and a version text.
+  const ToolRun v = Tool(game, {"--version"});
+  ASSERT_GT(v.out.size(), std::string("snaplore-tool \n").size());
+  EXPECT_EQ(v.out.find('\n'), v.out.size() - 1);
 }
 
 TEST_F(ToolTest, ResizeExitCodes) {
@@ -65,6 +154,99 @@ TEST_F(ToolTest, ConvertRunsOneConversion) {
   EXPECT_TRUE(fs::exists(dir_ / "Data Files" / "Textures" / "kel_tx_photo_50.bmp"));
   EXPECT_TRUE(fs::exists(dir_ / "Data Files" / "BookArt" / "Photo 51.bmp"));
   EXPECT_EQ(tool::ConvertCommand(game, {}), 1);  // nothing left to convert
+}
+
+// The PNG as both readers see it, the same pixels from each.
+Picture ReadSheet(const fs::path& file) {
+  const std::string bytes = ReadFile(file);
+  const testing::PngRead zlib = testing::ReadPngWithZlib(bytes);
+  EXPECT_EQ(zlib.problem, "");
+#ifdef SNAPLORE_TEST_LIBPNG
+  const testing::PngRead png = testing::ReadPngWithLibpng(bytes);
+  EXPECT_EQ(png.problem, "");
+  EXPECT_TRUE(png.picture.pixels == zlib.picture.pixels) << "libpng and zlib read different pixels";
+#endif
+  return zlib.picture;
+}
+
+// The pixels of the tile at position p, row by row.
+Picture TileOf(const Picture& sheet, int p) {
+  Picture t;
+  t.width = t.height = L::kTile;
+  for (int y = 0; y < L::kTile; ++y) {
+    for (int x = 0; x < L::kTile; ++x) t.pixels.push_back(sheet.At(L::TileX(p) + x, L::TileY(p) + y));
+  }
+  return t;
+}
+
+int CountOf(const Picture& sheet, int x0, int y0, int w, int h, Colour c) {
+  int n = 0;
+  for (int y = y0; y < y0 + h; ++y) {
+    for (int x = x0; x < x0 + w; ++x) n += sheet.At(x, y) == c;
+  }
+  return n;
+}
+
+// Album 2 with three pictures, one of them a 128 x 128 texture that the sheet
+// shows pixel for pixel (rows the right way up, red and blue in their places),
+// and one broken texture: the sheet is written, the broken one blank, status 1.
+TEST_F(ToolTest, AlbumDrawsItsPicturesAsAPngContactSheet) {
+  const fs::path tex = dir_ / "Data Files" / "Textures";
+  Picture exact = testing::MakePattern(L::kTile, L::kTile, testing::Pattern::Random, 9);
+  for (Colour& c : exact.pixels) c &= 0xFFFFFF;
+  Picture red{512, 512, std::vector<Colour>(512 * 512, 0x0000FF)};
+  Picture blue{1024, 1024, std::vector<Colour>(1024 * 1024, 0xFF0000)};
+  WriteFile(tex / "kel_tx_photo_25.bmp", EncodeBmp(red));    // position 0
+  WriteFile(tex / "kel_tx_photo_31.bmp", EncodeBmp(exact));  // position 6
+  WriteFile(tex / "kel_tx_photo_49.bmp", EncodeBmp(blue));   // position 24
+  WriteFile(tex / "kel_tx_photo_30.bmp", "BMnonsense");      // position 5
+  WriteFile(tex / "kel_tx_photo_24.bmp", EncodeBmp(red));    // album 1's: not drawn
+  WriteFile(tex / "kel_tx_photo_50.bmp", EncodeBmp(red));    // album 3's: not drawn
+
+  const ToolRun r = Tool(game, {"album", "2", At("album 2.png")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "Album 2: 3 of 25 pictures drawn into " + At("album 2.png") +
+                       " (700 x 826), 21 missing, 1 unreadable.\n");
+  EXPECT_NE(r.err.find("kel_tx_photo_30.bmp"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+
+  const Picture sheet = ReadSheet(dir_ / "album 2.png");
+  ASSERT_EQ(sheet.width, L::kWidth);
+  ASSERT_EQ(sheet.height, L::kHeight);
+  EXPECT_TRUE(TileOf(sheet, 6).pixels == exact.pixels);
+  EXPECT_EQ(CountOf(sheet, L::TileX(0), L::TileY(0), L::kTile, L::kTile, 0x0000FF), L::kTile * L::kTile);
+  EXPECT_EQ(CountOf(sheet, L::TileX(24), L::TileY(24), L::kTile, L::kTile, 0xFF0000), L::kTile * L::kTile);
+  // Missing (1) and broken (5): blank, with the number in the middle and nothing
+  // of a neighbour's album.
+  for (int p : {1, 5, 19}) {
+    const Picture t = TileOf(sheet, p);
+    const int text = CountOf(sheet, L::TileX(p), L::TileY(p), L::kTile, L::kTile, L::kText);
+    EXPECT_EQ(CountOf(sheet, L::TileX(p), L::TileY(p), L::kTile, L::kTile, L::kBlank) + text, L::kTile * L::kTile) << p;
+    EXPECT_GT(text, 100) << p;
+    EXPECT_EQ(t.At(0, 0), L::kBlank);
+    EXPECT_EQ(CountOf(sheet, L::TileX(p), L::TileY(p) + 40, L::kTile, 48, L::kText), text) << "number off centre " << p;
+  }
+  // Every tile's number below it, and the title above: text on the ground.
+  for (int p = 0; p < 25; ++p) {
+    const int y = L::TileY(p) + L::kTile;
+    const int text = CountOf(sheet, L::TileX(p), y, L::kTile, L::kLabel, L::kText);
+    EXPECT_GT(text, 20) << p;
+    EXPECT_EQ(CountOf(sheet, L::TileX(p), y, L::kTile, L::kLabel, L::kGround) + text, L::kTile * L::kLabel) << p;
+  }
+  EXPECT_GT(CountOf(sheet, 0, 0, L::kWidth, L::kTitle, L::kText), 200);
+  EXPECT_EQ(sheet.At(0, 0), L::kGround);
+}
+
+// The numbers drawn are the pictures' own (75 to 99 for album 4), not the
+// positions 0 to 24.
+TEST_F(ToolTest, AlbumLabelsArePictureNumbers) {
+  ASSERT_EQ(Tool(game, {"album", "1", At("one.png")}).code, 0);
+  ASSERT_EQ(Tool(game, {"album", "4", At("four.png")}).code, 0);
+  const Picture one = ReadSheet(dir_ / "one.png"), four = ReadSheet(dir_ / "four.png");
+  for (int p : {0, 9, 24}) {
+    EXPECT_FALSE(TileOf(one, p).pixels == TileOf(four, p).pixels) << p;
+  }
+  EXPECT_FALSE(one.pixels == four.pixels);
 }
 
 }  // namespace

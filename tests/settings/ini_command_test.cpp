@@ -42,7 +42,30 @@ TEST_F(IniTool, GetPrintsTheValueAndALineEnd) {
   EXPECT_EQ(r.out, "Shot\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(Ini({"get", file_, "General", "Missing"}).out, "\n");
-  EXPECT_EQ(Ini({"get", folder_.Path("\\none.ini"), "General", "Missing"}).code, 0);
+  EXPECT_EQ(Ini({"get", file_, "No Section", "Screen Shot Base Name"}).out, "\n");
+}
+
+// A key that the file lacks reads as the game reads it (the default); a file that
+// is not there, or is a folder, is an error on stderr with status 1.
+TEST_F(IniTool, ReadingAFileThatIsNotThereFails) {
+  std::filesystem::create_directory(folder_.path() / "folder.ini");
+  for (const std::string& file : {folder_.Path("\\none.ini"), folder_.Path("\\folder.ini"),
+                                  folder_.Path("\\no folder\\Morrowind.ini")}) {
+    for (const Args& args : {Args{"get", file, "General", "Screen Shot Index"},
+                             Args{"get-int", file, "General", "Screen Shot Index", "5"}}) {
+      const ToolRun r = Ini(args);
+      EXPECT_EQ(r.code, 1) << args[0] << " " << file;
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err.rfind("snaplore-tool: ", 0), 0u) << r.err;
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_.path() / "none.ini"));
+}
+
+TEST_F(IniTool, SetMakesAFileThatIsNotThere) {
+  EXPECT_EQ(Ini({"set", folder_.Path("\\new.ini"), "Snaplore", "EverRun", "1"}).code, 0);
+  EXPECT_EQ(ReadBytes(folder_.path() / "new.ini"), "[Snaplore]\r\nEverRun=1\r\n");
 }
 
 TEST_F(IniTool, GetIntPrintsTheNumberOrTheDefault) {

@@ -1,7 +1,8 @@
 #pragma once
-// The subcommands of snaplore-tool. Each takes the arguments after its own name
-// and returns the process exit code: 0 success, 1 the operation failed (one line
-// on stderr), 2 wrong arguments (usage on stderr).
+// The commands of snaplore-tool. Each takes the arguments after its own name and
+// returns the process exit status (see command_line.h): 0 done, 1 the operation
+// failed, 2 wrong arguments. "-h" or "--help" as a command's only argument prints
+// its usage on stdout.
 #include <string>
 #include <vector>
 
@@ -11,8 +12,12 @@ namespace snaplore::tool {
 
 using Args = std::vector<std::string>;
 
+// The whole program: args are the arguments after the program's name.
+int RunTool(const settings::Game& game, const Args& args);
+
 int IniCommand(const settings::Game& game, const Args& args);      // ini get | get-int | set
 int ResizeCommand(const settings::Game& game, const Args& args);   // resize IN.bmp OUT.bmp WIDTH HEIGHT
 int ConvertCommand(const settings::Game& game, const Args& args);  // convert [--album 1-4] [--size 512|1024|none] [--loop]
+int AlbumCommand(const settings::Game& game, const Args& args);    // album N OUT.png
 
 }  // namespace snaplore::tool

@@ -1,7 +1,15 @@
 // snaplore-tool ini: the settings-file operations on any file.
+//
+// get and get-int read as the game reads: a key or section that the file does
+// not have gives the default (an empty line, or DEFAULT). A file that is not
+// there, or cannot be read, is an error: the tool says so on stderr and ends with
+// status 1 instead of printing a default for a file that was mistyped. set makes
+// the file when it is not there (its folder must exist), as the game's own
+// settings writes do.
 #include <cstdio>
 #include <string>
 
+#include "command_line.h"
 #include "commands.h"
 #include "settings/game.h"
 #include "settings/settings_file.h"
@@ -12,73 +20,51 @@ namespace {
 constexpr const char* kIniUsage =
     "usage: snaplore-tool ini get FILE SECTION KEY\n"
     "       snaplore-tool ini get-int FILE SECTION KEY DEFAULT\n"
-    "       snaplore-tool ini set FILE SECTION KEY VALUE\n";
+    "       snaplore-tool ini set FILE SECTION KEY VALUE\n"
+    "  get prints the key's value (an empty line when the file has no such key),\n"
+    "  get-int its whole number (DEFAULT when it has none); both fail when FILE\n"
+    "  cannot be read. set writes the value, making FILE when it is not there.\n";
 
-int Usage() {
-  std::fputs(kIniUsage, stderr);
-  return 2;
-}
-
-// A whole decimal integer of 32 bits, sign allowed.
-bool ParseInt(const std::string& text, int& out) {
-  if (text.empty()) return false;
-  std::size_t i = 0;
-  bool minus = false;
-  if (text[0] == '-' || text[0] == '+') {
-    minus = text[0] == '-';
-    i = 1;
-  }
-  if (i == text.size()) return false;
-  long long v = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    v = v * 10 + (text[i] - '0');
-    if (v > 2147483648LL) return false;
-  }
-  if (minus) v = -v;
-  if (v < -2147483648LL || v > 2147483647LL) return false;
-  out = static_cast<int>(v);
-  return true;
-}
-
-// The file's path as the settings layer takes it (UTF-8). A Windows program's
-// arguments come in the system code page; elsewhere they are UTF-8 already.
-std::string FileArgument(const std::string& arg) {
-#ifdef _WIN32
-  return settings::CodePageToUtf8(arg);
-#else
-  return arg;
-#endif
+// Fails with the reason when file cannot be read as a whole.
+Status Readable(settings::FileSystem& files, const std::string& file) {
+  std::string bytes;
+  return settings::ReadFileWaiting(files, file, bytes);
 }
 
 }  // namespace
 
 int IniCommand(const settings::Game& game, const Args& given) {
-  if (given.empty()) return Usage();
+  if (given.size() == 1 && IsHelp(given[0])) return Help(kIniUsage);
+  if (given.empty()) return Usage(kIniUsage);
   Args args = given;
-  if (args.size() > 1) args[1] = FileArgument(args[1]);
+  if (args.size() > 1) args[1] = FileArgument(game, args[1]);
   const std::string& op = args[0];
   if (op == "get" && args.size() == 4) {
+    if (Status s = Readable(game.files, args[1]); !s) return Failure(s.message);
     const std::string value = settings::ReadProfileString(game.files, args[1], args[2], args[3]);
     std::fwrite(value.data(), 1, value.size(), stdout);
     std::fputc('\n', stdout);
-    return 0;
+    return kDone;
   }
   if (op == "get-int" && args.size() == 5) {
     int def = 0;
-    if (!ParseInt(args[4], def)) return Usage();
+    if (!ParseInt(args[4], def)) {
+      return WrongArguments("DEFAULT must be a whole number, not \"" + args[4] + "\"", kIniUsage);
+    }
+    if (Status s = Readable(game.files, args[1]); !s) return Failure(s.message);
     std::printf("%d\n", settings::ReadProfileInt(game.files, args[1], args[2], args[3], def));
-    return 0;
+    return kDone;
   }
   if (op == "set" && args.size() == 5) {
-    const Status s = settings::WriteProfileString(game.files, args[1], args[2], args[3], args[4]);
-    if (!s) {
-      std::fprintf(stderr, "snaplore-tool: %s\n", s.message.c_str());
-      return 1;
+    if (Status s = settings::WriteProfileString(game.files, args[1], args[2], args[3], args[4]); !s) {
+      return Failure(s.message);
     }
-    return 0;
+    return kDone;
   }
-  return Usage();
+  if (op != "get" && op != "get-int" && op != "set") {
+    return WrongArguments("ini has no operation \"" + op + "\"", kIniUsage);
+  }
+  return Usage(kIniUsage);
 }
 
 }  // namespace snaplore::tool

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "command_line.h"
 #include "commands.h"
 #include "pictures/bmp.h"
 #include "pictures/convert_screenshot.h"
@@ -22,29 +23,6 @@ constexpr const char* kConvertUsage =
     "  converts the newest screenshot in the current folder (the game folder) as a\n"
     "  watcher tick would; defaults: album 1, size 512, Loop Pictures off\n";
 
-int Usage(const char* text) {
-  std::fputs(text, stderr);
-  return 2;
-}
-
-int Failure(const std::string& message) {
-  std::fprintf(stderr, "snaplore-tool: %s\n", message.c_str());
-  return 1;
-}
-
-// A whole decimal number from 1 up (no sign, no blanks), at most 9 digits.
-bool ParsePositive(const std::string& text, int& out) {
-  if (text.empty() || text.size() > 9) return false;
-  int v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  if (v < 1) return false;
-  out = v;
-  return true;
-}
-
 // The window's choices as the options give them.
 struct OptionChoices {
   int album = 1;
@@ -54,7 +32,10 @@ struct OptionChoices {
 
 }  // namespace
 
-int ResizeCommand(const settings::Game& game, const Args& args) {
+int ResizeCommand(const settings::Game& game, const Args& given) {
+  if (given.size() == 1 && IsHelp(given[0])) return Help(kResizeUsage);
+  Args args = given;
+  for (std::size_t i = 0; i < 2 && i < args.size(); ++i) args[i] = FileArgument(game, args[i]);
   int width = 0, height = 0;
   if (args.size() != 4 || !ParsePositive(args[2], width) || !ParsePositive(args[3], height)) {
     return Usage(kResizeUsage);
@@ -64,12 +45,13 @@ int ResizeCommand(const settings::Game& game, const Args& args) {
   pictures::Picture out;
   if (Status s = pictures::ResizePicture(in.picture, width, height, out); !s) return Failure(s.message);
   if (Status s = pictures::SaveBmp(game.files, out, args[1]); !s) return Failure(s.message);
-  std::printf("Resized %s (%d x %d) to %s (%d x %d).\n", args[0].c_str(), in.picture.width, in.picture.height,
-              args[1].c_str(), width, height);
+  std::printf("Resized %s (%d x %d) to %s (%d x %d).\n", given[0].c_str(), in.picture.width, in.picture.height,
+              given[1].c_str(), width, height);
   return 0;
 }
 
 int ConvertCommand(const settings::Game& game, const Args& args) {
+  if (args.size() == 1 && IsHelp(args[0])) return Help(kConvertUsage);
   OptionChoices choices;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -77,8 +59,7 @@ int ConvertCommand(const settings::Game& game, const Args& args) {
       choices.loop = true;
     } else if (a == "--album" && i + 1 < args.size()) {
       const std::string& v = args[++i];
-      if (v.size() != 1 || v[0] < '1' || v[0] > '4') return Usage(kConvertUsage);
-      choices.album = v[0] - '0';
+      if (!ParseAlbum(v, choices.album)) return WrongArguments(NoSuchAlbum(v), kConvertUsage);
     } else if (a == "--size" && i + 1 < args.size()) {
       const std::string& v = args[++i];
       if (v == "512") choices.size = 512;
