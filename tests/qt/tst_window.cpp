@@ -154,7 +154,7 @@ class WindowTest : public qttest::WindowFixture {
     QCOMPARE(icon.size(), QSize(32, 32));
     QCOMPARE(icon.depth(), 24);
     QVERIFY(!icon.hasAlphaChannel());
-    QVERIFY(!w.isVisible());  // Form_Load has run, the window is shown later
+    QVERIFY(!w.isVisible());  // the load has run, the window is shown later
     QVERIFY(!w.Ended());
 
     QVERIFY(w.Timer1().isActive());
@@ -196,7 +196,7 @@ class WindowTest : public qttest::WindowFixture {
     Make(ini);
     QCOMPARE(Shown(), shown);
     QCOMPARE(Spinner()->value(), spinner);
-    QCOMPARE(folder_->Ini(), ini);  // Form_Load writes nothing
+    QCOMPARE(folder_->Ini(), ini);  // the load writes nothing
   }
 
   void optionGroupsAreSeparate() {
@@ -455,7 +455,7 @@ class WindowTest : public qttest::WindowFixture {
     QSignalSpy changes(Spinner(), &QScrollBar::valueChanged);
     w.SetSpinnerValue(3);
     QCOMPARE(Spinner()->value(), 3);
-    QCOMPARE(Shown(), QStringLiteral("7"));  // spnIndex_Change did not run
+    QCOMPARE(Shown(), QStringLiteral("7"));  // the spinner handler did not run
     QCOMPARE(changes.count(), 0);
     Spinner()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     QCOMPARE(changes.count(), 1);

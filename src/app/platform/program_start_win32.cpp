@@ -32,7 +32,9 @@ class CreateProcessStarter final : public ProgramStarter {
  public:
   Status Start(const std::string& path, const std::string& folder) override {
     const std::wstring application = text::Widen(path);
-    const std::wstring workingFolder = text::Widen(folder);
+    std::wstring workingFolder = text::Widen(folder);
+    // The root of a drive comes as "C:"; alone that names the drive's current folder.
+    if (!workingFolder.empty() && workingFolder.back() == L':') workingFolder += L'\\';
     // The command line names the program only, quoted, as a program started by
     // Explorer sees it; CreateProcessW may write into this buffer.
     std::wstring commandLine = L"\"" + application + L"\"";
