@@ -91,17 +91,31 @@ constexpr char kExe[] = ".exe";
 constexpr char kExe[] = "";
 #endif
 
+// This test program's own file name, as the list names processes.
+std::string OwnProgramName() {
+#ifdef _WIN32
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return fs::path(std::wstring(path, length)).filename().string();
+#else
+  return fs::read_symlink("/proc/self/exe").filename().string();
+#endif
+}
+
 TEST(SystemProcessList, ListsTheRunningProcesses) {
   auto processes = MakeSystemProcessList();
+  // Other processes come and go meanwhile (a process being started may have no
+  // name yet), but this one is listed, under its own name, in full.
+  const std::string own = OwnProgramName();
   int count = 0;
-  bool emptyName = false;
+  bool ownListed = false;
   ASSERT_TRUE(processes->ForEachName([&](std::string_view name) {
     ++count;
-    emptyName = emptyName || name.empty();
+    ownListed = ownListed || name == own;
     return true;
   }));
   EXPECT_GT(count, 0);
-  EXPECT_FALSE(emptyName);
+  EXPECT_TRUE(ownListed) << own;
   // The walk stops when the visitor says so.
   int visited = 0;
   ASSERT_TRUE(processes->ForEachName([&](std::string_view) { return ++visited < 1; }));
