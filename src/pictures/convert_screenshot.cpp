@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -34,6 +35,16 @@ ConversionResult NotReady(std::string why) {
   r.kind = ConversionResult::Kind::NotReady;
   r.problem = std::move(why);
   return r;
+}
+
+// A save on a thread of its own: an exception there would end the program.
+template <class Save>
+Status SavingOnThread(Save save) {
+  try {
+    return save();
+  } catch (const std::bad_alloc&) {
+    return Status::Fail("There is not enough memory to write the pictures of the screenshot.");
+  }
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -122,8 +133,60 @@ class ScratchLease {
 
 ConversionResult ConvertScreenshot(const WindowChoices& choices) { return ConvertScreenshot(choices, {}, nullptr); }
 
+namespace {
+
+ConversionResult Convert(const WindowChoices& choices, const ResizeOptions& resize, ConversionBuffers* buffers);
+
+// Moves the screenshot into the archive under the first free serial, never over
+// an existing copy. Where it cannot be moved (the archive on another drive), the
+// bytes read are written as a new file and the screenshot deleted; a copy whose
+// screenshot cannot be deleted goes again, but only when the screenshot is
+// proven to be still in place (the same file in the same state as when it was
+// read): otherwise another converter has taken it, and this copy may be the only one.
+Status Archive(st::FileSystem& fs, const std::string& shotPath, const st::FileIdentity& shotId,
+               const std::string& stem, std::string_view bytes) {
+  for (int k = 0;; ++k) {
+    if (k > kMaxArchiveSerial) {
+      return Status::Fail("Cannot archive " + shotPath + ": " + std::to_string(kMaxArchiveSerial) +
+                          " archive copies of it exist already.");
+    }
+    const std::string archivePath =
+        st::GamePath(std::string(st::kArchiveFolderCreated) + "\\" + stem + "_" + std::to_string(k) + ".bmp");
+    if (fs.Stat(archivePath).exists || fs.Stat(archivePath).folder) continue;
+    st::IoResult moved = fs.MoveNoReplace(shotPath, archivePath);
+    if (moved.ok()) return Status::Ok();
+    if (moved.error == st::IoError::Exists) continue;  // another converter took the name just now
+    if (moved.error == st::IoError::NotFound && !fs.Stat(shotPath).exists) {
+      return Status::Fail(st::DescribeFailure("archive", shotPath, moved));
+    }
+    const st::IoResult copied = st::WriteNewFile(fs, archivePath, bytes);
+    if (copied.error == st::IoError::Exists) continue;
+    if (!copied.ok()) return Status::Fail(st::DescribeFailure("write", archivePath, copied));
+    if (Status s = st::RemoveFileWaiting(fs, shotPath); !s) {
+      // Without this the next attempt would archive the screenshot twice.
+      if (shotId.known && fs.Identify(shotPath) == shotId) (void)fs.Remove(archivePath);
+      return s;
+    }
+    return Status::Ok();
+  }
+}
+
+}  // namespace
+
 ConversionResult ConvertScreenshot(const WindowChoices& choices, const ResizeOptions& resize,
                                    ConversionBuffers* buffers) {
+  // No failed allocation ends the program: it fails this conversion like any
+  // other cause, and the screenshot stays for a later attempt.
+  try {
+    return Convert(choices, resize, buffers);
+  } catch (const std::bad_alloc&) {
+    return Failed("There is not enough memory to convert the screenshot; it stays in the game folder.");
+  }
+}
+
+namespace {
+
+ConversionResult Convert(const WindowChoices& choices, const ResizeOptions& resize, ConversionBuffers* buffers) {
   // 1. The two settings, read once, at the start.
   const std::string baseName = st::GetString(st::kGeneral, st::kScreenShotBaseName);
   const int storedIndex = st::GetInt(st::kGeneral, st::kScreenShotIndex, 0);
@@ -142,11 +205,15 @@ ConversionResult ConvertScreenshot(const WindowChoices& choices, const ResizeOpt
   // The screenshot, read once: the archive copy is made from these very bytes.
   ScratchLease scratch(buffers);
   std::string& bytes = scratch->screenshot;
-  const st::IoResult read = st::SystemFileSystem().Read(shotPath, bytes);
-  if (read.error == st::IoError::Locked) return NotReady(st::DescribeFailure("read", shotPath, read));
-  if (!read.ok()) return Failed(st::DescribeFailure("read the screenshot", shotPath, read));
+  st::FileSystem& fs = st::SystemFileSystem();
   BmpLimits limits;
   limits.threads = resize.threads;
+  const st::FileIdentity shotId = fs.Identify(shotPath);
+  const st::IoResult read = ReadBmpBytes(fs, shotPath, bytes, limits);
+  if (read.error == st::IoError::Locked) return NotReady(st::DescribeFailure("read", shotPath, read));
+  if (read.error == st::IoError::TooLarge) return Failed(DescribeBmpReadFailure(shotPath, read));
+  if (!read.ok()) return Failed(st::DescribeFailure("read the screenshot", shotPath, read));
+  if (fs.Identify(shotPath) != shotId) return NotReady("Cannot read " + shotPath + ": it changed while it was read.");
   BmpRead shot = DecodeBmp(bytes, shotPath, limits, std::move(scratch->decoded));
   if (shot.kind == BmpRead::Kind::Incomplete) return NotReady(shot.problem);
   if (shot.kind != BmpRead::Kind::Loaded) return Failed(shot.problem);
@@ -180,7 +247,7 @@ ConversionResult ConvertScreenshot(const WindowChoices& choices, const ResizeOpt
         return Failed(s.message);
       }
       std::string& file = scratch->textureFile;
-      textureWriter = std::jthread([&] { textureWritten = SaveBmp(texture, texturePath, file); });
+      textureWriter = std::jthread([&] { textureWritten = SavingOnThread([&] { return SaveBmp(texture, texturePath, file); }); });
     }
     Picture& bookArt = scratch->bookArt;
     bookArtWritten = ResizePicture(shot.picture, kBookArtSize, kBookArtSize, bookArt, resize);
@@ -188,7 +255,7 @@ ConversionResult ConvertScreenshot(const WindowChoices& choices, const ResizeOpt
     if (bookArtWritten && textureSize == kBookArtSize) {
       std::string& encoded = scratch->bookArtFile;
       EncodeBmpTo(bookArt, encoded);
-      textureWriter = std::jthread([&] { textureWritten = st::WriteFileReplacing(texturePath, encoded); });
+      textureWriter = std::jthread([&] { textureWritten = SavingOnThread([&] { return st::WriteFileReplacing(texturePath, encoded); }); });
       bookArtWritten = st::WriteFileReplacing(bookArtPath, encoded);
       textureWriter.join();
     } else if (bookArtWritten) {
@@ -205,23 +272,7 @@ ConversionResult ConvertScreenshot(const WindowChoices& choices, const ResizeOpt
   // the copy is the file itself, byte for byte, and the screenshot is never gone
   // without its copy. Where the move cannot be made (the archive on another
   // drive), the bytes read above are copied and the screenshot deleted.
-  std::string archivePath;
-  for (int k = 0;; ++k) {
-    if (k > kMaxArchiveSerial) {
-      return Failed("Cannot archive " + shotPath + ": " + std::to_string(kMaxArchiveSerial) +
-                    " archive copies of it exist already.");
-    }
-    archivePath = st::GamePath(std::string(st::kArchiveFolderCreated) + "\\" + stem + "_" + std::to_string(k) + ".bmp");
-    if (!st::FileExists(archivePath) && !st::FolderExists(archivePath)) break;
-  }
-  if (!st::SystemFileSystem().Rename(shotPath, archivePath).ok()) {
-    if (Status s = st::WriteFileReplacing(archivePath, bytes); !s) return Failed(s.message);
-    if (Status s = st::RemoveFile(shotPath); !s) {
-      // Without this the next attempt would archive the screenshot twice.
-      (void)st::RemoveFile(archivePath);
-      return Failed(s.message);
-    }
-  }
+  if (Status s = Archive(fs, shotPath, shotId, stem, bytes); !s) return Failed(s.message);
 
   ConversionResult done;
   done.kind = ConversionResult::Kind::Converted;
@@ -245,5 +296,7 @@ ConversionResult ConvertScreenshot(const WindowChoices& choices, const ResizeOpt
   if (album != 0 && index >= st::AlbumBase(album) + st::kPicturesPerAlbum) done.albumEnded = true;
   return done;
 }
+
+}  // namespace
 
 }  // namespace snaplore::pictures

@@ -56,6 +56,54 @@ std::string ReadProfileString(FileSystem& fs, const std::string& file, std::stri
   return profile::GetString(CurrentBytes(fs, file), section, key, kStringBufferSize);
 }
 
+namespace {
+
+// One read of the settings file for a write, with the identity it had.
+struct Snapshot {
+  std::string bytes;
+  FileIdentity identity;
+  bool existed = false;
+};
+
+// Reads the file as it stands, never a state of it in the middle of a write:
+// a read during which the file changed (size, time or identity) is made again;
+// a file that exists but reads empty is being rewritten in place (the game
+// empties it and then writes it), so it is read again after a pause, for at most
+// the policy's budget, and taken as empty only when it stays so. An empty read
+// after this write saw the file with content (sawContent) is refused outright.
+Status TakeSnapshot(FileSystem& fs, const std::string& file, const RetryPolicy& policy, bool sawContent,
+                    Snapshot& out) {
+  const auto deadline = fs.Now() + policy.budget;
+  for (;;) {
+    out = {};
+    const FileIdentity before = fs.Identify(file);
+    if (Status read = ReadFileWaiting(fs, file, out.bytes, policy); !read) {
+      // Only a missing file may be created afresh; one that exists but cannot be
+      // read must not be replaced by a file that has lost its content.
+      const FileInfo info = fs.Stat(file);
+      if (info.exists || info.folder) return read;
+      if (before.known && before.exists) return read;  // not a regular file
+      out.bytes.clear();
+      out.identity = fs.Identify(file);
+      return Status::Ok();
+    }
+    out.existed = true;
+    out.identity = fs.Identify(file);
+    const bool steady = out.identity == before && (!out.identity.known || out.identity.size == out.bytes.size());
+    if (steady && !out.bytes.empty()) return Status::Ok();
+    if (fs.Now() >= deadline) {
+      if (!steady) return Status::Fail("Cannot write " + file + ": another program keeps changing it.");
+      if (sawContent) {
+        return Status::Fail("Cannot write " + file + ": it reads empty, where it held settings a moment ago.");
+      }
+      return Status::Ok();  // an empty file that stays empty
+    }
+    fs.Sleep(policy.pause);
+  }
+}
+
+}  // namespace
+
 Status WriteProfileString(FileSystem& fs, const std::string& file, std::string_view section,
                           std::string_view key, std::string_view value,
                           const RetryPolicy& policy) {
@@ -63,26 +111,23 @@ Status WriteProfileString(FileSystem& fs, const std::string& file, std::string_v
   // one is made again from the game's, a few times at most.
   constexpr int kAttempts = 4;
   Status last;
+  bool sawContent = false;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    std::string old;
-    bool existed = true;
-    if (Status read = ReadFileWaiting(fs, file, old, policy); !read) {
-      // Only a missing file may be created afresh; one that exists but cannot be
-      // read must not be replaced by a file that has lost its content.
-      const FileInfo info = fs.Stat(file);
-      if (info.exists || info.folder) return read;
-      existed = false;
-      old.clear();
-    }
+    Snapshot old;
+    if (Status read = TakeSnapshot(fs, file, policy, sawContent, old); !read) return read;
+    sawContent = sawContent || !old.bytes.empty();
     std::string updated;
-    if (Status s = profile::SetString(old, section, key, value, updated); !s) {
+    if (Status s = profile::SetString(old.bytes, section, key, value, updated); !s) {
       return Status::Fail("Cannot write to " + file + ": " + s.message + ".");
     }
-    if (existed && updated == old) return Status::Ok();
+    if (old.existed && updated == old.bytes) return Status::Ok();
+    // Just before the rename: still the very file that was read, in the same
+    // state (size, time, identity), and with the same bytes.
     auto stillCurrent = [&] {
+      if (fs.Identify(file) != old.identity) return false;
+      if (!old.existed) return !fs.Stat(file).exists;
       std::string now;
-      const bool readable = ReadFileWaiting(fs, file, now, policy).ok;
-      return existed ? (readable && now == old) : !fs.Stat(file).exists;
+      return ReadFileWaiting(fs, file, now, policy).ok && now == old.bytes;
     };
     bool superseded = false;
     last = ReplaceFileIfUnchanged(fs, file, updated, stillCurrent, superseded, policy);
