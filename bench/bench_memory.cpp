@@ -6,8 +6,12 @@
 //   long_file_small_header  a 3 GiB file (sparse) with a 64 x 48 header: refused
 //                           after reading its first bytes
 //   idle                    the child doing nothing, the floor
+// and, under an address-space limit of 512 MiB, that the header-only file's
+// allocation failing gives a failed conversion with a message, not an abort
+// (rlimited_header_only_rle8: 1 when it does).
 // Usage: bench_memory --out DIR   (writes DIR/memory.json; megabytes)
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,8 +79,13 @@ std::string Header(int w, int h, unsigned bpp, unsigned compression, unsigned co
 // The peak resident memory in megabytes of work() run in a child process, and
 // whether the child reported success.
 double PeakMb(const std::function<bool()>& work, bool& ok) {
+  std::fflush(nullptr);  // else the child would print the parent's pending output again
   const pid_t child = ::fork();
-  if (child == 0) ::_exit(work() ? 0 : 1);
+  if (child == 0) {
+    const bool done = work();
+    std::fflush(nullptr);
+    ::_exit(done ? 0 : 1);
+  }
   int status = 0;
   struct rusage usage{};
   if (child < 0 || ::wait4(child, &status, 0, &usage) != child) {
@@ -148,8 +157,25 @@ int main(int argc, char** argv) {
         ok);
     allOk = allOk && ok;
     std::printf("%-24s %10.1f%s\n", c.name, mb, ok ? "" : "  (unexpected result)");
-    json += "  \"" + std::string(c.name) + "_peak_mb\": " + std::to_string(mb) + (i + 1 < cases.size() ? ",\n" : "\n");
+    json += std::string(i ? ",\n" : "") + "  \"" + c.name + "_peak_mb\": " + std::to_string(mb);
   }
+  // The same file with too little memory to be had.
+  fs::remove_all(game / "Screenshots");
+  WriteFile(shot, Header(16384, 16384, 8, 1, 256, 2) + std::string("\0\1", 2));
+  bool limitedOk = false;
+  (void)PeakMb(
+      [&] {
+        const rlim_t bytes = rlim_t{512} << 20;
+        struct rlimit limit{bytes, bytes};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) return false;
+        const ConversionResult r = ConvertScreenshot(Choices{});
+        std::printf("%-24s %s\n", "under 512 MiB", r.problem.c_str());
+        return r.kind == ConversionResult::Kind::Failed && r.problem.find("memory") != std::string::npos &&
+               fs::exists(shot);
+      },
+      limitedOk);
+  allOk = allOk && limitedOk;
+  json += ",\n  \"rlimited_header_only_rle8\": " + std::string(limitedOk ? "1" : "0") + "\n";
   json += "}\n";
   fs::current_path(previous);
   fs::remove_all(game);
