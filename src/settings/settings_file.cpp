@@ -1,5 +1,7 @@
 #include "settings/settings_file.h"
 
+#include <algorithm>
+
 #include "settings/album_numbering.h"
 #include "settings/game_folder.h"
 #include "settings/profile.h"
@@ -69,9 +71,11 @@ struct Snapshot {
 // a read during which the file changed (size, time or identity) is made again;
 // a file that exists but reads empty is being rewritten in place (the game
 // empties it and then writes it), so it is read again after a pause, for at most
-// the policy's budget, and taken as empty only when it stays so. An empty read
-// after this write saw the file with content (sawContent) is refused outright.
-Status TakeSnapshot(FileSystem& fs, const std::string& file, const RetryPolicy& policy, bool sawContent,
+// the policy's budget, and taken as empty only when it stays so. When an
+// earlier read of this write saw it with content (largestSeen bytes), a file
+// that stays empty or shrunk to less than half of that is refused instead: it is
+// cut short, not the game's settings.
+Status TakeSnapshot(FileSystem& fs, const std::string& file, const RetryPolicy& policy, std::size_t largestSeen,
                     Snapshot& out) {
   const auto deadline = fs.Now() + policy.budget;
   for (;;) {
@@ -90,11 +94,13 @@ Status TakeSnapshot(FileSystem& fs, const std::string& file, const RetryPolicy& 
     out.existed = true;
     out.identity = fs.Identify(file);
     const bool steady = out.identity == before && (!out.identity.known || out.identity.size == out.bytes.size());
-    if (steady && !out.bytes.empty()) return Status::Ok();
+    const bool cutShort = out.bytes.size() < largestSeen / 2 || (largestSeen > 0 && out.bytes.empty());
+    if (steady && !out.bytes.empty() && !cutShort) return Status::Ok();
     if (fs.Now() >= deadline) {
       if (!steady) return Status::Fail("Cannot write " + file + ": another program keeps changing it.");
-      if (sawContent) {
-        return Status::Fail("Cannot write " + file + ": it reads empty, where it held settings a moment ago.");
+      if (cutShort) {
+        return Status::Fail("Cannot write " + file + ": it reads " + (out.bytes.empty() ? "empty" : "cut short") +
+                            ", where it held settings a moment ago.");
       }
       return Status::Ok();  // an empty file that stays empty
     }
@@ -111,11 +117,11 @@ Status WriteProfileString(FileSystem& fs, const std::string& file, std::string_v
   // one is made again from the game's, a few times at most.
   constexpr int kAttempts = 4;
   Status last;
-  bool sawContent = false;
+  std::size_t largestSeen = 0;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     Snapshot old;
-    if (Status read = TakeSnapshot(fs, file, policy, sawContent, old); !read) return read;
-    sawContent = sawContent || !old.bytes.empty();
+    if (Status read = TakeSnapshot(fs, file, policy, largestSeen, old); !read) return read;
+    largestSeen = std::max(largestSeen, old.bytes.size());
     std::string updated;
     if (Status s = profile::SetString(old.bytes, section, key, value, updated); !s) {
       return Status::Fail("Cannot write to " + file + ": " + s.message + ".");

@@ -528,7 +528,7 @@ TEST_F(CrashSafeWrite, AFileRewrittenInPlaceIsNeverTakenEmpty) {
   const std::string index = "Screen Shot Index=0\r\n";
   games.replace(games.find(index), index.size(), "Screen Shot Index=29\r\n");
   const std::string ours = games + "[Snaplore]\r\nAlbum2Index=4\r\n";
-  enum class Written { OnPause, OnCreate, OnFlush, Never };
+  enum class Written { OnPause, OnCreate, OnFlush, HalfOnFlush, Never };
   struct Case {
     const char* what;
     bool emptyBeforeFirstRead;  // else emptied when the temporary file is made
@@ -541,6 +541,7 @@ TEST_F(CrashSafeWrite, AFileRewrittenInPlaceIsNeverTakenEmpty) {
       {"emptied before the read, written as the new file is flushed", true, Written::OnFlush, true},
       {"emptied as the new file is made, written as it is flushed", false, Written::OnFlush, true},
       {"emptied as the new file is made and left empty", false, Written::Never, false},
+      {"emptied as the new file is made, left cut short", false, Written::HalfOnFlush, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -553,6 +554,9 @@ TEST_F(CrashSafeWrite, AFileRewrittenInPlaceIsNeverTakenEmpty) {
     auto write = [&] {
       if (emptied && !written) WriteBytes(path, games), written = true;
     };
+    auto writeHalf = [&] {
+      if (emptied && !written) WriteBytes(path, games.substr(0, games.size() / 3)), written = true;
+    };
     if (c.emptyBeforeFirstRead) fs.onRead = empty;
     fs.onCreate = [&](const std::string&) {
       if (!c.emptyBeforeFirstRead) empty();
@@ -560,13 +564,15 @@ TEST_F(CrashSafeWrite, AFileRewrittenInPlaceIsNeverTakenEmpty) {
     };
     if (c.written == Written::OnPause) fs.onSleep = write;
     if (c.written == Written::OnFlush) fs.onFlush = write;
+    if (c.written == Written::HalfOnFlush) fs.onFlush = writeHalf;
     const auto status = WriteProfileString(fs, file_, "Snaplore", "Album2Index", "4");
     EXPECT_EQ(status.ok, c.ok) << status.message;
     const std::string now = ReadBytes(path);
     if (c.ok) {
       EXPECT_TRUE(now == ours) << now.size();
     } else {
-      EXPECT_TRUE(now.empty()) << "the game's empty file was replaced by one of ours alone";
+      EXPECT_TRUE(now.size() < games.size() && now.find("[Snaplore]") == std::string::npos)
+          << "the game's unfinished file was replaced by one made from it";
       EXPECT_NE(status.message.find("held settings a moment ago"), std::string::npos) << status.message;
     }
     EXPECT_EQ(Listing(folder_), std::vector<std::string>{"Morrowind.ini"});
