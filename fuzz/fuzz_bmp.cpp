@@ -16,6 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const BmpLimits limits{4096, std::int64_t{1} << 22, 1};
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const BmpRead r = DecodeBmp(bytes, "fuzz.bmp", limits);
+  // The bytes a reader takes of the file: an uncompressed picture that decodes
+  // needs no more than its header says.
+  const std::uint64_t needed = BmpFileBytesNeeded(bytes, limits);
+  if (r.loaded() && needed != 0 && needed < size && bytes.size() > 34 && bytes[30] == 0 && bytes[31] == 0 &&
+      bytes[32] == 0 && bytes[33] == 0 && DecodeBmp(bytes.substr(0, needed), "cut.bmp", limits).picture.pixels != r.picture.pixels) {
+    std::abort();
+  }
   if (r.kind != BmpRead::Kind::Loaded) {
     if (r.problem.empty() || !r.picture.pixels.empty()) std::abort();
     return 0;

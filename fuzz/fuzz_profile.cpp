@@ -1,5 +1,6 @@
-// libFuzzer target of the settings-file format: reads and writes on any bytes
-// must not crash or hang, and a write followed by a read gives back the value
+// libFuzzer target of the settings-file format: reads and writes on any bytes,
+// also in the Unicode forms (UTF-8 and UTF-16 with a byte-order mark), must not
+// crash or hang, and a write followed by a read gives back the value
 // written (as the platform reads it: blanks at both ends dropped, a pair of
 // enclosing quotes dropped, at most 255 characters), leaving other keys alone.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "settings/profile.h"
+#include "settings/profile_encoding.h"
 
 namespace profile = snaplore::settings::profile;
 
@@ -43,7 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string key = in.ConsumeRandomLengthString(40);
   const std::string value = in.ConsumeRandomLengthString(400);
   const std::string other = in.ConsumeRandomLengthString(40);
-  const std::string file = in.ConsumeRemainingBytesAsString();
+  const int form = in.ConsumeIntegralInRange<int>(0, 3);
+  std::string file = in.ConsumeRemainingBytesAsString();
+  // The same bytes as they are, or behind a byte-order mark; UTF-16 from the
+  // bytes taken in pairs.
+  static const char* const kMarks[] = {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+  file.insert(0, kMarks[form]);
 
   const std::string before = profile::GetString(file, section, key);
   Check(before.size() <= 255, "a read longer than 255 characters");
@@ -52,6 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string out;
   if (!profile::SetString(file, section, key, value, out).ok) return 0;
+  if (form != 0) {
+    // Written in the file's own encoding: its byte-order mark comes through.
+    std::size_t head = 0;
+    while (head < file.size() && head < out.size() && file[head] == out[head]) ++head;
+    Check(head >= std::string_view(kMarks[form]).size(), "a write changed the byte-order mark");
+  }
   Check(profile::GetString(out, section, key) == ExpectedRead(value), "a write did not read back");
   // A name asked for ends at a NUL, as a C string does.
   const std::string_view otherName = std::string_view(other).substr(0, other.find('\0'));

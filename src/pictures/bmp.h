@@ -56,7 +56,28 @@ BmpRead DecodeBmp(std::string_view bytes, std::string_view name, const BmpLimits
                   std::vector<Colour>&& storage);
 
 // Reads and decodes the file at path (a UTF-8 path, see settings/file_io.h).
+// Only a regular file is read, and no more of it than its header needs (see
+// ReadBmpBytes); a failed allocation gives Failed, like any other failure.
 BmpRead LoadBmp(settings::FileSystem& files, const std::string& path);
+
+// The first bytes read of a BMP file, enough for every header and palette.
+inline constexpr std::uint64_t kBmpHeadBytes = 64 * 1024;
+// Bytes beyond the pixel data that a file may carry (some writers pad or append).
+inline constexpr std::uint64_t kBmpSlackBytes = 1024 * 1024;
+
+// The bytes that a BMP file with this header needs (offset of the pixel data plus
+// the rows, or the longest sensible RLE stream); 0 when the header is too short,
+// malformed or beyond the limits (the decoder then says why).
+std::uint64_t BmpFileBytesNeeded(std::string_view head, const BmpLimits& limits);
+
+// Reads the BMP file into bytes: its first kBmpHeadBytes, then, when it is longer,
+// the whole file only when it is at most kBmpSlackBytes longer than its header
+// needs. A longer file gives TooLarge, with the sizes in detail; memory thus
+// follows the header (within the pixel limits), never the file's size.
+settings::IoResult ReadBmpBytes(settings::FileSystem& fs, const std::string& path, std::string& bytes,
+                                const BmpLimits& limits);
+// The message of a failed ReadBmpBytes.
+std::string DescribeBmpReadFailure(const std::string& path, const settings::IoResult& r);
 
 // The bytes of the 24-bit BMP of picture; empty when the picture is not valid
 // (a side below 1 or above the limit, or a pixel count that does not match).

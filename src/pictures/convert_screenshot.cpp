@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -33,6 +34,16 @@ ConversionResult NotReady(std::string why) {
   r.kind = ConversionResult::Kind::NotReady;
   r.problem = std::move(why);
   return r;
+}
+
+// A save on a thread of its own: an exception there would end the program.
+template <class Save>
+Status SavingOnThread(Save save) {
+  try {
+    return save();
+  } catch (const std::bad_alloc&) {
+    return Status::Fail("There is not enough memory to write the pictures of the screenshot.");
+  }
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -183,8 +194,9 @@ Status WritePictures(const st::Game& game, int number, int textureSize, Picture&
       Picture& texture = scratch.texture;
       if (Status s = ResizePicture(shot, textureSize, textureSize, texture, resize); !s) return s;
       std::string& file = scratch.textureFile;
-      textureWriter =
-          std::jthread([&] { textureWritten = SaveBmp(game.files, texture, texturePath, file); });
+      textureWriter = std::jthread([&] {
+        textureWritten = SavingOnThread([&] { return SaveBmp(game.files, texture, texturePath, file); });
+      });
     }
     Picture& bookArt = scratch.bookArt;
     bookArtWritten = ResizePicture(shot, kBookArtSize, kBookArtSize, bookArt, resize);
@@ -192,8 +204,9 @@ Status WritePictures(const st::Game& game, int number, int textureSize, Picture&
     if (bookArtWritten && textureSize == kBookArtSize) {
       std::string& encoded = scratch.bookArtFile;
       EncodeBmpTo(bookArt, encoded);
-      textureWriter = std::jthread(
-          [&] { textureWritten = st::ReplaceFileSafely(game.files, texturePath, encoded); });
+      textureWriter = std::jthread([&] {
+        textureWritten = SavingOnThread([&] { return st::ReplaceFileSafely(game.files, texturePath, encoded); });
+      });
       bookArtWritten = st::ReplaceFileSafely(game.files, bookArtPath, encoded);
       textureWriter.join();
     } else if (bookArtWritten) {
@@ -204,52 +217,65 @@ Status WritePictures(const st::Game& game, int number, int textureSize, Picture&
   return bookArtWritten;
 }
 
-// The archive copy under the first free serial (earlier copies stay), and the
-// screenshot gone from the game folder. Moving the screenshot into the archive
-// does both in one step: the copy is the file itself, byte for byte, and the
-// screenshot is never gone without its copy. Where the move cannot be made (the
-// archive on another drive), the bytes read before are copied and the
-// screenshot deleted.
-Status ArchiveScreenshot(const st::Game& game, const ShotNames& names, std::string_view bytes) {
-  std::string archive;
+// The archive copy under the first free serial, never over an existing copy
+// (earlier copies stay), and the screenshot gone from the game folder. Moving
+// the screenshot into the archive does both in one step: the copy is the file
+// itself, byte for byte, and the screenshot is never gone without its copy.
+// Where it cannot be moved (the archive on another drive), the bytes read are
+// written as a new file and the screenshot deleted; a copy whose screenshot
+// cannot be deleted goes again, but only when the screenshot is proven to be
+// still in place (the same file in the same state as when it was read):
+// otherwise another converter has taken it, and this copy may be the only one.
+Status ArchiveScreenshot(const st::Game& game, const ShotNames& names, const st::FileIdentity& shotId,
+                         std::string_view bytes) {
+  st::FileSystem& fs = game.files;
   for (int k = 0;; ++k) {
     if (k > kMaxArchiveSerial) {
       return Status::Fail("Cannot archive " + names.shotPath + ": " + std::to_string(kMaxArchiveSerial) +
                           " archive copies of it exist already.");
     }
-    archive = std::string(st::kArchiveFolderCreated) + "\\" + names.stem + "_" + std::to_string(k) + ".bmp";
-    if (!st::FileExists(game, archive) && !st::FolderExists(game, archive)) break;
-  }
-  if (!game.files.Rename(names.shotPath, game.Path(archive)).ok()) {
-    if (Status s = st::WriteFileReplacing(game, archive, bytes); !s) return s;
-    if (Status s = st::RemoveFile(game, "\\" + names.stem + ".bmp"); !s) {
+    const std::string archivePath =
+        game.Path(std::string(st::kArchiveFolderCreated) + "\\" + names.stem + "_" + std::to_string(k) + ".bmp");
+    const st::FileInfo there = fs.Stat(archivePath);
+    if (there.exists || there.folder) continue;
+    const st::IoResult moved = fs.MoveNoReplace(names.shotPath, archivePath);
+    if (moved.ok()) return Status::Ok();
+    if (moved.error == st::IoError::Exists) continue;  // another converter took the name just now
+    if (moved.error == st::IoError::NotFound && !fs.Stat(names.shotPath).exists) {
+      return Status::Fail(st::DescribeFailure("archive", names.shotPath, moved));
+    }
+    const st::IoResult copied = st::WriteNewFile(fs, archivePath, bytes);
+    if (copied.error == st::IoError::Exists) continue;
+    if (!copied.ok()) return Status::Fail(st::DescribeFailure("write", archivePath, copied));
+    if (Status s = st::RemoveFileWaiting(fs, names.shotPath); !s) {
       // Without this the next attempt would archive the screenshot twice.
-      (void)st::RemoveFile(game, archive);
+      if (shotId.known && fs.Identify(names.shotPath) == shotId) (void)fs.Remove(archivePath);
       return s;
     }
+    return Status::Ok();
   }
-  return Status::Ok();
 }
 
-}  // namespace
-
-ConversionResult ConvertScreenshot(const st::Game& game, const ScreenshotJob& job) {
-  return ConvertScreenshot(game, job, {}, nullptr);
-}
-
-ConversionResult ConvertScreenshot(const st::Game& game, const ScreenshotJob& job,
-                                   const ResizeOptions& resize, ConversionBuffers* buffers) {
+ConversionResult Convert(const st::Game& game, const ScreenshotJob& job, const ResizeOptions& resize,
+                         ConversionBuffers* buffers) {
   if (Status s = CheckJob(job); !s) return Failed(s.message);
   const ShotNames names = NamesOf(game, job);
 
-  // The screenshot, read once: the archive copy is made from these very bytes.
+  // The screenshot, read once and no further than its header needs: the archive
+  // copy is made from these very bytes.
   ScratchLease scratch(buffers);
   std::string& bytes = scratch->screenshot;
-  const st::IoResult read = game.files.Read(names.shotPath, bytes);
-  if (read.error == st::IoError::Locked) return NotReady(st::DescribeFailure("read", names.shotPath, read));
-  if (!read.ok()) return Failed(st::DescribeFailure("read the screenshot", names.shotPath, read));
+  st::FileSystem& fs = game.files;
   BmpLimits limits;
   limits.threads = resize.threads;
+  const st::FileIdentity shotId = fs.Identify(names.shotPath);
+  const st::IoResult read = ReadBmpBytes(fs, names.shotPath, bytes, limits);
+  if (read.error == st::IoError::Locked) return NotReady(st::DescribeFailure("read", names.shotPath, read));
+  if (read.error == st::IoError::TooLarge) return Failed(DescribeBmpReadFailure(names.shotPath, read));
+  if (!read.ok()) return Failed(st::DescribeFailure("read the screenshot", names.shotPath, read));
+  if (fs.Identify(names.shotPath) != shotId) {
+    return NotReady("Cannot read " + names.shotPath + ": it changed while it was read.");
+  }
   BmpRead shot = DecodeBmp(bytes, names.shotPath, limits, std::move(scratch->decoded));
   if (shot.kind == BmpRead::Kind::Incomplete) return NotReady(shot.problem);
   if (shot.kind != BmpRead::Kind::Loaded) return Failed(shot.problem);
@@ -262,11 +288,28 @@ ConversionResult ConvertScreenshot(const st::Game& game, const ScreenshotJob& jo
   }
   // Done last, so that a failing picture leaves the screenshot in place and no
   // copy behind for a later attempt to duplicate.
-  if (Status s = ArchiveScreenshot(game, names, bytes); !s) return Failed(s.message);
+  if (Status s = ArchiveScreenshot(game, names, shotId, bytes); !s) return Failed(s.message);
 
   ConversionResult done;
   done.kind = ConversionResult::Kind::Converted;
   return done;
+}
+
+}  // namespace
+
+ConversionResult ConvertScreenshot(const st::Game& game, const ScreenshotJob& job) {
+  return ConvertScreenshot(game, job, {}, nullptr);
+}
+
+ConversionResult ConvertScreenshot(const st::Game& game, const ScreenshotJob& job,
+                                   const ResizeOptions& resize, ConversionBuffers* buffers) {
+  // No failed allocation ends the program: it fails this conversion like any
+  // other cause, and the screenshot stays for a later attempt.
+  try {
+    return Convert(game, job, resize, buffers);
+  } catch (const std::bad_alloc&) {
+    return Failed("There is not enough memory to convert the screenshot; it stays in the game folder.");
+  }
 }
 
 }  // namespace snaplore::pictures

@@ -1,5 +1,8 @@
 #include "settings/file_io.h"
 
+#include <cstdio>
+#include <random>
+
 namespace snaplore::settings {
 namespace {
 
@@ -11,6 +14,9 @@ const char* Reason(IoError e) {
     case IoError::ReadOnly: return "it is read-only";
     case IoError::NoSpace: return "the disk is full";
     case IoError::IsFolder: return "it is a folder";
+    case IoError::NotRegular: return "it is not a regular file";
+    case IoError::Exists: return "a file of that name exists";
+    case IoError::TooLarge: return "it is too large";
     case IoError::Other: return "the system refused";
   }
   return "the system refused";
@@ -38,7 +44,91 @@ std::string DescribeFailure(std::string_view what, const std::string& path, cons
   return m;
 }
 
-std::string TemporaryPathFor(const std::string& path) { return path + ".snaplore-new"; }
+std::string TemporaryPathFor(const std::string& path) {
+  std::random_device entropy;
+  const std::uint64_t tag = (std::uint64_t{entropy()} << 32) ^ entropy();
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(tag));
+  return path + ".snaplore-" + text + ".tmp";
+}
+
+namespace {
+
+// A temporary file beside path, created exclusively under a fresh name (a name
+// that is taken, by another writer or by a planted link, is passed over).
+IoResult CreateTemporary(FileSystem& fs, const std::string& path, const RetryPolicy& policy,
+                         std::string& temp, std::unique_ptr<WritableFile>& file) {
+  constexpr int kNames = 8;
+  IoResult r;
+  for (int attempt = 0; attempt < kNames; ++attempt) {
+    temp = TemporaryPathFor(path);
+    r = WaitingOutLocks(fs, policy, [&] { return fs.CreateExclusive(temp, file); });
+    if (r.error != IoError::Exists) break;
+  }
+  if (!r.ok()) temp.clear();  // nothing of ours to clean up
+  return r;
+}
+
+IoResult WriteAll(WritableFile& file, std::string_view bytes) {
+  IoResult r = file.Write(bytes);
+  if (r.ok()) r = file.Flush();
+  const IoResult closed = file.Close();
+  return r.ok() ? closed : r;
+}
+
+Status Replace(FileSystem& fs, const std::string& asked, std::string_view bytes,
+               const std::function<bool()>& stillCurrent, bool& superseded, const RetryPolicy& policy,
+               bool followLink) {
+  superseded = false;
+  const std::string path = followLink ? fs.ReplacedPath(asked) : asked;
+  const FileInfo target = fs.Stat(path);
+  if (target.folder) return Status::Fail(DescribeFailure("write", path, IoResult::Fail(IoError::IsFolder)));
+  if (target.exists && target.readOnly) {
+    return Status::Fail(DescribeFailure("write", path, IoResult::Fail(IoError::ReadOnly)));
+  }
+  std::string temp;
+  auto giveUp = [&](const IoResult& r) {
+    if (!temp.empty()) (void)fs.Remove(temp);  // only the temporary file this write made
+    return Status::Fail(DescribeFailure("write", path, r));
+  };
+
+  std::unique_ptr<WritableFile> file;
+  IoResult r = CreateTemporary(fs, path, policy, temp, file);
+  if (!r.ok()) {
+    if (r.error == IoError::NotFound) return Status::Fail("Cannot write " + path + ": its folder does not exist.");
+    return giveUp(r);
+  }
+  r = WriteAll(*file, bytes);
+  file.reset();
+  if (!r.ok()) return giveUp(r);
+  if (target.exists) {
+    r = fs.CopyAttributes(path, temp);
+    if (!r.ok()) return giveUp(r);
+  }
+  if (stillCurrent && !stillCurrent()) {
+    superseded = true;
+    (void)fs.Remove(temp);
+    return Status::Fail("Cannot write " + path + ": another program changed it meanwhile.");
+  }
+  r = WaitingOutLocks(fs, policy, [&] { return fs.Rename(temp, path); });
+  if (!r.ok()) return giveUp(r);
+  return Status::Ok();
+}
+
+}  // namespace
+
+IoResult WriteNewFile(FileSystem& fs, const std::string& path, std::string_view bytes) {
+  if (fs.Stat(path).exists || fs.Stat(path).folder) return IoResult::Fail(IoError::Exists);
+  std::string temp;
+  std::unique_ptr<WritableFile> file;
+  IoResult r = CreateTemporary(fs, path, {}, temp, file);
+  if (!r.ok()) return r;
+  r = WriteAll(*file, bytes);
+  file.reset();
+  if (r.ok()) r = fs.MoveNoReplace(temp, path);
+  if (!r.ok()) (void)fs.Remove(temp);
+  return r;
+}
 
 Status ReadFileWaiting(FileSystem& fs, const std::string& path, std::string& bytes,
                        const RetryPolicy& policy) {
@@ -53,49 +143,13 @@ Status ReadFileWaiting(FileSystem& fs, const std::string& path, std::string& byt
 Status ReplaceFileSafely(FileSystem& fs, const std::string& path, std::string_view bytes,
                          const RetryPolicy& policy) {
   bool superseded = false;
-  return ReplaceFileIfUnchanged(fs, path, bytes, nullptr, superseded, policy);
+  return Replace(fs, path, bytes, nullptr, superseded, policy, false);
 }
 
-Status ReplaceFileIfUnchanged(FileSystem& fs, const std::string& asked, std::string_view bytes,
+Status ReplaceFileIfUnchanged(FileSystem& fs, const std::string& path, std::string_view bytes,
                               const std::function<bool()>& stillCurrent, bool& superseded,
                               const RetryPolicy& policy) {
-  superseded = false;
-  const std::string path = fs.ReplacedPath(asked);
-  const FileInfo target = fs.Stat(path);
-  if (target.folder) return Status::Fail(DescribeFailure("write", path, IoResult::Fail(IoError::IsFolder)));
-  if (target.exists && target.readOnly) {
-    return Status::Fail(DescribeFailure("write", path, IoResult::Fail(IoError::ReadOnly)));
-  }
-  const std::string temp = TemporaryPathFor(path);
-  auto giveUp = [&](const IoResult& r) {
-    (void)fs.Remove(temp);
-    return Status::Fail(DescribeFailure("write", path, r));
-  };
-
-  std::unique_ptr<WritableFile> file;
-  IoResult r = WaitingOutLocks(fs, policy, [&] { return fs.Create(temp, file); });
-  if (!r.ok()) {
-    if (r.error == IoError::NotFound) return Status::Fail("Cannot write " + path + ": its folder does not exist.");
-    return giveUp(r);  // a stale temporary file goes too, when it can
-  }
-  r = file->Write(bytes);
-  if (r.ok()) r = file->Flush();
-  const IoResult closed = file->Close();
-  file.reset();
-  if (r.ok()) r = closed;
-  if (!r.ok()) return giveUp(r);
-  if (target.exists) {
-    r = fs.CopyAttributes(path, temp);
-    if (!r.ok()) return giveUp(r);
-  }
-  if (stillCurrent && !stillCurrent()) {
-    superseded = true;
-    (void)fs.Remove(temp);
-    return Status::Fail("Cannot write " + path + ": another program changed it meanwhile.");
-  }
-  r = WaitingOutLocks(fs, policy, [&] { return fs.Rename(temp, path); });
-  if (!r.ok()) return giveUp(r);
-  return Status::Ok();
+  return Replace(fs, path, bytes, stillCurrent, superseded, policy, true);
 }
 
 Status CopyFileSafely(FileSystem& fs, const std::string& source, const std::string& destination,

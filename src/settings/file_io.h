@@ -9,6 +9,7 @@
 // way Wine does (the exact name if it exists, else one that differs only in
 // letter case) and creates new names with the spelling asked for.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,9 @@ enum class IoError {
   ReadOnly,   // the file or the disk is write-protected
   NoSpace,    // the disk is full
   IsFolder,   // a folder stands where a file was expected
+  NotRegular, // a device, pipe, socket or the like stands where a file was expected
+  Exists,     // an exclusive create or move found the name taken
+  TooLarge,   // longer than the reader's bound
   Other,
 };
 
@@ -42,6 +46,18 @@ struct FileInfo {
   bool readOnly = false;  // a file that may not be written (read-only attribute, no write permission)
 };
 
+// What tells one file from another, and one state of a file from the next: the
+// device and file number (volume serial and file index on Windows), the size and
+// the modification time. known is false where the system gives no such answer.
+struct FileIdentity {
+  bool known = false;
+  bool exists = false;
+  std::uint64_t device = 0, index = 0, size = 0;
+  std::int64_t modified = 0;  // nanoseconds, or 100-nanosecond units on Windows
+  bool SameFile(const FileIdentity& o) const { return exists && o.exists && device == o.device && index == o.index; }
+  bool operator==(const FileIdentity& o) const = default;
+};
+
 // A new file being written.
 class WritableFile {
  public:
@@ -55,9 +71,33 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual FileInfo Stat(const std::string& path) = 0;
+  // Reads a regular file whole: anything else (a pipe, a device) is refused
+  // without waiting for it (NotRegular).
   virtual IoResult Read(const std::string& path, std::string& bytes) = 0;
+  // The same, reading at most limit bytes; size gets the file's size on the
+  // opened handle, which may be larger than what was read.
+  virtual IoResult ReadPart(const std::string& path, std::string& bytes, std::uint64_t limit,
+                            std::uint64_t& size) {
+    const IoResult r = Read(path, bytes);
+    size = bytes.size();
+    if (r.ok() && bytes.size() > limit) bytes.resize(static_cast<std::size_t>(limit));
+    return r;
+  }
   // Creates the file, or empties it when it exists, for writing.
   virtual IoResult Create(const std::string& path, std::unique_ptr<WritableFile>& file) = 0;
+  // Creates a new file for writing; a name that exists already, as a file, a
+  // folder or a link (which is not followed), gives Exists.
+  virtual IoResult CreateExclusive(const std::string& path, std::unique_ptr<WritableFile>& file) {
+    if (Stat(path).exists || Stat(path).folder) return IoResult::Fail(IoError::Exists);
+    return Create(path, file);
+  }
+  // Moves `from` to `to` only when `to` is free (Exists otherwise), in one step.
+  virtual IoResult MoveNoReplace(const std::string& from, const std::string& to) {
+    if (Stat(to).exists || Stat(to).folder) return IoResult::Fail(IoError::Exists);
+    return Rename(from, to);
+  }
+  // The identity of the file at path as it is now (a link is followed).
+  virtual FileIdentity Identify(const std::string&) { return {}; }
   // Gives `to` the permissions or attributes of `from` (read-only excepted).
   virtual IoResult CopyAttributes(const std::string& from, const std::string& to) = 0;
   // Renames `from` to `to` in one step, replacing a file at `to`.
@@ -81,27 +121,32 @@ struct RetryPolicy {
   std::chrono::milliseconds pause{25};
 };
 
-// The temporary file that a replace of `path` writes first: beside it, with a
-// fixed suffix, so that a write interrupted by a crash is cleaned up by the next.
+// A temporary name for a replace of `path`: beside it, "<name>.snaplore-<tag>.tmp",
+// with a tag drawn at random for every write, so that two writers never share
+// one. It is created exclusively; a name that is taken is never opened.
 std::string TemporaryPathFor(const std::string& path);
 
 // The procedures on a FileSystem. Each waits out a lock for at most the policy's
 // budget, measured on the file system's own clock.
 Status ReadFileWaiting(FileSystem& fs, const std::string& path, std::string& bytes,
                 const RetryPolicy& policy = {});
-// Writes bytes into the temporary file, flushes it and renames it over path. On
+// Writes bytes into a temporary file, flushes it and renames it over path. On
 // any failure the file at path is unchanged and the temporary file is removed.
-// A read-only file is not replaced.
+// A read-only file is not replaced. A link at path is replaced by the file.
 Status ReplaceFileSafely(FileSystem& fs, const std::string& path, std::string_view bytes,
                    const RetryPolicy& policy = {});
-// The same, for a new content made from the file's old one: just before the
-// rename, stillCurrent() tells whether the file is still as it was read. When it
+// The same, for a new content made from the file's old one (a link at path is
+// followed, and the file it leads to replaced): just before the rename, stillCurrent() tells whether the file is still as it was read. When it
 // is not (another program wrote it meanwhile), nothing is replaced, the
 // temporary file is removed and `superseded` is set, so the caller can make the
 // content again from the file as it is now.
 Status ReplaceFileIfUnchanged(FileSystem& fs, const std::string& path, std::string_view bytes,
                               const std::function<bool()>& stillCurrent, bool& superseded,
                               const RetryPolicy& policy = {});
+// Writes bytes into a new file at path, never replacing anything there: the
+// bytes go to a temporary file first, which is then moved to path only when the
+// name is free (Exists: the name is taken, and nothing was written).
+IoResult WriteNewFile(FileSystem& fs, const std::string& path, std::string_view bytes);
 Status CopyFileSafely(FileSystem& fs, const std::string& source, const std::string& destination,
                 const RetryPolicy& policy = {});
 Status RemoveFileWaiting(FileSystem& fs, const std::string& path, const RetryPolicy& policy = {});

@@ -2,9 +2,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <thread>
 
 #include "settings/file_io.h"
@@ -22,6 +25,8 @@ IoResult FromErrno(int err) {
     case ENOSPC:
     case EDQUOT: e = IoError::NoSpace; break;
     case EISDIR: e = IoError::IsFolder; break;
+    case EEXIST:
+    case ELOOP: e = IoError::Exists; break;  // ELOOP: O_NOFOLLOW met a link
     case EBUSY:
     case ETXTBSY:
     case EAGAIN: e = IoError::Locked; break;
@@ -35,6 +40,15 @@ std::string ParentOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// Makes a new name in the folder of path itself durable.
+void SyncFolderOf(const std::string& path) {
+  const int dir = ::open(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    (void)::fsync(dir);
+    ::close(dir);
+  }
 }
 
 class PosixFile final : public WritableFile {
@@ -86,8 +100,15 @@ class PosixFileSystem final : public FileSystem {
   }
 
   IoResult Read(const std::string& path, std::string& bytes) override {
+    std::uint64_t size = 0;
+    return ReadPart(path, bytes, UINT64_MAX, size);
+  }
+
+  IoResult ReadPart(const std::string& path, std::string& bytes, std::uint64_t limit,
+                    std::uint64_t& size) override {
     const std::string real = ResolveCasePath(path);
-    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer for good.
+    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return FromErrno(errno);
     struct stat st;
     if (::fstat(fd, &st) != 0) {
@@ -99,13 +120,25 @@ class PosixFileSystem final : public FileSystem {
       ::close(fd);
       return IoResult::Fail(IoError::IsFolder);
     }
+    if (!S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return IoResult::Fail(IoError::NotRegular);
+    }
+    // A regular file never blocks; the flag is dropped for clarity all the same.
+    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    size = static_cast<std::uint64_t>(st.st_size);
     // The size is a hint: the file may grow or shrink while it is read. One byte of
     // room beyond it lets the read that finds the end do so without growing the
     // buffer (and copying a screenshot's megabytes once more).
-    bytes.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
+    const std::uint64_t hint = size < limit ? size + 1 : limit;
+    bytes.resize(size > 0 ? static_cast<std::size_t>(hint) : (limit < 4096 ? static_cast<std::size_t>(limit) : 4096));
     std::size_t got = 0;
     for (;;) {
-      if (got == bytes.size()) bytes.resize(bytes.size() * 2);
+      if (got == bytes.size()) {
+        if (got >= limit) break;
+        const std::uint64_t grown = std::min<std::uint64_t>(limit, std::uint64_t{bytes.size()} * 2 + 1);
+        bytes.resize(static_cast<std::size_t>(grown));
+      }
       const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
       if (n < 0) {
         if (errno == EINTR) continue;
@@ -120,6 +153,45 @@ class PosixFileSystem final : public FileSystem {
     ::close(fd);
     bytes.resize(got);
     return IoResult::Ok();
+  }
+
+  IoResult CreateExclusive(const std::string& path, std::unique_ptr<WritableFile>& file) override {
+    const std::string real = ResolveCasePath(path);
+    const int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return FromErrno(errno);
+    file = std::make_unique<PosixFile>(fd);
+    return IoResult::Ok();
+  }
+
+  IoResult MoveNoReplace(const std::string& from, const std::string& to) override {
+    const std::string realFrom = ResolveCasePath(from);
+    const std::string realTo = ResolveCasePath(to);
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, realFrom.c_str(), AT_FDCWD, realTo.c_str(), RENAME_NOREPLACE) == 0) {
+      SyncFolderOf(realTo);
+      return IoResult::Ok();
+    }
+    if (errno != EINVAL && errno != ENOSYS) return FromErrno(errno);
+#endif
+    // A second name that fails when taken, then the first name gone.
+    if (::link(realFrom.c_str(), realTo.c_str()) != 0) return FromErrno(errno);
+    (void)::unlink(realFrom.c_str());
+    SyncFolderOf(realTo);
+    return IoResult::Ok();
+  }
+
+  FileIdentity Identify(const std::string& path) override {
+    FileIdentity id;
+    id.known = true;
+    struct stat st;
+    const std::string real = ResolveCasePath(path);
+    if (::stat(real.c_str(), &st) != 0) return id;
+    id.exists = true;
+    id.device = static_cast<std::uint64_t>(st.st_dev);
+    id.index = static_cast<std::uint64_t>(st.st_ino);
+    id.size = static_cast<std::uint64_t>(st.st_size);
+    id.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return id;
   }
 
   IoResult Create(const std::string& path, std::unique_ptr<WritableFile>& file) override {
@@ -143,12 +215,7 @@ class PosixFileSystem final : public FileSystem {
     const std::string realFrom = ResolveCasePath(from);
     const std::string realTo = ResolveCasePath(to);
     if (::rename(realFrom.c_str(), realTo.c_str()) != 0) return FromErrno(errno);
-    // Make the new name itself durable.
-    const int dir = ::open(ParentOf(realTo).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      (void)::fsync(dir);
-      ::close(dir);
-    }
+    SyncFolderOf(realTo);
     return IoResult::Ok();
   }
 

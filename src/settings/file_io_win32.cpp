@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <thread>
 
 #include "settings/file_io.h"
@@ -23,6 +25,8 @@ IoResult FromError(DWORD err) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: e = IoError::NoSpace; break;
     case ERROR_DIRECTORY: e = IoError::IsFolder; break;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: e = IoError::Exists; break;
     default: break;
   }
   return IoResult::Fail(e, "system error " + std::to_string(err));
@@ -88,6 +92,12 @@ class Win32FileSystem final : public FileSystem {
   }
 
   IoResult Read(const std::string& path, std::string& bytes) override {
+    std::uint64_t size = 0;
+    return ReadPart(path, bytes, UINT64_MAX, size);
+  }
+
+  IoResult ReadPart(const std::string& path, std::string& bytes, std::uint64_t limit,
+                    std::uint64_t& size) override {
     HANDLE h = ::CreateFileW(Widen(path).c_str(), GENERIC_READ,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
@@ -103,14 +113,25 @@ class Win32FileSystem final : public FileSystem {
       }
       return FromError(err);
     }
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(h, &size)) size.QuadPart = 0;
+    // Only a file on a disk: not a pipe, a console or a device.
+    if (::GetFileType(h) != FILE_TYPE_DISK) {
+      ::CloseHandle(h);
+      return IoResult::Fail(IoError::NotRegular);
+    }
+    LARGE_INTEGER large{};
+    if (!::GetFileSizeEx(h, &large)) large.QuadPart = 0;
+    size = static_cast<std::uint64_t>(large.QuadPart);
     // One byte of room beyond the size lets the read that finds the end do so
     // without growing (and copying) the buffer.
-    bytes.resize(size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) + 1 : 4096);
+    const std::uint64_t hint = size < limit ? size + 1 : limit;
+    bytes.resize(size > 0 ? static_cast<std::size_t>(hint) : (limit < 4096 ? static_cast<std::size_t>(limit) : 4096));
     std::size_t got = 0;
     for (;;) {
-      if (got == bytes.size()) bytes.resize(bytes.size() * 2);
+      if (got == bytes.size()) {
+        if (got >= limit) break;
+        const std::uint64_t grown = std::min<std::uint64_t>(limit, std::uint64_t{bytes.size()} * 2 + 1);
+        bytes.resize(static_cast<std::size_t>(grown));
+      }
       const std::size_t room = bytes.size() - got;
       DWORD n = 0;
       const DWORD ask = room > (1u << 30) ? (1u << 30) : static_cast<DWORD>(room);
@@ -126,6 +147,41 @@ class Win32FileSystem final : public FileSystem {
     ::CloseHandle(h);
     bytes.resize(got);
     return IoResult::Ok();
+  }
+
+  IoResult CreateExclusive(const std::string& path, std::unique_ptr<WritableFile>& file) override {
+    // CREATE_NEW fails on any name that exists, a link included, and so never
+    // follows one.
+    HANDLE h = ::CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return LastError();
+    file = std::make_unique<Win32File>(h);
+    return IoResult::Ok();
+  }
+
+  IoResult MoveNoReplace(const std::string& from, const std::string& to) override {
+    if (!::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_WRITE_THROUGH)) return LastError();
+    return IoResult::Ok();
+  }
+
+  FileIdentity Identify(const std::string& path) override {
+    FileIdentity id;
+    id.known = true;
+    HANDLE h = ::CreateFileW(Widen(path).c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return id;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileInformationByHandle(h, &info)) {
+      id.exists = true;
+      id.device = info.dwVolumeSerialNumber;
+      id.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+      id.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+      id.modified = static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                              info.ftLastWriteTime.dwLowDateTime);
+    }
+    ::CloseHandle(h);
+    return id;
   }
 
   IoResult Create(const std::string& path, std::unique_ptr<WritableFile>& file) override {

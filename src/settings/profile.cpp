@@ -356,19 +356,34 @@ Status SetString(std::string_view file, std::string_view section, std::string_vi
     return Status::Ok();
   }
 
-  // A Unicode file: edit its Windows-1252 form and encode the result again, but
-  // only when that gives back the file's own bytes for everything unchanged.
-  std::string decoded;
-  const std::string_view text = DecodeProfileText(file, decoded);
-  std::string reencoded;
-  if (!EncodeProfileTextLike(file, text, reencoded) || reencoded != file) {
-    return Status::Fail("the settings file holds Unicode text that cannot be kept unchanged");
-  }
+  // A Unicode file: edit its Windows-1252 form, then put only the characters
+  // that the edit changed back into the file, in its own encoding; every other
+  // byte (characters outside the code page, broken sequences) stays as it is.
+  std::string text;
+  std::vector<std::size_t> starts;
+  const std::size_t mark = DecodeProfileTextWithStarts(file, text, starts);
   std::string edited;
   if (Status s = SetInText(text, section, key, value, edited); !s) return s;
-  if (!EncodeProfileTextLike(file, edited, out)) {
+  std::size_t head = 0;
+  while (head < text.size() && head < edited.size() && text[head] == edited[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < text.size() - head && tail < edited.size() - head &&
+         text[text.size() - 1 - tail] == edited[edited.size() - 1 - tail]) {
+    ++tail;
+  }
+  std::string changed;
+  if (!EncodeProfileTextLike(file, std::string_view(edited).substr(head, edited.size() - head - tail), changed)) {
     return Status::Fail("the value cannot be written into a Unicode settings file");
   }
+  std::string result(file.substr(0, starts[head]));
+  result.append(std::string_view(changed).substr(mark));
+  result.append(file.substr(starts[text.size() - tail]));
+  // The new file must read as the edit says.
+  std::string check;
+  if (DecodeProfileText(result, check) != std::string_view(edited)) {
+    return Status::Fail("the value cannot be written into this Unicode settings file");
+  }
+  out = std::move(result);
   return Status::Ok();
 }
 

@@ -1,6 +1,7 @@
 #include "settings/profile_encoding.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace snaplore::settings {
 namespace {
@@ -54,10 +55,14 @@ char ToCp1252OrQuestion(char32_t c) {
   return b < 0 ? '?' : static_cast<char>(b);
 }
 
-void DecodeUtf8(std::string_view s, std::string& out) {
+// Each decoder records in starts, when given, where the bytes of every
+// character it gives begin (relative to s), and s.size() or the end of the last
+// whole unit at the end.
+void DecodeUtf8(std::string_view s, std::string& out, std::vector<std::size_t>* starts = nullptr) {
   std::size_t i = 0;
   const std::size_t n = s.size();
   while (i < n) {
+    if (starts) starts->push_back(i);
     const auto b0 = static_cast<unsigned char>(s[i]);
     if (b0 < 0x80) {
       out.push_back(static_cast<char>(b0));
@@ -87,9 +92,11 @@ void DecodeUtf8(std::string_view s, std::string& out) {
     out.push_back(ToCp1252OrQuestion(c));
     i += static_cast<std::size_t>(len);
   }
+  if (starts) starts->push_back(n);
 }
 
-void DecodeUtf16(std::string_view s, bool bigEndian, std::string& out) {
+void DecodeUtf16(std::string_view s, bool bigEndian, std::string& out,
+                 std::vector<std::size_t>* starts = nullptr) {
   const std::size_t units = s.size() / 2;
   auto unit = [&](std::size_t k) -> char32_t {
     const auto a = static_cast<unsigned char>(s[2 * k]);
@@ -97,6 +104,7 @@ void DecodeUtf16(std::string_view s, bool bigEndian, std::string& out) {
     return bigEndian ? static_cast<char32_t>((a << 8) | b) : static_cast<char32_t>((b << 8) | a);
   };
   for (std::size_t k = 0; k < units; ++k) {
+    if (starts) starts->push_back(2 * k);
     const char32_t u = unit(k);
     if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
       const char32_t v = unit(k + 1);
@@ -108,6 +116,7 @@ void DecodeUtf16(std::string_view s, bool bigEndian, std::string& out) {
     }
     out.push_back(ToCp1252OrQuestion(u));
   }
+  if (starts) starts->push_back(2 * units);
 }
 
 }  // namespace
@@ -149,6 +158,27 @@ std::string_view DecodeProfileText(std::string_view file, std::string& storage) 
       return storage;
   }
   return file;
+}
+
+std::size_t DecodeProfileTextWithStarts(std::string_view file, std::string& text,
+                                        std::vector<std::size_t>& starts) {
+  text.clear();
+  starts.clear();
+  const Encoding e = Detect(file);
+  switch (e) {
+    case Encoding::Ansi:
+      return 0;
+    case Encoding::Utf8:
+      DecodeUtf8(file.substr(3), text, &starts);
+      for (auto& at : starts) at += 3;
+      return 3;
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be:
+      DecodeUtf16(file.substr(2), e == Encoding::Utf16Be, text, &starts);
+      for (auto& at : starts) at += 2;
+      return 2;
+  }
+  return 0;
 }
 
 bool EncodeProfileTextLike(std::string_view original, std::string_view text, std::string& out) {

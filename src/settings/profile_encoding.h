@@ -4,6 +4,7 @@
 // little or big endian), which the platform's profile functions read as Unicode.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace snaplore::settings {
 
@@ -21,6 +22,12 @@ bool IsUnicodeProfileText(std::string_view file);
 // when it has none, otherwise its characters decoded into storage (characters
 // outside the code page and broken sequences become "?").
 std::string_view DecodeProfileText(std::string_view file, std::string& storage);
+// The same for a Unicode file, with where each character's bytes begin in
+// file: starts has one entry per character of text and one more, the end of the
+// last whole character. Gives the length of the byte-order mark (0: not a
+// Unicode file, text and starts empty).
+std::size_t DecodeProfileTextWithStarts(std::string_view file, std::string& text,
+                                        std::vector<std::size_t>& starts);
 // Encodes Windows-1252 text in the encoding of original, byte-order mark
 // included. False when original is not a Unicode file.
 bool EncodeProfileTextLike(std::string_view original, std::string_view text, std::string& out);

@@ -1,5 +1,7 @@
 #include "settings/settings_file.h"
 
+#include <algorithm>
+
 #include "settings/album_numbering.h"
 #include "settings/profile.h"
 
@@ -41,6 +43,58 @@ std::string ReadProfileString(FileSystem& fs, const std::string& file, std::stri
   return profile::GetString(CurrentBytes(fs, file), section, key, kStringBufferSize);
 }
 
+namespace {
+
+// One read of the settings file for a write, with the identity it had.
+struct Snapshot {
+  std::string bytes;
+  FileIdentity identity;
+  bool existed = false;
+};
+
+// Reads the file as it stands, never a state of it in the middle of a write:
+// a read during which the file changed (size, time or identity) is made again;
+// a file that exists but reads empty is being rewritten in place (the game
+// empties it and then writes it), so it is read again after a pause, for at most
+// the policy's budget, and taken as empty only when it stays so. When an
+// earlier read of this write saw it with content (largestSeen bytes), a file
+// that stays empty or shrunk to less than half of that is refused instead: it is
+// cut short, not the game's settings.
+Status TakeSnapshot(FileSystem& fs, const std::string& file, const RetryPolicy& policy, std::size_t largestSeen,
+                    Snapshot& out) {
+  const auto deadline = fs.Now() + policy.budget;
+  for (;;) {
+    out = {};
+    const FileIdentity before = fs.Identify(file);
+    if (Status read = ReadFileWaiting(fs, file, out.bytes, policy); !read) {
+      // Only a missing file may be created afresh; one that exists but cannot be
+      // read must not be replaced by a file that has lost its content.
+      const FileInfo info = fs.Stat(file);
+      if (info.exists || info.folder) return read;
+      if (before.known && before.exists) return read;  // not a regular file
+      out.bytes.clear();
+      out.identity = fs.Identify(file);
+      return Status::Ok();
+    }
+    out.existed = true;
+    out.identity = fs.Identify(file);
+    const bool steady = out.identity == before && (!out.identity.known || out.identity.size == out.bytes.size());
+    const bool cutShort = out.bytes.size() < largestSeen / 2 || (largestSeen > 0 && out.bytes.empty());
+    if (steady && !out.bytes.empty() && !cutShort) return Status::Ok();
+    if (fs.Now() >= deadline) {
+      if (!steady) return Status::Fail("Cannot write " + file + ": another program keeps changing it.");
+      if (cutShort) {
+        return Status::Fail("Cannot write " + file + ": it reads " + (out.bytes.empty() ? "empty" : "cut short") +
+                            ", where it held settings a moment ago.");
+      }
+      return Status::Ok();  // an empty file that stays empty
+    }
+    fs.Sleep(policy.pause);
+  }
+}
+
+}  // namespace
+
 Status WriteProfileString(FileSystem& fs, const std::string& file, std::string_view section,
                           std::string_view key, std::string_view value,
                           const RetryPolicy& policy) {
@@ -48,26 +102,23 @@ Status WriteProfileString(FileSystem& fs, const std::string& file, std::string_v
   // one is made again from the game's, a few times at most.
   constexpr int kAttempts = 4;
   Status last;
+  std::size_t largestSeen = 0;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    std::string old;
-    bool existed = true;
-    if (Status read = ReadFileWaiting(fs, file, old, policy); !read) {
-      // Only a missing file may be created afresh; one that exists but cannot be
-      // read must not be replaced by a file that has lost its content.
-      const FileInfo info = fs.Stat(file);
-      if (info.exists || info.folder) return read;
-      existed = false;
-      old.clear();
-    }
+    Snapshot old;
+    if (Status read = TakeSnapshot(fs, file, policy, largestSeen, old); !read) return read;
+    largestSeen = std::max(largestSeen, old.bytes.size());
     std::string updated;
-    if (Status s = profile::SetString(old, section, key, value, updated); !s) {
+    if (Status s = profile::SetString(old.bytes, section, key, value, updated); !s) {
       return Status::Fail("Cannot write to " + file + ": " + s.message + ".");
     }
-    if (existed && updated == old) return Status::Ok();
+    if (old.existed && updated == old.bytes) return Status::Ok();
+    // Just before the rename: still the very file that was read, in the same
+    // state (size, time, identity), and with the same bytes.
     auto stillCurrent = [&] {
+      if (fs.Identify(file) != old.identity) return false;
+      if (!old.existed) return !fs.Stat(file).exists;
       std::string now;
-      const bool readable = ReadFileWaiting(fs, file, now, policy).ok;
-      return existed ? (readable && now == old) : !fs.Stat(file).exists;
+      return ReadFileWaiting(fs, file, now, policy).ok && now == old.bytes;
     };
     bool superseded = false;
     last = ReplaceFileIfUnchanged(fs, file, updated, stillCurrent, superseded, policy);

@@ -285,6 +285,34 @@ TEST(DecodeBmp, HonoursACallersSmallerLimit) {
   EXPECT_EQ(DecodeBmp(bytes, "x", BmpLimits{3, 6}).kind, BmpRead::Kind::Loaded);
 }
 
+// The bytes a file's header says its picture needs: what a reader takes of it.
+TEST(BmpFileBytesNeeded, IsTheWholeFileOfEveryForm) {
+  for (const FormCase& c : FormCases()) {
+    const std::string whole = BuildBmp(c.shape);
+    EXPECT_EQ(BmpFileBytesNeeded(whole, {}), whole.size()) << c.name;
+  }
+}
+
+TEST(BmpFileBytesNeeded, LeavesMalformedOrHugeHeadersToTheDecoder) {
+  BmpSpec huge = Shape(40, 24, "", 16384, 16385);
+  BmpSpec rle = Shape(40, 8, Bytes({0, 1}), 64, 48);
+  rle.compression = 1;
+  rle.palette = {0};
+  rle.imageSize = 0;  // no size given: the longest sensible stream
+  const std::string rleHead = BuildBmp(rle);
+  const struct {
+    const char* name;
+    std::string head;
+    std::uint64_t needed;
+  } cases[] = {
+      {"not a BMP", "PK\x03\x04" + std::string(60, '\0'), 0},
+      {"cut inside its header", BuildBmp(Shape(40, 24, "", 4, 4)).substr(0, 30), 0},
+      {"more pixels than the limit", BuildBmp(huge), 0},
+      {"RLE without a size", rleHead, 14 + 40 + 4 + 2 * 64 * 48 + 2 * 48 + 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BmpFileBytesNeeded(c.head, {}), c.needed) << c.name;
+}
+
 TEST(DecodeBmp, HugeRleHeaderIsRefusedBeforeAllocating) {
   BmpSpec s = Shape(40, 8, Bytes({0, 1}), 16384, 16385);
   s.compression = 1;

@@ -3,6 +3,9 @@
 // size), followed by the session numbers' step after a picture, as the watcher
 // runs them.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -214,6 +217,64 @@ TEST_F(ConvertScreenshotTest, ArchiveOnAnotherDriveGetsACopy) {
   EXPECT_EQ(r.kind, Kind::Converted) << r.problem;
   EXPECT_EQ(ReadFile(other / "ScreenShot 2_0.bmp"), shotBytes_);
   EXPECT_FALSE(fs::exists(game_ / "ScreenShot 2.bmp"));
+  fs::remove_all(other, ec);
+}
+#endif
+
+// A screenshot is read no further than its header needs: one far longer is
+// refused with its sizes and stays; a few bytes more are carried along.
+TEST_F(ConvertScreenshotTest, AScreenshotLongerThanItsHeaderSaysIsRefused) {
+  struct Case {
+    const char* what;
+    std::size_t extra;
+    bool converted;
+  };
+  const Case cases[] = {{"a few bytes more", 1000, true}, {"megabytes more", std::size_t{3} << 20, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings("ScreenShot", "5");
+    const std::string bytes = shotBytes_ + std::string(c.extra, '\x7F');
+    WriteFile(game_ / "ScreenShot 4.bmp", bytes);
+    const ConversionResult r = Convert(FakeChoices{});
+    if (c.converted) {
+      ASSERT_EQ(r.kind, Kind::Converted) << r.problem;
+      EXPECT_EQ(ReadFile(game_ / "Screenshots" / "ScreenShot 4_0.bmp"), bytes);  // byte for byte
+      fs::remove_all(game_ / "Screenshots");
+    } else {
+      EXPECT_EQ(r.kind, Kind::Failed);
+      EXPECT_NE(r.problem.find(std::to_string(bytes.size()) + " bytes"), std::string::npos) << r.problem;
+      EXPECT_NE(r.problem.find("ScreenShot 4.bmp"), std::string::npos) << r.problem;
+      EXPECT_TRUE(fs::exists(game_ / "ScreenShot 4.bmp"));
+      EXPECT_EQ(Ini(), ini_);
+    }
+  }
+}
+
+#ifndef _WIN32
+TEST_F(ConvertScreenshotTest, AScreenshotThatIsNotARegularFileIsRefusedAtOnce) {
+  Settings("ScreenShot", "5");
+  ASSERT_EQ(::mkfifo((game_ / "ScreenShot 4.bmp").c_str(), 0600), 0);
+  const ConversionResult r = Convert(FakeChoices{});
+  EXPECT_EQ(r.kind, Kind::Failed);
+  EXPECT_NE(r.problem.find("is not a regular file"), std::string::npos) << r.problem;
+  EXPECT_TRUE(fs::is_fifo(game_ / "ScreenShot 4.bmp"));
+}
+
+TEST_F(ConvertScreenshotTest, ACopyWhoseScreenshotCannotBeDeletedGoesAgain) {
+  // The archive on another file system: the screenshot is copied, and its
+  // deletion fails (read-only). It is still in place, so the copy goes, and the
+  // next attempt does not archive it twice.
+  const fs::path other = fs::path("/dev/shm") / (root_.filename().string() + "-ro");
+  std::error_code ec;
+  if (!fs::create_directories(other, ec)) GTEST_SKIP() << "no second file system at /dev/shm";
+  fs::create_directory_symlink(other, game_ / "Screenshots");
+  Settings("ScreenShot", "3");
+  Screenshot("ScreenShot 2.bmp");
+  fs::permissions(game_ / "ScreenShot 2.bmp", fs::perms::owner_read);
+  const ConversionResult r = Convert(FakeChoices{});
+  EXPECT_EQ(r.kind, Kind::Failed);
+  EXPECT_TRUE(fs::exists(game_ / "ScreenShot 2.bmp"));
+  EXPECT_TRUE(fs::is_empty(other));
   fs::remove_all(other, ec);
 }
 #endif

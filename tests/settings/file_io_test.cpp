@@ -5,6 +5,10 @@
 #include <windows.h>
 #endif
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -36,6 +40,9 @@ class FaultyFileSystem final : public FileSystem {
   std::vector<std::string> steps;
   std::chrono::milliseconds slept{0};
   std::function<void()> onFlush;  // another program's doing while the new file is written
+  std::function<void(const std::string&)> onCreate;  // and just before a temporary file is made
+  std::function<void()> onRead;   // and just before a read
+  std::function<void()> onSleep;  // and while this program pauses
 
   bool dead() const { return dead_; }
 
@@ -47,6 +54,7 @@ class FaultyFileSystem final : public FileSystem {
       --lockedReads;
       return IoResult::Fail(IoError::Locked);
     }
+    if (onRead) onRead();
     return real_.Read(path, bytes);
   }
 
@@ -57,6 +65,17 @@ class FaultyFileSystem final : public FileSystem {
     if (r.ok()) file = std::make_unique<File>(*this, std::move(inner));
     return r;
   }
+
+  IoResult CreateExclusive(const std::string& path, std::unique_ptr<WritableFile>& file) override {
+    if (auto r = Step("create"); !r.ok()) return r;
+    if (onCreate) onCreate(path);
+    std::unique_ptr<WritableFile> inner;
+    IoResult r = real_.CreateExclusive(path, inner);
+    if (r.ok()) file = std::make_unique<File>(*this, std::move(inner));
+    return r;
+  }
+
+  FileIdentity Identify(const std::string& path) override { return real_.Identify(path); }
 
   IoResult CopyAttributes(const std::string& from, const std::string& to) override {
     if (auto r = Step("attributes"); !r.ok()) return r;
@@ -83,7 +102,10 @@ class FaultyFileSystem final : public FileSystem {
   }
 
   std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::time_point{} + slept; }
-  void Sleep(std::chrono::milliseconds pause) override { slept += pause; }
+  void Sleep(std::chrono::milliseconds pause) override {
+    slept += pause;
+    if (onSleep) onSleep();
+  }
 
  private:
   class File final : public WritableFile {
@@ -185,7 +207,16 @@ TEST_F(CrashSafeWrite, AFailureAtAnyStepLeavesTheOldFileAndNoTemporaryFile) {
   }
 }
 
-TEST_F(CrashSafeWrite, ACrashAtAnyStepLeavesTheOldOrTheNewFileAndTheNextWriteCleansUp) {
+// The temporary files in the folder, by the form of their names.
+std::size_t TemporaryFiles(const TempFolder& folder) {
+  std::size_t n = 0;
+  for (const auto& name : Listing(folder)) {
+    if (name.rfind("Morrowind.ini.snaplore-", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".tmp") ++n;
+  }
+  return n;
+}
+
+TEST_F(CrashSafeWrite, ACrashAtAnyStepLeavesTheOldOrTheNewFile) {
   const std::size_t count = clean_.steps.size();
   for (std::size_t step = 0; step < count; ++step) {
     SCOPED_TRACE("crash at step " + clean_.steps[step]);
@@ -197,10 +228,17 @@ TEST_F(CrashSafeWrite, ACrashAtAnyStepLeavesTheOldOrTheNewFileAndTheNextWriteCle
     ASSERT_TRUE(fs.dead());
     const std::string now = ReadBytes(folder_.path() / "Morrowind.ini");
     EXPECT_TRUE(now == original_ || now == updated_) << "a partial file after a crash";
-    // The program starts again and writes: the leftover temporary file goes.
+    // The program starts again and writes. The dead write's temporary file, with
+    // a name of its own, stays untouched: it might as well be another writer's.
+    const std::size_t left = TemporaryFiles(folder_);
+    EXPECT_LE(left, 1u);
     ASSERT_TRUE(WriteProfileString(SystemFileSystem(), file_, "General", "Screen Shot Index", "28").ok);
     EXPECT_TRUE(ReadBytes(folder_.path() / "Morrowind.ini") == updated_);
-    EXPECT_EQ(Listing(folder_), std::vector<std::string>{"Morrowind.ini"});
+    EXPECT_EQ(TemporaryFiles(folder_), left);
+    EXPECT_EQ(Listing(folder_).size(), 1 + left);
+    for (const auto& e : std::filesystem::directory_iterator(folder_.path())) {
+      if (e.path().filename() != "Morrowind.ini") std::filesystem::remove(e.path());
+    }
   }
 }
 
@@ -428,6 +466,225 @@ TEST_F(WindowsLocks, AFileHeldWhileItIsReplacedIsWaitedFor) {
   EXPECT_GE(fs.slept, std::chrono::milliseconds(200));
   EXPECT_EQ(ReadBytes(path_), "[General]\r\nScreen Shot Index=4\r\n");
   EXPECT_EQ(Listing(folder_), std::vector<std::string>{"Morrowind.ini"});
+}
+#endif
+
+
+// --- Files that other programs use at the same moment -----------------------
+
+TEST(TemporaryNames, EveryWriteTakesANameOfItsOwn) {
+  const std::string a = TemporaryPathFor("C:\\Games\\Morrowind.ini");
+  const std::string b = TemporaryPathFor("C:\\Games\\Morrowind.ini");
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a.rfind("C:\\Games\\Morrowind.ini.snaplore-", 0), 0u) << a;
+  EXPECT_EQ(a.substr(a.size() - 4), ".tmp");
+}
+
+// Something planted under the very name that a write picks for its temporary
+// file: the write passes the name over, and leaves what was there alone.
+TEST_F(CrashSafeWrite, ANameTakenUnderTheWriteIsPassedOver) {
+  struct Case {
+    const char* what;
+    bool link;  // a symbolic link to a file outside the folder, else a file
+  };
+  const Case cases[] = {{"a file planted under the name", false}, {"a link planted under the name", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+#ifdef _WIN32
+    if (c.link) continue;  // links need rights that tests do not have on Windows
+#endif
+    WriteBytes(folder_.path() / "Morrowind.ini", original_);
+    TempFolder elsewhere;
+    const auto victim = elsewhere.path() / "victim";
+    WriteBytes(victim, "victim's own bytes");
+    std::vector<std::string> planted;
+    FaultyFileSystem fs;
+    fs.onCreate = [&](const std::string& temp) {
+      if (!planted.empty()) return;  // the first name only
+      planted.push_back(temp);
+      const auto at = FromUtf8(temp);
+      if (c.link) std::filesystem::create_symlink(victim, at);
+      else WriteBytes(at, "someone else's temporary file");
+    };
+    ASSERT_TRUE(WriteProfileString(fs, file_, "General", "Screen Shot Index", "28").ok);
+    EXPECT_TRUE(ReadBytes(folder_.path() / "Morrowind.ini") == updated_);
+    EXPECT_FALSE(std::filesystem::is_symlink(folder_.path() / "Morrowind.ini"));
+    EXPECT_EQ(ReadBytes(victim), "victim's own bytes");
+    ASSERT_EQ(planted.size(), 1u);
+    const auto at = FromUtf8(planted[0]);
+    EXPECT_TRUE(std::filesystem::is_symlink(at) || std::filesystem::exists(at)) << "another's file was removed";
+    if (!c.link) {
+      EXPECT_EQ(ReadBytes(at), "someone else's temporary file");
+    }
+    std::filesystem::remove(at);
+  }
+}
+
+// The game rewrites Morrowind.ini in place: it empties the file, then writes it.
+// A rewriter here does so at a chosen step of a Snaplore write.
+TEST_F(CrashSafeWrite, AFileRewrittenInPlaceIsNeverTakenEmpty) {
+  const auto path = folder_.path() / "Morrowind.ini";
+  std::string games = original_;
+  const std::string index = "Screen Shot Index=0\r\n";
+  games.replace(games.find(index), index.size(), "Screen Shot Index=29\r\n");
+  const std::string ours = games + "[Snaplore]\r\nAlbum2Index=4\r\n";
+  enum class Written { OnPause, OnCreate, OnFlush, HalfOnFlush, Never };
+  struct Case {
+    const char* what;
+    bool emptyBeforeFirstRead;  // else emptied when the temporary file is made
+    Written written;            // when the game's new content lands
+    bool ok;
+  };
+  const Case cases[] = {
+      {"emptied before the read, written during the pause", true, Written::OnPause, true},
+      {"emptied before the read, written as the new file is made", true, Written::OnCreate, true},
+      {"emptied before the read, written as the new file is flushed", true, Written::OnFlush, true},
+      {"emptied as the new file is made, written as it is flushed", false, Written::OnFlush, true},
+      {"emptied as the new file is made and left empty", false, Written::Never, false},
+      {"emptied as the new file is made, left cut short", false, Written::HalfOnFlush, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(path, original_);
+    FaultyFileSystem fs;
+    bool emptied = false, written = false;
+    auto empty = [&] {
+      if (!emptied) WriteBytes(path, ""), emptied = true;
+    };
+    auto write = [&] {
+      if (emptied && !written) WriteBytes(path, games), written = true;
+    };
+    auto writeHalf = [&] {
+      if (emptied && !written) WriteBytes(path, games.substr(0, games.size() / 3)), written = true;
+    };
+    if (c.emptyBeforeFirstRead) fs.onRead = empty;
+    fs.onCreate = [&](const std::string&) {
+      if (!c.emptyBeforeFirstRead) empty();
+      if (c.written == Written::OnCreate) write();
+    };
+    if (c.written == Written::OnPause) fs.onSleep = write;
+    if (c.written == Written::OnFlush) fs.onFlush = write;
+    if (c.written == Written::HalfOnFlush) fs.onFlush = writeHalf;
+    const auto status = WriteProfileString(fs, file_, "Snaplore", "Album2Index", "4");
+    EXPECT_EQ(status.ok, c.ok) << status.message;
+    const std::string now = ReadBytes(path);
+    if (c.ok) {
+      EXPECT_TRUE(now == ours) << now.size();
+    } else {
+      EXPECT_TRUE(now.size() < games.size() && now.find("[Snaplore]") == std::string::npos)
+          << "the game's unfinished file was replaced by one made from it";
+      EXPECT_NE(status.message.find("held settings a moment ago"), std::string::npos) << status.message;
+    }
+    EXPECT_EQ(Listing(folder_), std::vector<std::string>{"Morrowind.ini"});
+  }
+}
+
+TEST(FileLayer, AnEmptyFileThatStaysEmptyIsWrittenAfterAPause) {
+  TempFolder folder;
+  WriteBytes(folder.path() / "Morrowind.ini", "");
+  FaultyFileSystem fs;
+  ASSERT_TRUE(WriteProfileString(fs, folder.Path("\\Morrowind.ini"), "s", "k", "1").ok);
+  EXPECT_EQ(ReadBytes(folder.path() / "Morrowind.ini"), "[s]\r\nk=1\r\n");
+  EXPECT_GE(fs.slept, RetryPolicy{}.budget);
+}
+
+TEST(FileLayer, IdentityTellsOneStateOfAFileFromTheNext) {
+  TempFolder folder;
+  const auto path = folder.path() / "a";
+  WriteBytes(path, "one");
+  FileSystem& fs = SystemFileSystem();
+  const std::string name = Utf8(path);
+  const FileIdentity first = fs.Identify(name);
+  ASSERT_TRUE(first.known && first.exists);
+  EXPECT_EQ(first.size, 3u);
+  EXPECT_EQ(fs.Identify(name), first);
+  WriteBytes(path, "three");  // in place: the same file, another state
+  const FileIdentity second = fs.Identify(name);
+  EXPECT_TRUE(second.SameFile(first));
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(fs.Identify(Utf8(folder.path() / "missing")).exists);
+}
+
+// A new file never replaces one that is there, whatever stands at its name.
+TEST(FileLayer, ANewFileNeverReplacesAnything) {
+  struct Case {
+    const char* what;
+    int taken;  // 0: the name is free, 1: a file holds it, 2: a link to a file, 3: a folder
+  };
+  const Case cases[] = {{"free name", 0}, {"a file there", 1}, {"a link there", 2}, {"a folder there", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+#ifdef _WIN32
+    if (c.taken == 2) continue;
+#endif
+    TempFolder folder;
+    const auto at = folder.path() / "copy.bmp";
+    const auto other = folder.path() / "other";
+    WriteBytes(other, "other");
+    if (c.taken == 1) WriteBytes(at, "earlier copy");
+    if (c.taken == 2) std::filesystem::create_symlink(other, at);
+    if (c.taken == 3) std::filesystem::create_directory(at);
+    const IoResult r = WriteNewFile(SystemFileSystem(), Utf8(at), "new bytes");
+    EXPECT_EQ(r.ok(), c.taken == 0);
+    if (c.taken != 0) {
+      EXPECT_EQ(r.error, IoError::Exists);
+    }
+    if (c.taken == 0) {
+      EXPECT_EQ(ReadBytes(at), "new bytes");
+    }
+    if (c.taken == 1) {
+      EXPECT_EQ(ReadBytes(at), "earlier copy");
+    }
+    EXPECT_EQ(ReadBytes(other), "other");
+    EXPECT_EQ(Listing(folder).size(), 2u);  // no temporary file left
+    // A move onto a taken name fails the same way and keeps the file moved.
+    if (c.taken != 0) {
+      const auto from = folder.path() / "shot.bmp";
+      WriteBytes(from, "shot");
+      EXPECT_EQ(SystemFileSystem().MoveNoReplace(Utf8(from), Utf8(at)).error, IoError::Exists);
+      EXPECT_EQ(ReadBytes(from), "shot");
+    }
+  }
+}
+
+#ifndef _WIN32
+// A pipe or a device where a file belongs is refused at once, without blocking
+// on it or reading it for good.
+TEST(FileLayer, OnlyRegularFilesAreRead) {
+  struct Case {
+    const char* what;
+    bool fifo;  // else a link to /dev/zero
+  };
+  for (const Case c : {Case{"FIFO", true}, Case{"link to /dev/zero", false}}) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const auto path = folder.path() / "Morrowind.ini";
+    if (c.fifo) ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    else std::filesystem::create_symlink("/dev/zero", path);
+    std::string bytes;
+    const IoResult r = SystemFileSystem().Read(Utf8(path), bytes);
+    EXPECT_EQ(r.error, IoError::NotRegular);
+    EXPECT_EQ(DescribeFailure("read", "x", r), "Cannot read x: it is not a regular file.");
+    EXPECT_EQ(ReadProfileInt(SystemFileSystem(), folder.Path("\\Morrowind.ini"), "s", "k", 5), 5);
+    const auto status = WriteProfileString(SystemFileSystem(), folder.Path("\\Morrowind.ini"), "s", "k", "1");
+    EXPECT_FALSE(status.ok);
+    EXPECT_NE(status.message.find("not a regular file"), std::string::npos) << status.message;
+    EXPECT_TRUE(c.fifo ? std::filesystem::is_fifo(path) : std::filesystem::is_symlink(path));
+  }
+}
+
+// Pictures are replaced as files: a picture texture that is a link (as a mod
+// manager's link folders make them) becomes a file, its link target untouched.
+TEST(FileLayer, APictureThatIsALinkIsReplacedAsAFile) {
+  TempFolder folder;
+  const auto target = folder.path() / "managed.bmp";
+  const auto texture = folder.path() / "kel_tx_photo_3.bmp";
+  WriteBytes(target, "mod's texture");
+  std::filesystem::create_symlink(target, texture);
+  ASSERT_TRUE(ReplaceFileSafely(SystemFileSystem(), Utf8(texture), "BM new").ok);
+  EXPECT_FALSE(std::filesystem::is_symlink(texture));
+  EXPECT_EQ(ReadBytes(texture), "BM new");
+  EXPECT_EQ(ReadBytes(target), "mod's texture");
 }
 #endif
 

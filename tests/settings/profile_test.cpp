@@ -280,6 +280,18 @@ std::vector<WriteCase> WriteCases() {
       {"UTF-8 file stays UTF-8", "\xEF\xBB\xBF[s]\r\n;\xC3\xA9\r\nk=1\r\n", "s", "k", "\xE9", "\xEF\xBB\xBF[s]\r\n;\xC3\xA9\r\nk=\xC3\xA9\r\n", "\xE9"},
       {"UTF-16 file stays UTF-16", "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0" "1\0\r\0\n\0"s, "s", "k", "2",
        "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0" "2\0\r\0\n\0"s, "2"},
+      // Unicode files: only the changed characters are encoded anew; every other
+      // byte stays, the ones that Windows-1252 cannot show too.
+      {"UTF-8 text outside the code page stays", "\xEF\xBB\xBF[s]\r\n;\xD0\x96\r\nk=1\r\n", "s", "k", "2",
+       "\xEF\xBB\xBF[s]\r\n;\xD0\x96\r\nk=2\r\n", "2"},
+      {"UTF-8 broken sequence stays", "\xEF\xBB\xBF[s]\r\n;\xC3\r\nk=\xE2\x82\xAC\r\n", "s", "k", "\x80x",
+       "\xEF\xBB\xBF[s]\r\n;\xC3\r\nk=\xE2\x82\xACx\r\n", "\x80x"},
+      {"UTF-8 key added after the last line", "\xEF\xBB\xBF[s]\r\n;\xD0\x96", "s", "j", "3",
+       "\xEF\xBB\xBF[s]\r\n;\xD0\x96\r\nj=3\r\n", "3"},
+      {"UTF-16 LE surrogate pair stays, section added", "\xFF\xFE[\0s\0]\0\r\0\n\0;\0\x3D\xD8\x00\xDE\r\0\n\0"s, "t", "k",
+       "\xE9", "\xFF\xFE[\0s\0]\0\r\0\n\0;\0\x3D\xD8\x00\xDE\r\0\n\0[\0t\0]\0\r\0\n\0k\0=\0\xE9\0\r\0\n\0"s, "\xE9"},
+      {"UTF-16 BE value outside the code page replaced", "\xFE\xFF\0[\0s\0]\0\n\0k\0=\x04\x16\0\n\0;\x04\x16\0\n"s, "s", "k",
+       "\x80", "\xFE\xFF\0[\0s\0]\0\n\0k\0=\x20\xAC\0\n\0;\x04\x16\0\n"s, "\x80"},
   };
 }
 
@@ -337,13 +349,6 @@ TEST(Write, RefusesWhatWouldAddLinesOrNotReadBack) {
     EXPECT_FALSE(status.message.empty());
     EXPECT_EQ(out, "untouched");
   }
-}
-
-TEST(Write, RefusesAUnicodeFileItCouldNotKeep) {
-  // U+0416 has no Windows-1252 byte: the rest of the file would not come back.
-  const std::string file = "\xEF\xBB\xBF[s]\r\n;\xD0\x96\r\nk=1\r\n";
-  std::string out;
-  EXPECT_FALSE(profile::SetString(file, "s", "k", "2", out).ok);
 }
 
 // Files put together from the pieces that the format's rules are about, with a
