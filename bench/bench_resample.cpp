@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "src/pictures/mod_image.h"
+#include "src/pictures/area_resampler.h"
 #include "tests/pictures/patterns.h"
 #include "tests/pictures/resize_oracle.h"
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "pictures/mod_image.h"
+#include "pictures/area_resampler.h"
 #include "settings/status.h"
 #include "settings/window_choices.h"
 

@@ -8,7 +8,7 @@
 #include "patterns.h"
 #include "pictures/bmp.h"
 #include "pictures/convert_screenshot.h"
-#include "pictures/mod_image.h"
+#include "pictures/area_resampler.h"
 #include "scratch_folder.h"
 
 namespace snaplore::pictures {

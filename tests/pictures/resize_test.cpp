@@ -10,7 +10,7 @@
 #include "bmp_builder.h"
 #include "patterns.h"
 #include "pictures/bmp.h"
-#include "pictures/mod_image.h"
+#include "pictures/area_resampler.h"
 #include "pictures/worker_pool.h"
 #include "resize_oracle.h"
 

@@ -5,7 +5,7 @@
 #include "commands.h"
 #include "pictures/bmp.h"
 #include "pictures/convert_screenshot.h"
-#include "pictures/mod_image.h"
+#include "pictures/area_resampler.h"
 #include "settings/album_numbering.h"
 #include "settings/game_folder.h"
 #include "settings/settings_file.h"
