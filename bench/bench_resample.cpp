@@ -1,11 +1,15 @@
 // Resampler speed: Snaplore's ResizePicture against OpenCV's cv::resize with
 // INTER_AREA and against a plain transcription of the definition, on the same
-// screenshots, with one thread and with all cores. Medians of repeated runs.
-// Usage: bench_resample --out DIR   (writes DIR/resample.json)
+// screenshots, with one thread and with all usable processors. Medians of
+// repeated runs. Then the same again with all processors but one kept busy by a
+// spinning load, both sides under the same load.
+// Usage: bench_resample --out DIR   (writes DIR/resample.json and
+// DIR/resample-loaded.json)
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -15,6 +19,7 @@
 
 #include "bench_support.h"
 #include "src/pictures/area_resampler.h"
+#include "src/pictures/worker_pool.h"
 #include "tests/pictures/patterns.h"
 #include "tests/pictures/resize_oracle.h"
 
@@ -38,15 +43,11 @@ cv::Mat ToMat(const Picture& p) {
   return m;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::string out = snaplore::bench::OutDir(argc, argv);
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+// Every case once; the JSON records of the results.
+std::string RunCases(int cores) {
   struct Source { int w, h; };
   const Source sources[] = {{1280, 720}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
   const int targets[] = {512, 1024};
-
   std::string json = "[\n";
   std::printf("%-10s %-10s %7s %12s %12s %7s %16s\n", "source", "target", "threads", "snaplore_ms", "opencv_ms",
               "ratio", "transcription_ms");
@@ -80,8 +81,49 @@ int main(int argc, char** argv) {
       }
     }
   }
-  json += "\n]\n";
+  return json + "\n]\n";
+}
+
+// A plain spinning load on every processor but one, as a game running beside
+// the conversion: threads that never sleep, until the object goes.
+class SpinningLoad {
+ public:
+  explicit SpinningLoad(int threads) {
+    for (int i = 0; i < threads; ++i) {
+      spinners_.emplace_back([this] {
+        unsigned x = 1;
+        while (!stop_.load(std::memory_order_relaxed)) x = x * 1103515245u + 12345u;
+        sink_.fetch_add(x, std::memory_order_relaxed);
+      });
+    }
+  }
+  ~SpinningLoad() {
+    stop_ = true;
+    for (std::thread& t : spinners_) t.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<unsigned> sink_{0};
+  std::vector<std::thread> spinners_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string out = snaplore::bench::OutDir(argc, argv);
+  const int cores = WorkerCount();
+  const std::string json = RunCases(cores);
   std::ofstream(out + "/resample.json") << json;
   std::printf("Wrote %s/resample.json\n", out.c_str());
+
+  std::printf("With %d of %d processors kept busy by a spinning load:\n", cores - 1, cores);
+  std::string loaded;
+  {
+    const SpinningLoad load(cores - 1);
+    loaded = RunCases(cores);
+  }
+  std::ofstream(out + "/resample-loaded.json") << loaded;
+  std::printf("Wrote %s/resample-loaded.json\n", out.c_str());
   return 0;
 }

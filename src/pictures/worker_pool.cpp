@@ -12,6 +12,14 @@
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#elif defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace snaplore::pictures {
 namespace {
@@ -22,11 +30,12 @@ inline void CpuRelax() {
 #endif
 }
 
-// How long a thread keeps looking for work before it sleeps: long enough to
-// catch the next of a run of resamplings (the texture after the book art, the
-// rows of a decode) without a wake-up through the scheduler, short enough to
-// cost nothing noticeable when the program is idle.
-constexpr std::chrono::microseconds kSpin{200};
+// How long a thread keeps looking for work before it sleeps on the condition
+// variable. Long enough to catch the next row loop of the same step (the rows of
+// a decode, then the texture's resampling) without a wake-up through the
+// scheduler, which costs some tens of microseconds; short enough that threads
+// waiting between conversions do not take turns from a game that runs beside.
+constexpr std::chrono::microseconds kSpin{50};
 
 // Spins until done() or the spin time is over; true when done.
 template <typename Done>
@@ -78,8 +87,8 @@ class WorkerPool {
 
  private:
   WorkerPool() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned i = 1; i < cores; ++i) {
+    const int cores = WorkerCount();
+    for (int i = 1; i < cores; ++i) {
       workers_.emplace_back([this] { Loop(); });
       workers_.back().detach();
     }
@@ -138,7 +147,43 @@ class WorkerPool {
 
 }  // namespace
 
-int WorkerCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+int UsableProcessors(int allowed, int machine, int ratePer10000) {
+  int n = std::max(1, allowed);
+  if (ratePer10000 > 0 && ratePer10000 < 10000 && machine > 0) {
+    const std::int64_t byRate = (static_cast<std::int64_t>(machine) * ratePer10000 + 9999) / 10000;
+    n = static_cast<int>(std::min<std::int64_t>(n, byRate));
+  }
+  return std::max(1, n);
+}
+
+int WorkerCount() {
+  const int machine = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+#if defined(_WIN32)
+  DWORD_PTR process = 0, system = 0;
+  int allowed = machine;
+  if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0) {
+    allowed = 0;
+    for (DWORD_PTR m = process; m != 0; m &= m - 1) ++allowed;
+  }
+  int rate = 0;
+  JOBOBJECT_CPU_RATE_CONTROL_INFORMATION info{};
+  BOOL inJob = FALSE;
+  if (::IsProcessInJob(::GetCurrentProcess(), nullptr, &inJob) && inJob &&
+      ::QueryInformationJobObject(nullptr, JobObjectCpuRateControlInformation, &info, sizeof info, nullptr) &&
+      (info.ControlFlags & JOB_OBJECT_CPU_RATE_CONTROL_ENABLE) != 0 &&
+      (info.ControlFlags & JOB_OBJECT_CPU_RATE_CONTROL_HARD_CAP) != 0) {
+    rate = static_cast<int>(info.CpuRate);
+  }
+  return UsableProcessors(allowed, machine, rate);
+#elif defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int allowed = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : machine;
+  return UsableProcessors(allowed, machine, 0);
+#else
+  return machine;
+#endif
+}
 
 void ForEachRowRange(int rows, int threads, const std::function<void(int, int)>& body, int partsPerThread,
                      int minRows) {

@@ -7,8 +7,17 @@
 
 namespace snaplore::pictures {
 
-// The threads available: the processor cores, at least 1.
+// The threads available: the processors this process may run on (its affinity;
+// on Windows also a job's limit on its processor rate), at least 1. Not the
+// machine's count: a process kept to fewer processors gains nothing from more
+// threads but turns taken from one another.
 int WorkerCount();
+
+// The processors usable with `allowed` processors in the affinity and a job
+// limit of `ratePer10000` of the machine's `machine` processors (0: no limit):
+// the affinity, cut to the processors the rate amounts to (rounded up), at
+// least 1.
+int UsableProcessors(int allowed, int machine, int ratePer10000);
 
 // Runs body(first, last) over [0, rows) split into `threads` contiguous ranges
 // (at most WorkerCount()), the calling thread taking its share; returns when all

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -210,6 +213,38 @@ TEST(WorkerPool, PartsCoverEveryRowOnceWithinTheThreadCount) {
     EXPECT_LE(most.load(), c.threads) << c.rows << " rows, " << c.threads << " threads";
   }
 }
+
+// The thread count follows the processors the process may use, cut by a job's
+// limit on its processor rate.
+TEST(WorkerPool, UsableProcessorsFollowAffinityAndRateLimit) {
+  struct Case { int allowed, machine, rate, want; };
+  for (const Case& c : {Case{16, 16, 0, 16}, Case{4, 16, 0, 4}, Case{0, 16, 0, 1}, Case{16, 16, 2500, 4},
+                        Case{16, 16, 2501, 5}, Case{2, 16, 5000, 2}, Case{16, 16, 1, 1}, Case{8, 8, 10000, 8}}) {
+    EXPECT_EQ(UsableProcessors(c.allowed, c.machine, c.rate), c.want)
+        << c.allowed << " allowed of " << c.machine << ", rate " << c.rate;
+  }
+}
+
+#if defined(__linux__)
+// Kept to one processor, the process counts one, whatever the machine has.
+TEST(WorkerPool, CountIsTheAffinityNotTheMachine) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  int one = -1;
+  for (int c = 0; c < CPU_SETSIZE && one < 0; ++c) {
+    if (CPU_ISSET(c, &before)) one = c;
+  }
+  ASSERT_GE(one, 0);
+  cpu_set_t single;
+  CPU_ZERO(&single);
+  CPU_SET(one, &single);
+  ASSERT_EQ(sched_setaffinity(0, sizeof single, &single), 0);
+  const int counted = WorkerCount();
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(counted, 1);
+  EXPECT_EQ(WorkerCount(), CPU_COUNT(&before));
+}
+#endif
 
 // ---------------------------------------------------------------------------
 // Byte equality with the oracle.
