@@ -192,6 +192,30 @@ __attribute__((target("avx2"))) void VerticalRowNarrow256(const std::uint64_t* c
   }
 }
 
+// HorizontalRowNarrow2 on 256-bit registers, 4 columns a step: the two colours
+// of each column widen to 16-bit lanes in the layout of their weights (columns
+// x and x + 1 in one register, x + 2 and x + 3 in the other), and the sums of
+// the two taps land in column order after one permutation.
+__attribute__((target("avx2"))) void HorizontalRowNarrow2x256(const Colour* in, std::uint64_t* out,
+                                                              const int* start, const std::uint16_t* w, int tw) {
+  const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
+  int x = 0;
+  for (; x + 4 <= tw; x += 4) {
+    const __m128i c01 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + start[x])),
+                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + start[x + 1])));
+    const __m128i c23 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + start[x + 2])),
+                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + start[x + 3])));
+    const __m256i a = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm_and_si128(c01, low3)),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 8 * x)));
+    const __m256i b = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm_and_si128(c23, low3)),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 8 * x + 16)));
+    // a: x first, x second | x+1 first, x+1 second; b likewise for x+2, x+3.
+    const __m256i sums = _mm256_add_epi16(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(sums, 0xD8));
+  }
+  if (x < tw) HorizontalRowNarrow2(in, out + x, start + x, w + 8 * x, tw - x);
+}
+
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
@@ -245,6 +269,12 @@ void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threa
       const int tw = dst.width;
       const Colour* in = src.pixels.data() + static_cast<std::size_t>(j) * sw;
       if (!p.start2.empty()) {
+#ifdef SNAPLORE_NARROW_AVX2
+        if (wide && HasAvx2()) {
+          HorizontalRowNarrow2x256(in, row, p.start2.data(), p.weight2.data(), tw);
+          return;
+        }
+#endif
         HorizontalRowNarrow2(in, row, p.start2.data(), p.weight2.data(), tw);
         return;
       }

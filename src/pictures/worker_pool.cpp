@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -53,6 +52,15 @@ bool SpinUntil(const Done& done) {
 // Worker threads kept for the life of the process, so that a resampling does not
 // pay for starting threads. Created on first use; never destroyed (the process
 // ends them), so nothing waits for them at exit.
+//
+// A run is published in one 64-bit word: its generation (32 bits), the seats
+// left for workers (16 bits) and the next part to take (16 bits). Workers join
+// and take parts by compare-and-swap on that word, so a worker that comes late,
+// after its run ended or while the next one starts, can take neither a seat nor
+// a part of a run it did not see begin. The job and the part count are read
+// only after a part has been taken: the run cannot end before that part is
+// done. Sleeping threads wait on the generation alone (a futex where the system
+// has one), after a bounded spin.
 class WorkerPool {
  public:
   static WorkerPool& Get() {
@@ -66,26 +74,38 @@ class WorkerPool {
   // the call returns when all are done. One run at a time.
   void Run(int parts, int helpers, const std::function<void(int)>& job) {
     std::lock_guard<std::mutex> one(runMutex_);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      job_ = &job;
-      seats_ = helpers;
-      parts_ = parts;
-      next_ = 0;
-      unfinished_ = parts;
-      left_.store(parts, std::memory_order_relaxed);
-      ++generation_;
-      published_.store(generation_, std::memory_order_release);
+    parts = std::min(parts, kMaxParts);
+    const std::uint32_t g = generation_.load(std::memory_order_relaxed) + 1;
+    // Closed first (no part left to take), so that a worker still on the last
+    // run and reading this run's part count cannot take a part with it.
+    state_.store(Pack(g, 0, kMaxParts), std::memory_order_relaxed);
+    job_.store(&job, std::memory_order_relaxed);
+    left_.store(parts, std::memory_order_relaxed);
+    parts_.store(parts, std::memory_order_release);
+    state_.store(Pack(g, static_cast<std::uint32_t>(std::clamp(helpers, 0, kMaxParts)), 0),
+                 std::memory_order_release);
+    generation_.store(g, std::memory_order_release);
+    generation_.notify_all();
+    TakeParts(g);
+    for (;;) {
+      int left = left_.load(std::memory_order_acquire);
+      if (left == 0) break;
+      if (SpinUntil([this] { return left_.load(std::memory_order_acquire) == 0; })) break;
+      left = left_.load(std::memory_order_acquire);
+      if (left != 0) left_.wait(left, std::memory_order_acquire);
     }
-    wake_.notify_all();
-    Work();
-    SpinUntil([this] { return left_.load(std::memory_order_acquire) == 0; });
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return unfinished_ == 0; });
-    job_ = nullptr;
   }
 
  private:
+  static constexpr int kMaxParts = 0xFFFF;
+
+  static std::uint64_t Pack(std::uint32_t generation, std::uint32_t seats, std::uint32_t next) {
+    return (std::uint64_t{generation} << 32) | (std::uint64_t{seats} << 16) | next;
+  }
+  static std::uint32_t GenerationOf(std::uint64_t s) { return static_cast<std::uint32_t>(s >> 32); }
+  static std::uint32_t SeatsOf(std::uint64_t s) { return static_cast<std::uint32_t>(s >> 16) & 0xFFFF; }
+  static std::uint32_t NextOf(std::uint64_t s) { return static_cast<std::uint32_t>(s) & 0xFFFF; }
+
   WorkerPool() {
     const int cores = WorkerCount();
     for (int i = 1; i < cores; ++i) {
@@ -95,53 +115,51 @@ class WorkerPool {
   }
 
   void Loop() {
-    std::uint64_t seen = 0;
+    std::uint32_t seen = 0;
     for (;;) {
-      // A new run is usually found while spinning; the wait below then returns
-      // at once. The mutex still orders everything the run published.
-      SpinUntil([&] { return published_.load(std::memory_order_acquire) != seen; });
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return generation_ != seen; });
-        seen = generation_;
+      if (!SpinUntil([&] { return generation_.load(std::memory_order_acquire) != seen; })) {
+        generation_.wait(seen, std::memory_order_acquire);
+        if (generation_.load(std::memory_order_acquire) == seen) continue;  // woken without a new run
       }
-      Work(false);
+      seen = generation_.load(std::memory_order_acquire);
+      if (TakeSeat(seen)) TakeParts(seen);
     }
   }
 
-  // Takes parts until none is left. A worker takes part only while a seat of
-  // the run is free; the caller needs none.
-  void Work(bool caller = true) {
-    if (!caller) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (job_ == nullptr || seats_ <= 0) return;
-      --seats_;
+  // A seat of run g, while one is free: at most the asked threads work at once.
+  bool TakeSeat(std::uint32_t g) {
+    std::uint64_t s = state_.load(std::memory_order_acquire);
+    while (GenerationOf(s) == g && SeatsOf(s) > 0) {
+      if (state_.compare_exchange_weak(s, s - (std::uint64_t{1} << 16), std::memory_order_acq_rel)) return true;
     }
+    return false;
+  }
+
+  // Takes parts of run g until none is left.
+  void TakeParts(std::uint32_t g) {
     for (;;) {
-      int part;
-      const std::function<void(int)>* job;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (job_ == nullptr || next_ >= parts_) return;
-        part = next_++;
-        job = job_;
+      std::uint64_t s = state_.load(std::memory_order_acquire);
+      int part = -1;
+      while (GenerationOf(s) == g) {
+        const int parts = parts_.load(std::memory_order_acquire);
+        if (static_cast<int>(NextOf(s)) >= parts) break;
+        if (state_.compare_exchange_weak(s, s + 1, std::memory_order_acq_rel)) {
+          part = static_cast<int>(NextOf(s));
+          break;
+        }
       }
-      (*job)(part);
-      std::lock_guard<std::mutex> lock(mutex_);
-      left_.store(--unfinished_, std::memory_order_release);
-      if (unfinished_ == 0) done_.notify_all();
+      if (part < 0) return;
+      (*job_.load(std::memory_order_acquire))(part);
+      if (left_.fetch_sub(1, std::memory_order_acq_rel) == 1) left_.notify_all();
     }
   }
 
   std::vector<std::thread> workers_;
   std::mutex runMutex_;
-  std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  const std::function<void(int)>* job_ = nullptr;
-  int parts_ = 0, next_ = 0, unfinished_ = 0, seats_ = 0;
-  std::uint64_t generation_ = 0;
-  // Copies of generation_ and unfinished_ for spinning without the mutex.
-  std::atomic<std::uint64_t> published_{0};
+  std::atomic<std::uint64_t> state_{0};
+  std::atomic<std::uint32_t> generation_{0};
+  std::atomic<const std::function<void(int)>*> job_{nullptr};
+  std::atomic<int> parts_{0};
   std::atomic<int> left_{0};
 };
 

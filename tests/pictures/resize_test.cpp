@@ -379,6 +379,16 @@ TEST(ResizeOracle, NarrowPathOnEveryBranch) {
       {{21, 12, 7, 3}, ResizePath::NarrowDivide},          // 7 wide, 3 taps across
       {{1, 9, 4, 3}, ResizePath::NarrowShift},             // one source column
       {{5, 1, 4, 1}, ResizePath::NarrowShift},
+      // Two taps across in steps of 4 columns with a tail of 2, the height
+      // enlarged (one or two source rows per target row) from odd sizes.
+      {{21, 3, 14, 4}, ResizePath::NarrowShift},
+      {{15, 5, 10, 8}, ResizePath::NarrowShift},
+      {{9, 7, 6, 8}, ResizePath::NarrowShift},
+      {{3, 1, 2, 8}, ResizePath::NarrowShift},             // one source row
+      {{1, 1, 4, 4}, ResizePath::NarrowDivide},            // one source pixel
+      {{1, 3, 1, 4}, ResizePath::NarrowShift},
+      {{2, 3, 1024, 1024}, ResizePath::NarrowShift},       // 512 and 341.3 times enlarged
+      {{3, 64, 1024, 1}, ResizePath::NarrowDivide},
   };
   std::uint32_t seed = 3000;
   for (const Case& c : cases) {
