@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -43,6 +44,25 @@ cv::Mat ToMat(const Picture& p) {
   return m;
 }
 
+// The median times in milliseconds of `runs` calls of ours() and of theirs(),
+// taken in turn, so that both see the same load on a shared machine; one more
+// untimed round first as a warm-up.
+template <typename Ours, typename Theirs>
+std::pair<double, double> MediansInTurn(int runs, Ours&& ours, Theirs&& theirs) {
+  std::vector<double> a, b;
+  for (int i = 0; i <= runs; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    ours();
+    const auto t1 = std::chrono::steady_clock::now();
+    theirs();
+    const auto t2 = std::chrono::steady_clock::now();
+    if (i == 0) continue;
+    a.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    b.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+  }
+  return {snaplore::bench::Median(std::move(a)), snaplore::bench::Median(std::move(b))};
+}
+
 // Every case once; the JSON records of the results.
 std::string RunCases(int cores) {
   struct Source { int w, h; };
@@ -56,16 +76,17 @@ std::string RunCases(int cores) {
     const Picture src = testing::MakePattern(s.w, s.h, testing::Pattern::Random, 1);
     const cv::Mat mat = ToMat(src);
     for (int t : targets) {
-      const int runs = s.w >= 2560 ? 9 : 15;
+      const int runs = s.w >= 2560 ? 15 : 31;
       const double plain = MedianMs(2, [&] { volatile auto p = oracle::Resize(src, t, t).pixels[0]; (void)p; });
       for (int threads : {1, cores}) {
         cv::setNumThreads(threads);
         ResizeOptions options;
         options.threads = threads;
         Picture result;
-        const double ours = MedianMs(runs, [&] { (void)ResizePicture(src, t, t, result, options); });
         cv::Mat dst;
-        const double theirs = MedianMs(runs, [&] { cv::resize(mat, dst, cv::Size(t, t), 0, 0, cv::INTER_AREA); });
+        const auto [ours, theirs] = MediansInTurn(
+            runs, [&] { (void)ResizePicture(src, t, t, result, options); },
+            [&] { cv::resize(mat, dst, cv::Size(t, t), 0, 0, cv::INTER_AREA); });
         const double ratio = ours / theirs;
         const std::string source = std::to_string(s.w) + "x" + std::to_string(s.h);
         const std::string target = std::to_string(t) + "x" + std::to_string(t);

@@ -96,8 +96,10 @@ void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads
 void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threads, bool wide);
 #endif
 
-// The ring of rows. Target rows are split into parts over the threads; each
-// part makes its own worker with makePart() and runs its target rows in order.
+// The ring of rows. Target rows are split into parts over the threads (four per
+// thread, 16 rows at least; a thread without work takes half of another part's
+// rows not yet started, 4 at least); each part makes its own worker with
+// makePart() and runs its target rows in order.
 // A target row y needs the horizontal sums of its source rows ay.index[first ..
 // first + count): the worker makes them with part.SourceRow(j, row) (row: stride
 // words, zero behind the target width) and the target row from them with
@@ -108,14 +110,14 @@ void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threa
 template <typename Weight, typename MakePart>
 void ForEachRingRow(const DyadicAxis& ay, int targetRows, int threads, std::size_t stride,
                     const MakePart& makePart) {
-  ForRowRanges(targetRows, threads, [&](int yFirst, int yLast) {
+  ForEachSharedRowRange(targetRows, threads, [&](RowClaim& claim) {
     auto part = makePart();
     const int ring = ay.maxTaps;
     std::vector<std::uint64_t> rows(static_cast<std::size_t>(ring) * stride, 0);
     std::vector<const std::uint64_t*> h(static_cast<std::size_t>(ring));
     std::vector<Weight> v(static_cast<std::size_t>(ring));
     std::int64_t have = -1;  // highest source row in the ring
-    for (int y = yFirst; y < yLast; ++y) {
+    for (int y = 0; claim.Next(y);) {
       const int rf = ay.first[static_cast<std::size_t>(y)];
       const int rn = ay.count[static_cast<std::size_t>(y)];
       const int jFirst = ay.index[static_cast<std::size_t>(rf)];
@@ -131,7 +133,7 @@ void ForEachRingRow(const DyadicAxis& ay, int targetRows, int threads, std::size
       }
       part.TargetRow(y, h.data(), v.data(), rn);
     }
-  });
+  }, 4, 16, 4);
 }
 
 }  // namespace snaplore::pictures::resampler

@@ -223,3 +223,96 @@ void ForEachRowRange(int rows, int threads, const std::function<void(int, int)>&
 }
 
 }  // namespace snaplore::pictures
+
+namespace snaplore::pictures {
+namespace {
+
+// A range of rows in one word: the next row to hand out (high half) and the
+// end (low half).
+std::uint64_t PackRange(std::uint32_t next, std::uint32_t end) { return (std::uint64_t{next} << 32) | end; }
+
+}  // namespace
+
+bool RowClaim::Next(int& row) {
+  std::uint64_t r = range_.load(std::memory_order_relaxed);
+  for (;;) {
+    const std::uint32_t next = static_cast<std::uint32_t>(r >> 32), end = static_cast<std::uint32_t>(r);
+    if (next >= end) return false;
+    if (range_.compare_exchange_weak(r, PackRange(next + 1, end), std::memory_order_relaxed)) {
+      row = static_cast<int>(next);
+      return true;
+    }
+  }
+}
+
+void ForEachSharedRowRange(int rows, int threads, const std::function<void(RowClaim&)>& body, int partsPerThread,
+                           int minRows, int minTaken) {
+  minRows = std::max(1, minRows);
+  const std::uint32_t taken = static_cast<std::uint32_t>(std::max(1, minTaken));
+  if (threads <= 1 || rows <= 1) {
+    std::atomic<std::uint64_t> all{PackRange(0, static_cast<std::uint32_t>(std::max(0, rows)))};
+    RowClaim claim(all);
+    body(claim);
+    return;
+  }
+  const int parts = std::max(1, std::min(threads * std::max(1, partsPerThread), rows / minRows));
+  // Every range starts at a row of its own: a taken half starts strictly inside
+  // the rows its range had not handed out, and those rows belong to no other
+  // range. So there are never more ranges than rows.
+  std::vector<std::atomic<std::uint64_t>> ranges(static_cast<std::size_t>(rows));
+  for (int t = 0; t < parts; ++t) {
+    const auto first = static_cast<std::uint32_t>(static_cast<std::int64_t>(rows) * t / parts);
+    const auto last = static_cast<std::uint32_t>(static_cast<std::int64_t>(rows) * (t + 1) / parts);
+    ranges[static_cast<std::size_t>(t)].store(PackRange(first, last), std::memory_order_relaxed);
+  }
+  std::atomic<int> started{0};  // the pool hands the whole ranges out in order
+  std::atomic<int> count{parts};  // ranges in use
+  const auto steal = [&]() -> int {
+    // The range with the most rows not handed out, cut in two.
+    for (;;) {
+      const int n = count.load(std::memory_order_acquire);
+      int best = -1;
+      std::uint32_t most = 0;
+      for (int i = 0; i < n; ++i) {
+        const std::uint64_t r = ranges[static_cast<std::size_t>(i)].load(std::memory_order_relaxed);
+        const std::uint32_t next = static_cast<std::uint32_t>(r >> 32), end = static_cast<std::uint32_t>(r);
+        if (end > next && end - next > most) {
+          most = end - next;
+          best = i;
+        }
+      }
+      if (best < 0 || most < 2 * taken) return -1;
+      std::atomic<std::uint64_t>& victim = ranges[static_cast<std::size_t>(best)];
+      std::uint64_t r = victim.load(std::memory_order_relaxed);
+      const std::uint32_t next = static_cast<std::uint32_t>(r >> 32), end = static_cast<std::uint32_t>(r);
+      if (end <= next || end - next < 2 * taken) continue;
+      const std::uint32_t mid = next + (end - next + 1) / 2;
+      if (!victim.compare_exchange_strong(r, PackRange(next, mid), std::memory_order_relaxed)) continue;
+      const int mine = count.fetch_add(1, std::memory_order_acq_rel);  // below rows, see above
+      ranges[static_cast<std::size_t>(mine)].store(PackRange(mid, end), std::memory_order_release);
+      return mine;
+    }
+  };
+  // A taken half is published by its store after count grew: a thief that sees
+  // the count first reads the range as empty (0, 0) and skips it.
+  for (std::size_t i = static_cast<std::size_t>(parts); i < ranges.size(); ++i) {
+    ranges[i].store(0, std::memory_order_relaxed);
+  }
+  const std::function<void(int)> part = [&](int t) {
+    started.fetch_add(1, std::memory_order_acq_rel);
+    {
+      RowClaim claim(ranges[static_cast<std::size_t>(t)]);
+      body(claim);
+    }
+    if (started.load(std::memory_order_acquire) < parts) return;  // the pool still has whole ranges
+    for (int mine = steal(); mine >= 0; mine = steal()) {
+      RowClaim claim(ranges[static_cast<std::size_t>(mine)]);
+      body(claim);
+    }
+  };
+  WorkerPool& pool = WorkerPool::Get();
+  threads = std::min({threads, pool.Capacity(), rows});
+  pool.Run(parts, threads - 1, part);
+}
+
+}  // namespace snaplore::pictures

@@ -8,6 +8,7 @@
 #include <sched.h>
 #endif
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bmp_builder.h"
@@ -212,6 +213,58 @@ TEST(WorkerPool, PartsCoverEveryRowOnceWithinTheThreadCount) {
     for (int r = 0; r < c.rows; ++r) ASSERT_EQ(seen[static_cast<std::size_t>(r)].load(), 1) << c.rows << " row " << r;
     EXPECT_LE(most.load(), c.threads) << c.rows << " rows, " << c.threads << " threads";
   }
+}
+
+// Shared ranges hand every row out once, in order within a claim, to at most
+// the asked threads; a thread left without work takes over the later rows of a
+// range whose thread stopped.
+TEST(WorkerPool, SharedRangesHandOutEveryRowOnceAndLetIdleThreadsTakeOver) {
+  struct Case { int rows, threads, partsPerThread, minRows, minTaken; };
+  for (const Case& c : {Case{64, 3, 4, 1, 1}, Case{1000, 16, 4, 16, 4}, Case{5, 8, 4, 1, 1}, Case{97, 2, 1, 1, 2},
+                        Case{1, 4, 4, 1, 1}}) {
+    std::vector<std::atomic<int>> seen(static_cast<std::size_t>(c.rows));
+    std::atomic<int> running{0}, most{0};
+    std::atomic<bool> inOrder{true};
+    ForEachSharedRowRange(
+        c.rows, c.threads,
+        [&](RowClaim& claim) {
+          const int now = ++running;
+          int m = most.load();
+          while (now > m && !most.compare_exchange_weak(m, now)) {
+          }
+          int last = -1;
+          for (int r = 0; claim.Next(r);) {
+            if (last >= 0 && r != last + 1) inOrder = false;
+            last = r;
+            ++seen[static_cast<std::size_t>(r)];
+          }
+          --running;
+        },
+        c.partsPerThread, c.minRows, c.minTaken);
+    for (int r = 0; r < c.rows; ++r) ASSERT_EQ(seen[static_cast<std::size_t>(r)].load(), 1) << c.rows << " row " << r;
+    EXPECT_TRUE(inOrder.load()) << c.rows << " rows";
+    EXPECT_LE(most.load(), c.threads) << c.rows << " rows, " << c.threads << " threads";
+  }
+
+  if (WorkerCount() < 2) GTEST_SKIP() << "one processor: nothing runs beside the stopped range";
+  // Two ranges of 32 rows; the first stops after its first row until another
+  // claim begins inside its rows, which only a takeover can give.
+  std::vector<std::atomic<int>> seen(64);
+  std::atomic<bool> takenOver{false};
+  ForEachSharedRowRange(
+      64, 2,
+      [&](RowClaim& claim) {
+        int r = 0;
+        if (!claim.Next(r)) return;
+        if (r > 0 && r < 32) takenOver = true;
+        ++seen[static_cast<std::size_t>(r)];
+        if (r == 0) {
+          while (!takenOver.load()) std::this_thread::yield();
+        }
+        while (claim.Next(r)) ++seen[static_cast<std::size_t>(r)];
+      },
+      1, 1, 1);
+  for (int r = 0; r < 64; ++r) ASSERT_EQ(seen[static_cast<std::size_t>(r)].load(), 1) << "row " << r;
 }
 
 // The thread count follows the processors the process may use, cut by a job's
