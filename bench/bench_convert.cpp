@@ -132,14 +132,10 @@ int main(int argc, char** argv) {
       options.threads = threads;
       bool ok = true;
       ConversionBuffers buffers;  // as the window keeps them for its session
-      const double ours = MedianMs(9, fresh, [&] {
+      const auto convert = [&] {
         ok = ok && ConvertScreenshot(Choices{}, options, &buffers).kind == ConversionResult::Kind::Converted;
-      });
-      if (!ok) {
-        std::fprintf(stderr, "bench_convert: the conversion failed\n");
-        return 1;
-      }
-      const double theirs = MedianMs(9, fresh, [&] {
+      };
+      const auto opencv = [&] {
         const cv::Mat img = cv::imread(shot.string(), cv::IMREAD_COLOR);
         cv::Mat texture, bookArt;
         cv::resize(img, texture, cv::Size(1024, 1024), 0, 0, cv::INTER_AREA);
@@ -150,13 +146,13 @@ int main(int argc, char** argv) {
         fs::create_directories(game / "Screenshots");
         fs::copy_file(shot, game / "Screenshots" / "ScreenShot 0_0.bmp", fs::copy_options::overwrite_existing);
         fs::remove(shot);
-      });
+      };
       const std::string texturePath = (game / "Data Files" / "Textures" / "kel_tx_photo_0.bmp").string();
       const std::string bookArtPath = (game / "Data Files" / "BookArt" / "Photo 1.bmp").string();
       const std::string archived = (game / "Screenshots" / "ScreenShot 0_0.bmp").string();
       const std::string textureBytes(bytesOf1024, '\x5a');
       const std::string bookArtBytes(bytesOf512, '\x5a');
-      const double floor = MedianMs(9, fresh, [&] {
+      const auto fileWork = [&] {
         std::string read;
         ok = ok && Check(st::ReadWholeFile(shot.string(), read));
         ok = ok && Check(st::MakeFolder((game / "Screenshots").string()));
@@ -168,7 +164,29 @@ int main(int argc, char** argv) {
         }
         ok = ok && Check(textureWritten);
         ok = ok && Check(st::SystemFileSystem().Rename(shot.string(), archived));
-      });
+      };
+      // The three in turn, each after a fresh game folder, so that all see the
+      // same load on a shared machine; one untimed round first.
+      std::vector<double> oursMs, theirsMs, floorMs;
+      for (int i = 0; i <= 9 && ok; ++i) {
+        const auto timed = [&](const auto& work, std::vector<double>& into) {
+          fresh();
+          const auto t0 = std::chrono::steady_clock::now();
+          work();
+          const auto t1 = std::chrono::steady_clock::now();
+          if (i > 0) into.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        };
+        timed(convert, oursMs);
+        timed(fileWork, floorMs);
+        timed(opencv, theirsMs);
+      }
+      if (!ok) {
+        std::fprintf(stderr, "bench_convert: the conversion or the floor failed\n");
+        return 1;
+      }
+      const double ours = snaplore::bench::Median(oursMs);
+      const double theirs = snaplore::bench::Median(theirsMs);
+      const double floor = snaplore::bench::Median(floorMs);
 
       // The split: each step on its own, on the same screenshot.
       fresh();
