@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -59,8 +60,8 @@ bool SpinUntil(const Done& done) {
 // after its run ended or while the next one starts, can take neither a seat nor
 // a part of a run it did not see begin. The job and the part count are read
 // only after a part has been taken: the run cannot end before that part is
-// done. Sleeping threads wait on the generation alone (a futex where the system
-// has one), after a bounded spin.
+// done. Threads spin a bounded time for a new run (workers) or for the last
+// part (the caller), then sleep on a condition variable.
 class WorkerPool {
  public:
   static WorkerPool& Get() {
@@ -85,15 +86,10 @@ class WorkerPool {
     state_.store(Pack(g, static_cast<std::uint32_t>(std::clamp(helpers, 0, kMaxParts)), 0),
                  std::memory_order_release);
     generation_.store(g, std::memory_order_release);
-    generation_.notify_all();
+    WakeSleepers();
     TakeParts(g);
-    for (;;) {
-      int left = left_.load(std::memory_order_acquire);
-      if (left == 0) break;
-      if (SpinUntil([this] { return left_.load(std::memory_order_acquire) == 0; })) break;
-      left = left_.load(std::memory_order_acquire);
-      if (left != 0) left_.wait(left, std::memory_order_acquire);
-    }
+    const auto allDone = [this] { return left_.load(std::memory_order_acquire) == 0; };
+    if (!SpinUntil(allDone)) Sleep(allDone);
   }
 
  private:
@@ -117,13 +113,27 @@ class WorkerPool {
   void Loop() {
     std::uint32_t seen = 0;
     for (;;) {
-      if (!SpinUntil([&] { return generation_.load(std::memory_order_acquire) != seen; })) {
-        generation_.wait(seen, std::memory_order_acquire);
-        if (generation_.load(std::memory_order_acquire) == seen) continue;  // woken without a new run
-      }
+      const auto newRun = [&] { return generation_.load(std::memory_order_acquire) != seen; };
+      if (!SpinUntil(newRun)) Sleep(newRun);
       seen = generation_.load(std::memory_order_acquire);
       if (TakeSeat(seen)) TakeParts(seen);
     }
+  }
+
+  // Sleeps until ready(). A change that makes ready() true is announced through
+  // WakeSleepers, under the mutex: a thread between its last look and its wait
+  // holds the mutex, so the announcement cannot fall in between and be lost.
+  template <typename Ready>
+  void Sleep(const Ready& ready) {
+    std::unique_lock<std::mutex> lock(sleepMutex_);
+    ++sleepers_;
+    sleep_.wait(lock, ready);
+    --sleepers_;
+  }
+
+  void WakeSleepers() {
+    std::lock_guard<std::mutex> lock(sleepMutex_);
+    if (sleepers_ > 0) sleep_.notify_all();
   }
 
   // A seat of run g, while one is free: at most the asked threads work at once.
@@ -150,12 +160,15 @@ class WorkerPool {
       }
       if (part < 0) return;
       (*job_.load(std::memory_order_acquire))(part);
-      if (left_.fetch_sub(1, std::memory_order_acq_rel) == 1) left_.notify_all();
+      if (left_.fetch_sub(1, std::memory_order_acq_rel) == 1) WakeSleepers();
     }
   }
 
   std::vector<std::thread> workers_;
   std::mutex runMutex_;
+  std::mutex sleepMutex_;
+  std::condition_variable sleep_;
+  int sleepers_ = 0;  // under sleepMutex_
   std::atomic<std::uint64_t> state_{0};
   std::atomic<std::uint32_t> generation_{0};
   std::atomic<const std::function<void(int)>*> job_{nullptr};

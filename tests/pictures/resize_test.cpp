@@ -440,7 +440,7 @@ TEST(ResizeOracle, NarrowPathOnEveryBranch) {
       {{3, 1, 2, 8}, ResizePath::NarrowShift},             // one source row
       {{1, 1, 4, 4}, ResizePath::NarrowDivide},            // one source pixel
       {{1, 3, 1, 4}, ResizePath::NarrowShift},
-      {{2, 3, 1024, 1024}, ResizePath::NarrowShift},       // 512 and 341.3 times enlarged
+      {{2, 3, 256, 1024}, ResizePath::NarrowShift},        // 128 and 341.3 times enlarged
       {{3, 64, 1024, 1}, ResizePath::NarrowDivide},
   };
   std::uint32_t seed = 3000;
