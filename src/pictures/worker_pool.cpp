@@ -272,11 +272,16 @@ void ForEachSharedRowRange(int rows, int threads, const std::function<void(RowCl
   // Every range starts at a row of its own: a taken half starts strictly inside
   // the rows its range had not handed out, and those rows belong to no other
   // range. So there are never more ranges than rows.
-  std::vector<std::atomic<std::uint64_t>> ranges(static_cast<std::size_t>(rows));
+  // One cache line each: every row handed out writes its range's word.
+  struct alignas(64) Range {
+    std::atomic<std::uint64_t> word{0};
+  };
+  std::vector<Range> storage(static_cast<std::size_t>(rows));
+  const auto range = [&](std::size_t i) -> std::atomic<std::uint64_t>& { return storage[i].word; };
   for (int t = 0; t < parts; ++t) {
     const auto first = static_cast<std::uint32_t>(static_cast<std::int64_t>(rows) * t / parts);
     const auto last = static_cast<std::uint32_t>(static_cast<std::int64_t>(rows) * (t + 1) / parts);
-    ranges[static_cast<std::size_t>(t)].store(PackRange(first, last), std::memory_order_relaxed);
+    range(static_cast<std::size_t>(t)).store(PackRange(first, last), std::memory_order_relaxed);
   }
   std::atomic<int> started{0};  // the pool hands the whole ranges out in order
   std::atomic<int> count{parts};  // ranges in use
@@ -287,7 +292,7 @@ void ForEachSharedRowRange(int rows, int threads, const std::function<void(RowCl
       int best = -1;
       std::uint32_t most = 0;
       for (int i = 0; i < n; ++i) {
-        const std::uint64_t r = ranges[static_cast<std::size_t>(i)].load(std::memory_order_relaxed);
+        const std::uint64_t r = range(static_cast<std::size_t>(i)).load(std::memory_order_relaxed);
         const std::uint32_t next = static_cast<std::uint32_t>(r >> 32), end = static_cast<std::uint32_t>(r);
         if (end > next && end - next > most) {
           most = end - next;
@@ -295,31 +300,28 @@ void ForEachSharedRowRange(int rows, int threads, const std::function<void(RowCl
         }
       }
       if (best < 0 || most < 2 * taken) return -1;
-      std::atomic<std::uint64_t>& victim = ranges[static_cast<std::size_t>(best)];
+      std::atomic<std::uint64_t>& victim = range(static_cast<std::size_t>(best));
       std::uint64_t r = victim.load(std::memory_order_relaxed);
       const std::uint32_t next = static_cast<std::uint32_t>(r >> 32), end = static_cast<std::uint32_t>(r);
       if (end <= next || end - next < 2 * taken) continue;
       const std::uint32_t mid = next + (end - next + 1) / 2;
       if (!victim.compare_exchange_strong(r, PackRange(next, mid), std::memory_order_relaxed)) continue;
       const int mine = count.fetch_add(1, std::memory_order_acq_rel);  // below rows, see above
-      ranges[static_cast<std::size_t>(mine)].store(PackRange(mid, end), std::memory_order_release);
+      range(static_cast<std::size_t>(mine)).store(PackRange(mid, end), std::memory_order_release);
       return mine;
     }
   };
   // A taken half is published by its store after count grew: a thief that sees
   // the count first reads the range as empty (0, 0) and skips it.
-  for (std::size_t i = static_cast<std::size_t>(parts); i < ranges.size(); ++i) {
-    ranges[i].store(0, std::memory_order_relaxed);
-  }
   const std::function<void(int)> part = [&](int t) {
     started.fetch_add(1, std::memory_order_acq_rel);
     {
-      RowClaim claim(ranges[static_cast<std::size_t>(t)]);
+      RowClaim claim(range(static_cast<std::size_t>(t)));
       body(claim);
     }
     if (started.load(std::memory_order_acquire) < parts) return;  // the pool still has whole ranges
     for (int mine = steal(); mine >= 0; mine = steal()) {
-      RowClaim claim(ranges[static_cast<std::size_t>(mine)]);
+      RowClaim claim(range(static_cast<std::size_t>(mine)));
       body(claim);
     }
   };
