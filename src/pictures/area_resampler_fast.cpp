@@ -36,7 +36,7 @@
 //   below 2^21): no floating-point rounding argument beyond monotonicity is
 //   needed.
 // Where even the widest sum 255 d stays below 2^16, the fast path runs in its
-// narrow form (ResizeNarrow below): the same integer sums in 16-bit lanes and
+// narrow form (ResizeNarrow, area_resampler_x86.cpp): the same integer sums in 16-bit lanes and
 // the rounding of f(n) by exact integer arithmetic instead of thresholds; the
 // proof of that rounding is next to the code.
 // The packed accumulators of the fast path hold three channels in 21-bit fields

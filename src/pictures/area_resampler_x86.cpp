@@ -195,7 +195,12 @@ __attribute__((target("avx2"))) void VerticalRowNarrow256(const std::uint64_t* c
 // HorizontalRowNarrow2 on 256-bit registers, 4 columns a step: the two colours
 // of each column widen to 16-bit lanes in the layout of their weights (columns
 // x and x + 1 in one register, x + 2 and x + 3 in the other), and the sums of
-// the two taps land in column order after one permutation.
+// the two taps land in column order after one permutation. The lane products
+// and sums are HorizontalRowNarrow2's, so the lane bounds above hold as they
+// are. This is the horizontal pass of an enlarged height (1280 x 720 to 1024 x
+// 1024): made once per source row and kept in the ring, while each target row
+// blends at most two of those rows with weights V_j summing to Sy; there too
+// n = sum V_j h_j <= 255 Sx Sy = 255 d < 2^16.
 __attribute__((target("avx2"))) void HorizontalRowNarrow2x256(const Colour* in, std::uint64_t* out,
                                                               const int* start, const std::uint16_t* w, int tw) {
   const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
