@@ -61,7 +61,7 @@ bool SpinUntil(const Done& done) {
 // a part of a run it did not see begin. The job and the part count are read
 // only after a part has been taken: the run cannot end before that part is
 // done. Threads spin a bounded time for a new run (workers) or for the last
-// part (the caller), then sleep on a condition variable.
+// part (the caller), then sleep (see SleepWhile).
 class WorkerPool {
  public:
   static WorkerPool& Get() {
@@ -86,10 +86,14 @@ class WorkerPool {
     state_.store(Pack(g, static_cast<std::uint32_t>(std::clamp(helpers, 0, kMaxParts)), 0),
                  std::memory_order_release);
     generation_.store(g, std::memory_order_release);
-    WakeSleepers();
+    WakeAll(generation_);
     TakeParts(g);
     const auto allDone = [this] { return left_.load(std::memory_order_acquire) == 0; };
-    if (!SpinUntil(allDone)) Sleep(allDone);
+    if (!SpinUntil(allDone)) {
+      for (int left = left_.load(std::memory_order_acquire); left != 0; left = left_.load(std::memory_order_acquire)) {
+        SleepWhile(left_, left);
+      }
+    }
   }
 
  private:
@@ -114,26 +118,39 @@ class WorkerPool {
     std::uint32_t seen = 0;
     for (;;) {
       const auto newRun = [&] { return generation_.load(std::memory_order_acquire) != seen; };
-      if (!SpinUntil(newRun)) Sleep(newRun);
+      if (!SpinUntil(newRun)) SleepWhile(generation_, seen);
       seen = generation_.load(std::memory_order_acquire);
       if (TakeSeat(seen)) TakeParts(seen);
     }
   }
 
-  // Sleeps until ready(). A change that makes ready() true is announced through
-  // WakeSleepers, under the mutex: a thread between its last look and its wait
-  // holds the mutex, so the announcement cannot fall in between and be lost.
-  template <typename Ready>
-  void Sleep(const Ready& ready) {
+  // Sleeps while word holds value. On Linux a futex on the word itself, so that
+  // woken threads take no lock on their way out. Elsewhere a condition
+  // variable: a change is announced through WakeAll under the mutex, and a
+  // thread between its last look and its wait holds the mutex, so the
+  // announcement cannot fall in between and be lost. (std::atomic's wait hangs
+  // with the MinGW runtime under Wine.)
+  template <typename T>
+  void SleepWhile(std::atomic<T>& word, T value) {
+#if defined(__linux__)
+    word.wait(value, std::memory_order_acquire);
+#else
     std::unique_lock<std::mutex> lock(sleepMutex_);
     ++sleepers_;
-    sleep_.wait(lock, ready);
+    sleep_.wait(lock, [&] { return word.load(std::memory_order_acquire) != value; });
     --sleepers_;
+#endif
   }
 
-  void WakeSleepers() {
+  template <typename T>
+  void WakeAll(std::atomic<T>& word) {
+#if defined(__linux__)
+    word.notify_all();
+#else
+    (void)word;
     std::lock_guard<std::mutex> lock(sleepMutex_);
     if (sleepers_ > 0) sleep_.notify_all();
+#endif
   }
 
   // A seat of run g, while one is free: at most the asked threads work at once.
@@ -160,7 +177,7 @@ class WorkerPool {
       }
       if (part < 0) return;
       (*job_.load(std::memory_order_acquire))(part);
-      if (left_.fetch_sub(1, std::memory_order_acq_rel) == 1) WakeSleepers();
+      if (left_.fetch_sub(1, std::memory_order_acq_rel) == 1) WakeAll(left_);
     }
   }
 
