@@ -2,7 +2,14 @@
 // 1024 x 1024 texture and 512 x 512 book art, each written through a temporary
 // file, screenshot removed) against the same file work done with OpenCV (imread,
 // two INTER_AREA resizes, two imwrite, copy, delete), on the same screenshot in a
-// temporary game folder, with one thread and with all cores. Medians.
+// temporary game folder, with one thread and with all usable processors.
+// Medians.
+// The floor is the conversion's file work with no picture work: read the
+// screenshot, write, flush and rename files of the texture's and the book art's
+// sizes (side by side, as the conversion writes them), move the screenshot into
+// the archive. The split times each step of the conversion on its own: read,
+// decode, resample (both pictures), encode (both), write (both files, to their
+// temporary names) and flush (both files to the disk, and renamed into place).
 // Usage: bench_convert --out DIR   (writes DIR/convert.json)
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -13,6 +20,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string_view>
 #include <random>
 #include <string>
 #include <thread>
@@ -21,7 +30,9 @@
 #include "bench_support.h"
 #include "src/pictures/bmp.h"
 #include "src/pictures/convert_screenshot.h"
+#include "src/pictures/worker_pool.h"
 #include "src/settings/file_io.h"
+#include "src/settings/file_services.h"
 #include "src/settings/game.h"
 #include "tests/pictures/patterns.h"
 
@@ -64,11 +75,37 @@ Picture Screenshot(int w, int h) {
   return p;
 }
 
+namespace st = snaplore::settings;
+
+bool Check(const st::IoResult& r) {
+  if (!r.ok()) std::fprintf(stderr, "bench_convert: %s\n", r.detail.c_str());
+  return r.ok();
+}
+
+bool Check(const snaplore::Status& s) {
+  if (!s) std::fprintf(stderr, "bench_convert: %s\n", s.message.c_str());
+  return static_cast<bool>(s);
+}
+
+// Written as a replace does it: a temporary file beside, written, flushed,
+// closed and renamed into place; the two halves timed apart.
+struct Replacement {
+  std::string path;
+  std::unique_ptr<st::WritableFile> file;
+  bool Write(std::string_view bytes) {
+    return Check(st::SystemFileSystem().Create(st::TemporaryPathFor(path), file)) && Check(file->Write(bytes));
+  }
+  bool Finish() {
+    return Check(file->Flush()) && Check(file->Close()) &&
+           Check(st::SystemFileSystem().Rename(st::TemporaryPathFor(path), path));
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string out = snaplore::bench::OutDir(argc, argv);
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int cores = WorkerCount();
   std::random_device rd;
   const fs::path game = fs::temp_directory_path() / ("snaplore-bench-convert-" + std::to_string(rd()));
   fs::create_directories(game / "Data Files" / "Textures");
@@ -79,7 +116,11 @@ int main(int argc, char** argv) {
 
   std::string json = "[\n";
   bool first = true;
-  std::printf("%-10s %-22s %7s %12s %12s %7s\n", "source", "target", "threads", "snaplore_ms", "opencv_ms", "ratio");
+  std::printf("%-10s %-22s %7s %12s %12s %7s %9s %7s\n", "source", "target", "threads", "snaplore_ms", "opencv_ms",
+              "ratio", "floor_ms", "/floor");
+  // The sizes of the files the conversion writes: 24-bit BMPs of 1024 and 512 a side.
+  const std::size_t bytesOf1024 = EncodeBmp(Screenshot(1024, 1024)).size();
+  const std::size_t bytesOf512 = EncodeBmp(Screenshot(512, 512)).size();
   struct Size { int w, h; };
   for (const Size s : {Size{1920, 1080}, Size{3840, 2160}}) {
     const std::string bytes = EncodeBmp(Screenshot(s.w, s.h));
@@ -95,14 +136,10 @@ int main(int argc, char** argv) {
       options.threads = threads;
       bool ok = true;
       ConversionBuffers buffers;  // as the window keeps them for its session
-      const double ours = MedianMs(9, fresh, [&] {
+      const auto convert = [&] {
         ok = ok && ConvertScreenshot(folder, Job(), options, &buffers).kind == ConversionResult::Kind::Converted;
-      });
-      if (!ok) {
-        std::fprintf(stderr, "bench_convert: the conversion failed\n");
-        return 1;
-      }
-      const double theirs = MedianMs(9, fresh, [&] {
+      };
+      const auto opencv = [&] {
         const cv::Mat img = cv::imread(shot.string(), cv::IMREAD_COLOR);
         cv::Mat texture, bookArt;
         cv::resize(img, texture, cv::Size(1024, 1024), 0, 0, cv::INTER_AREA);
@@ -113,16 +150,101 @@ int main(int argc, char** argv) {
         fs::create_directories(game / "Screenshots");
         fs::copy_file(shot, game / "Screenshots" / "ScreenShot 0_0.bmp", fs::copy_options::overwrite_existing);
         fs::remove(shot);
+      };
+      const std::string texturePath = (game / "Data Files" / "Textures" / "kel_tx_photo_0.bmp").string();
+      const std::string bookArtPath = (game / "Data Files" / "BookArt" / "Photo 1.bmp").string();
+      const std::string archived = (game / "Screenshots" / "ScreenShot 0_0.bmp").string();
+      const std::string textureBytes(bytesOf1024, '\x5a');
+      const std::string bookArtBytes(bytesOf512, '\x5a');
+      const auto fileWork = [&] {
+        std::string read;
+        ok = ok && Check(st::ReadWholeFile(shot.string(), read));
+        ok = ok && Check(st::MakeFolder((game / "Screenshots").string()));
+        ok = ok && Check(st::MakeFolder((game / "Data Files" / "BookArt").string()));
+        snaplore::Status textureWritten = snaplore::Status::Ok();
+        {
+          std::jthread writer([&] { textureWritten = st::WriteFileReplacing(texturePath, textureBytes); });
+          ok = ok && Check(st::WriteFileReplacing(bookArtPath, bookArtBytes));
+        }
+        ok = ok && Check(textureWritten);
+        ok = ok && Check(st::SystemFileSystem().Rename(shot.string(), archived));
+      };
+      // The three in turn, each after a fresh game folder, so that all see the
+      // same load on a shared machine; one untimed round first.
+      std::vector<double> oursMs, theirsMs, floorMs;
+      for (int i = 0; i <= 9 && ok; ++i) {
+        const auto timed = [&](const auto& work, std::vector<double>& into) {
+          fresh();
+          const auto t0 = std::chrono::steady_clock::now();
+          work();
+          const auto t1 = std::chrono::steady_clock::now();
+          if (i > 0) into.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        };
+        timed(convert, oursMs);
+        timed(fileWork, floorMs);
+        timed(opencv, theirsMs);
+      }
+      if (!ok) {
+        std::fprintf(stderr, "bench_convert: the conversion or the floor failed\n");
+        return 1;
+      }
+      const double ours = snaplore::bench::Median(oursMs);
+      const double theirs = snaplore::bench::Median(theirsMs);
+      const double floor = snaplore::bench::Median(floorMs);
+
+      // The split: each step on its own, on the same screenshot.
+      fresh();
+      std::string read;
+      const double readMs = MedianMs(9, [&] { ok = ok && Check(st::ReadWholeFile(shot.string(), read)); });
+      BmpLimits limits;
+      limits.threads = threads;
+      BmpRead decoded;
+      const double decodeMs = MedianMs(9, [&] { decoded = DecodeBmp(read, "ScreenShot 0.bmp", limits); });
+      ok = ok && decoded.loaded();
+      Picture texture, bookArt;
+      const double resampleMs = MedianMs(9, [&] {
+        (void)ResizePicture(decoded.picture, 1024, 1024, texture, options);
+        (void)ResizePicture(decoded.picture, 512, 512, bookArt, options);
       });
+      std::string textureFile, bookArtFile;
+      const double encodeMs = MedianMs(9, [&] {
+        EncodeBmpTo(texture, textureFile);
+        EncodeBmpTo(bookArt, bookArtFile);
+      });
+      Replacement textureOut{texturePath, nullptr}, bookArtOut{bookArtPath, nullptr};
+      std::vector<double> writeMs, flushMs;
+      for (int i = 0; i < 9 && ok; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        ok = textureOut.Write(textureFile) && bookArtOut.Write(bookArtFile);
+        const auto t1 = std::chrono::steady_clock::now();
+        ok = ok && textureOut.Finish() && bookArtOut.Finish();
+        const auto t2 = std::chrono::steady_clock::now();
+        writeMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        flushMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+      }
+      if (!ok) {
+        std::fprintf(stderr, "bench_convert: the floor or the split failed\n");
+        return 1;
+      }
+      const double writeMedian = snaplore::bench::Median(writeMs);
+      const double flushMedian = snaplore::bench::Median(flushMs);
+
       const double ratio = ours / theirs;
+      const double floorRatio = ours / floor;
       const std::string source = std::to_string(s.w) + "x" + std::to_string(s.h);
       const std::string target = "1024x1024+512x512";
-      std::printf("%-10s %-22s %7d %12.2f %12.2f %7.2f\n", source.c_str(), target.c_str(), threads, ours, theirs, ratio);
-      char rec[512];
+      std::printf("%-10s %-22s %7d %12.2f %12.2f %7.2f %9.2f %7.2f   read %.2f decode %.2f resample %.2f encode %.2f "
+                  "write %.2f flush %.2f\n",
+                  source.c_str(), target.c_str(), threads, ours, theirs, ratio, floor, floorRatio, readMs, decodeMs,
+                  resampleMs, encodeMs, writeMedian, flushMedian);
+      char rec[1024];
       std::snprintf(rec, sizeof rec,
                     "  {\"source\": \"%s\", \"target\": \"%s\", \"threads\": %d, \"snaplore_ms\": %.3f, "
-                    "\"opencv_ms\": %.3f, \"ratio\": %.3f}",
-                    source.c_str(), target.c_str(), threads, ours, theirs, ratio);
+                    "\"opencv_ms\": %.3f, \"ratio\": %.3f, \"floor_ms\": %.3f, \"floor_ratio\": %.3f, "
+                    "\"split_ms\": {\"read\": %.3f, \"decode\": %.3f, \"resample\": %.3f, \"encode\": %.3f, "
+                    "\"write\": %.3f, \"flush\": %.3f}}",
+                    source.c_str(), target.c_str(), threads, ours, theirs, ratio, floor, floorRatio, readMs,
+                    decodeMs, resampleMs, encodeMs, writeMedian, flushMedian);
       json += (first ? "" : ",\n") + std::string(rec);
       first = false;
     }

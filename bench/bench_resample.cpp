@@ -1,20 +1,26 @@
 // Resampler speed: Snaplore's ResizePicture against OpenCV's cv::resize with
 // INTER_AREA and against a plain transcription of the definition, on the same
-// screenshots, with one thread and with all cores. Medians of repeated runs.
-// Usage: bench_resample --out DIR   (writes DIR/resample.json)
+// screenshots, with one thread and with all usable processors. Medians of
+// repeated runs. Then the same again with all processors but one kept busy by a
+// spinning load, both sides under the same load.
+// Usage: bench_resample --out DIR   (writes DIR/resample.json and
+// DIR/resample-loaded.json)
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
 #include "bench_support.h"
-#include "src/pictures/mod_image.h"
+#include "src/pictures/area_resampler.h"
+#include "src/pictures/worker_pool.h"
 #include "tests/pictures/patterns.h"
 #include "tests/pictures/resize_oracle.h"
 
@@ -38,15 +44,30 @@ cv::Mat ToMat(const Picture& p) {
   return m;
 }
 
-}  // namespace
+// The median times in milliseconds of `runs` calls of ours() and of theirs(),
+// taken in turn, so that both see the same load on a shared machine; one more
+// untimed round first as a warm-up.
+template <typename Ours, typename Theirs>
+std::pair<double, double> MediansInTurn(int runs, Ours&& ours, Theirs&& theirs) {
+  std::vector<double> a, b;
+  for (int i = 0; i <= runs; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    ours();
+    const auto t1 = std::chrono::steady_clock::now();
+    theirs();
+    const auto t2 = std::chrono::steady_clock::now();
+    if (i == 0) continue;
+    a.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    b.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+  }
+  return {snaplore::bench::Median(std::move(a)), snaplore::bench::Median(std::move(b))};
+}
 
-int main(int argc, char** argv) {
-  const std::string out = snaplore::bench::OutDir(argc, argv);
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+// Every case once; the JSON records of the results.
+std::string RunCases(int cores) {
   struct Source { int w, h; };
   const Source sources[] = {{1280, 720}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
   const int targets[] = {512, 1024};
-
   std::string json = "[\n";
   std::printf("%-10s %-10s %7s %12s %12s %7s %16s\n", "source", "target", "threads", "snaplore_ms", "opencv_ms",
               "ratio", "transcription_ms");
@@ -55,16 +76,17 @@ int main(int argc, char** argv) {
     const Picture src = testing::MakePattern(s.w, s.h, testing::Pattern::Random, 1);
     const cv::Mat mat = ToMat(src);
     for (int t : targets) {
-      const int runs = s.w >= 2560 ? 9 : 15;
+      const int runs = s.w >= 2560 ? 15 : 31;
       const double plain = MedianMs(2, [&] { volatile auto p = oracle::Resize(src, t, t).pixels[0]; (void)p; });
       for (int threads : {1, cores}) {
         cv::setNumThreads(threads);
         ResizeOptions options;
         options.threads = threads;
         Picture result;
-        const double ours = MedianMs(runs, [&] { (void)ResizePicture(src, t, t, result, options); });
         cv::Mat dst;
-        const double theirs = MedianMs(runs, [&] { cv::resize(mat, dst, cv::Size(t, t), 0, 0, cv::INTER_AREA); });
+        const auto [ours, theirs] = MediansInTurn(
+            runs, [&] { (void)ResizePicture(src, t, t, result, options); },
+            [&] { cv::resize(mat, dst, cv::Size(t, t), 0, 0, cv::INTER_AREA); });
         const double ratio = ours / theirs;
         const std::string source = std::to_string(s.w) + "x" + std::to_string(s.h);
         const std::string target = std::to_string(t) + "x" + std::to_string(t);
@@ -80,8 +102,49 @@ int main(int argc, char** argv) {
       }
     }
   }
-  json += "\n]\n";
+  return json + "\n]\n";
+}
+
+// A plain spinning load on every processor but one, as a game running beside
+// the conversion: threads that never sleep, until the object goes.
+class SpinningLoad {
+ public:
+  explicit SpinningLoad(int threads) {
+    for (int i = 0; i < threads; ++i) {
+      spinners_.emplace_back([this] {
+        unsigned x = 1;
+        while (!stop_.load(std::memory_order_relaxed)) x = x * 1103515245u + 12345u;
+        sink_.fetch_add(x, std::memory_order_relaxed);
+      });
+    }
+  }
+  ~SpinningLoad() {
+    stop_ = true;
+    for (std::thread& t : spinners_) t.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<unsigned> sink_{0};
+  std::vector<std::thread> spinners_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string out = snaplore::bench::OutDir(argc, argv);
+  const int cores = WorkerCount();
+  const std::string json = RunCases(cores);
   std::ofstream(out + "/resample.json") << json;
   std::printf("Wrote %s/resample.json\n", out.c_str());
+
+  std::printf("With %d of %d processors kept busy by a spinning load:\n", cores - 1, cores);
+  std::string loaded;
+  {
+    const SpinningLoad load(cores - 1);
+    loaded = RunCases(cores);
+  }
+  std::ofstream(out + "/resample-loaded.json") << loaded;
+  std::printf("Wrote %s/resample-loaded.json\n", out.c_str());
   return 0;
 }

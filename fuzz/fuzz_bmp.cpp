@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "pictures/bmp.h"
-#include "pictures/mod_image.h"
+#include "pictures/area_resampler.h"
 
 using namespace snaplore::pictures;
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "pictures/bmp.h"
-#include "pictures/mod_image.h"
+#include "pictures/area_resampler.h"
 #include "settings/album_numbering.h"
 #include "settings/file_io.h"
 #include "settings/file_services.h"

@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "pictures/mod_image.h"
+#include "pictures/area_resampler.h"
 #include "settings/game.h"
 #include "settings/status.h"
 

@@ -12,6 +12,14 @@
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#elif defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace snaplore::pictures {
 namespace {
@@ -22,11 +30,12 @@ inline void CpuRelax() {
 #endif
 }
 
-// How long a thread keeps looking for work before it sleeps: long enough to
-// catch the next of a run of resamplings (the texture after the book art, the
-// rows of a decode) without a wake-up through the scheduler, short enough to
-// cost nothing noticeable when the program is idle.
-constexpr std::chrono::microseconds kSpin{200};
+// How long a thread keeps looking for work before it sleeps on the condition
+// variable. Long enough to catch the next row loop of the same step (the rows of
+// a decode, then the texture's resampling) without a wake-up through the
+// scheduler, which costs some tens of microseconds; short enough that threads
+// waiting between conversions do not take turns from a game that runs beside.
+constexpr std::chrono::microseconds kSpin{50};
 
 // Spins until done() or the spin time is over; true when done.
 template <typename Done>
@@ -44,6 +53,15 @@ bool SpinUntil(const Done& done) {
 // Worker threads kept for the life of the process, so that a resampling does not
 // pay for starting threads. Created on first use; never destroyed (the process
 // ends them), so nothing waits for them at exit.
+//
+// A run is published in one 64-bit word: its generation (32 bits), the seats
+// left for workers (16 bits) and the next part to take (16 bits). Workers join
+// and take parts by compare-and-swap on that word, so a worker that comes late,
+// after its run ended or while the next one starts, can take neither a seat nor
+// a part of a run it did not see begin. The job and the part count are read
+// only after a part has been taken: the run cannot end before that part is
+// done. Threads spin a bounded time for a new run (workers) or for the last
+// part (the caller), then sleep (see SleepWhile).
 class WorkerPool {
  public:
   static WorkerPool& Get() {
@@ -57,88 +75,163 @@ class WorkerPool {
   // the call returns when all are done. One run at a time.
   void Run(int parts, int helpers, const std::function<void(int)>& job) {
     std::lock_guard<std::mutex> one(runMutex_);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      job_ = &job;
-      seats_ = helpers;
-      parts_ = parts;
-      next_ = 0;
-      unfinished_ = parts;
-      left_.store(parts, std::memory_order_relaxed);
-      ++generation_;
-      published_.store(generation_, std::memory_order_release);
+    parts = std::min(parts, kMaxParts);
+    const std::uint32_t g = generation_.load(std::memory_order_relaxed) + 1;
+    // Closed first (no part left to take), so that a worker still on the last
+    // run and reading this run's part count cannot take a part with it.
+    state_.store(Pack(g, 0, kMaxParts), std::memory_order_relaxed);
+    job_.store(&job, std::memory_order_relaxed);
+    left_.store(parts, std::memory_order_relaxed);
+    parts_.store(parts, std::memory_order_release);
+    state_.store(Pack(g, static_cast<std::uint32_t>(std::clamp(helpers, 0, kMaxParts)), 0),
+                 std::memory_order_release);
+    generation_.store(g, std::memory_order_release);
+    WakeAll(generation_);
+    TakeParts(g);
+    const auto allDone = [this] { return left_.load(std::memory_order_acquire) == 0; };
+    if (!SpinUntil(allDone)) {
+      for (int left = left_.load(std::memory_order_acquire); left != 0; left = left_.load(std::memory_order_acquire)) {
+        SleepWhile(left_, left);
+      }
     }
-    wake_.notify_all();
-    Work();
-    SpinUntil([this] { return left_.load(std::memory_order_acquire) == 0; });
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return unfinished_ == 0; });
-    job_ = nullptr;
   }
 
  private:
+  static constexpr int kMaxParts = 0xFFFF;
+
+  static std::uint64_t Pack(std::uint32_t generation, std::uint32_t seats, std::uint32_t next) {
+    return (std::uint64_t{generation} << 32) | (std::uint64_t{seats} << 16) | next;
+  }
+  static std::uint32_t GenerationOf(std::uint64_t s) { return static_cast<std::uint32_t>(s >> 32); }
+  static std::uint32_t SeatsOf(std::uint64_t s) { return static_cast<std::uint32_t>(s >> 16) & 0xFFFF; }
+  static std::uint32_t NextOf(std::uint64_t s) { return static_cast<std::uint32_t>(s) & 0xFFFF; }
+
   WorkerPool() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned i = 1; i < cores; ++i) {
+    const int cores = WorkerCount();
+    for (int i = 1; i < cores; ++i) {
       workers_.emplace_back([this] { Loop(); });
       workers_.back().detach();
     }
   }
 
   void Loop() {
-    std::uint64_t seen = 0;
+    std::uint32_t seen = 0;
     for (;;) {
-      // A new run is usually found while spinning; the wait below then returns
-      // at once. The mutex still orders everything the run published.
-      SpinUntil([&] { return published_.load(std::memory_order_acquire) != seen; });
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return generation_ != seen; });
-        seen = generation_;
-      }
-      Work(false);
+      const auto newRun = [&] { return generation_.load(std::memory_order_acquire) != seen; };
+      if (!SpinUntil(newRun)) SleepWhile(generation_, seen);
+      seen = generation_.load(std::memory_order_acquire);
+      if (TakeSeat(seen)) TakeParts(seen);
     }
   }
 
-  // Takes parts until none is left. A worker takes part only while a seat of
-  // the run is free; the caller needs none.
-  void Work(bool caller = true) {
-    if (!caller) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (job_ == nullptr || seats_ <= 0) return;
-      --seats_;
+  // Sleeps while word holds value. On Linux a futex on the word itself, so that
+  // woken threads take no lock on their way out. Elsewhere a condition
+  // variable: a change is announced through WakeAll under the mutex, and a
+  // thread between its last look and its wait holds the mutex, so the
+  // announcement cannot fall in between and be lost. (std::atomic's wait hangs
+  // with the MinGW runtime under Wine.)
+  template <typename T>
+  void SleepWhile(std::atomic<T>& word, T value) {
+#if defined(__linux__)
+    word.wait(value, std::memory_order_acquire);
+#else
+    std::unique_lock<std::mutex> lock(sleepMutex_);
+    ++sleepers_;
+    sleep_.wait(lock, [&] { return word.load(std::memory_order_acquire) != value; });
+    --sleepers_;
+#endif
+  }
+
+  template <typename T>
+  void WakeAll(std::atomic<T>& word) {
+#if defined(__linux__)
+    word.notify_all();
+#else
+    (void)word;
+    std::lock_guard<std::mutex> lock(sleepMutex_);
+    if (sleepers_ > 0) sleep_.notify_all();
+#endif
+  }
+
+  // A seat of run g, while one is free: at most the asked threads work at once.
+  bool TakeSeat(std::uint32_t g) {
+    std::uint64_t s = state_.load(std::memory_order_acquire);
+    while (GenerationOf(s) == g && SeatsOf(s) > 0) {
+      if (state_.compare_exchange_weak(s, s - (std::uint64_t{1} << 16), std::memory_order_acq_rel)) return true;
     }
+    return false;
+  }
+
+  // Takes parts of run g until none is left.
+  void TakeParts(std::uint32_t g) {
     for (;;) {
-      int part;
-      const std::function<void(int)>* job;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (job_ == nullptr || next_ >= parts_) return;
-        part = next_++;
-        job = job_;
+      std::uint64_t s = state_.load(std::memory_order_acquire);
+      int part = -1;
+      while (GenerationOf(s) == g) {
+        const int parts = parts_.load(std::memory_order_acquire);
+        if (static_cast<int>(NextOf(s)) >= parts) break;
+        if (state_.compare_exchange_weak(s, s + 1, std::memory_order_acq_rel)) {
+          part = static_cast<int>(NextOf(s));
+          break;
+        }
       }
-      (*job)(part);
-      std::lock_guard<std::mutex> lock(mutex_);
-      left_.store(--unfinished_, std::memory_order_release);
-      if (unfinished_ == 0) done_.notify_all();
+      if (part < 0) return;
+      (*job_.load(std::memory_order_acquire))(part);
+      if (left_.fetch_sub(1, std::memory_order_acq_rel) == 1) WakeAll(left_);
     }
   }
 
   std::vector<std::thread> workers_;
   std::mutex runMutex_;
-  std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  const std::function<void(int)>* job_ = nullptr;
-  int parts_ = 0, next_ = 0, unfinished_ = 0, seats_ = 0;
-  std::uint64_t generation_ = 0;
-  // Copies of generation_ and unfinished_ for spinning without the mutex.
-  std::atomic<std::uint64_t> published_{0};
+  std::mutex sleepMutex_;
+  std::condition_variable sleep_;
+  int sleepers_ = 0;  // under sleepMutex_
+  std::atomic<std::uint64_t> state_{0};
+  std::atomic<std::uint32_t> generation_{0};
+  std::atomic<const std::function<void(int)>*> job_{nullptr};
+  std::atomic<int> parts_{0};
   std::atomic<int> left_{0};
 };
 
 }  // namespace
 
-int WorkerCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+int UsableProcessors(int allowed, int machine, int ratePer10000) {
+  int n = std::max(1, allowed);
+  if (ratePer10000 > 0 && ratePer10000 < 10000 && machine > 0) {
+    const std::int64_t byRate = (static_cast<std::int64_t>(machine) * ratePer10000 + 9999) / 10000;
+    n = static_cast<int>(std::min<std::int64_t>(n, byRate));
+  }
+  return std::max(1, n);
+}
+
+int WorkerCount() {
+  const int machine = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+#if defined(_WIN32)
+  DWORD_PTR process = 0, system = 0;
+  int allowed = machine;
+  if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0) {
+    allowed = 0;
+    for (DWORD_PTR m = process; m != 0; m &= m - 1) ++allowed;
+  }
+  int rate = 0;
+  JOBOBJECT_CPU_RATE_CONTROL_INFORMATION info{};
+  BOOL inJob = FALSE;
+  if (::IsProcessInJob(::GetCurrentProcess(), nullptr, &inJob) && inJob &&
+      ::QueryInformationJobObject(nullptr, JobObjectCpuRateControlInformation, &info, sizeof info, nullptr) &&
+      (info.ControlFlags & JOB_OBJECT_CPU_RATE_CONTROL_ENABLE) != 0 &&
+      (info.ControlFlags & JOB_OBJECT_CPU_RATE_CONTROL_HARD_CAP) != 0) {
+    rate = static_cast<int>(info.CpuRate);
+  }
+  return UsableProcessors(allowed, machine, rate);
+#elif defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int allowed = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : machine;
+  return UsableProcessors(allowed, machine, 0);
+#else
+  return machine;
+#endif
+}
 
 void ForEachRowRange(int rows, int threads, const std::function<void(int, int)>& body, int partsPerThread,
                      int minRows) {
@@ -156,6 +249,101 @@ void ForEachRowRange(int rows, int threads, const std::function<void(int, int)>&
     const int last = static_cast<int>(static_cast<std::int64_t>(rows) * (t + 1) / parts);
     body(first, last);
   };
+  pool.Run(parts, threads - 1, part);
+}
+
+}  // namespace snaplore::pictures
+
+namespace snaplore::pictures {
+namespace {
+
+// A range of rows in one word: the next row to hand out (high half) and the
+// end (low half).
+std::uint64_t PackRange(std::uint32_t next, std::uint32_t end) { return (std::uint64_t{next} << 32) | end; }
+
+}  // namespace
+
+bool RowClaim::Next(int& row) {
+  std::uint64_t r = range_.load(std::memory_order_relaxed);
+  for (;;) {
+    const std::uint32_t next = static_cast<std::uint32_t>(r >> 32), end = static_cast<std::uint32_t>(r);
+    if (next >= end) return false;
+    if (range_.compare_exchange_weak(r, PackRange(next + 1, end), std::memory_order_relaxed)) {
+      row = static_cast<int>(next);
+      return true;
+    }
+  }
+}
+
+void ForEachSharedRowRange(int rows, int threads, const std::function<void(RowClaim&)>& body, int partsPerThread,
+                           int minRows, int minTaken) {
+  minRows = std::max(1, minRows);
+  const std::uint32_t taken = static_cast<std::uint32_t>(std::max(1, minTaken));
+  if (threads <= 1 || rows <= 1) {
+    std::atomic<std::uint64_t> all{PackRange(0, static_cast<std::uint32_t>(std::max(0, rows)))};
+    RowClaim claim(all);
+    body(claim);
+    return;
+  }
+  const int parts = std::max(1, std::min(threads * std::max(1, partsPerThread), rows / minRows));
+  // Every range starts at a row of its own: a taken half starts strictly inside
+  // the rows its range had not handed out, and those rows belong to no other
+  // range. So there are never more ranges than rows.
+  // One cache line each: every row handed out writes its range's word.
+  struct alignas(64) Range {
+    std::atomic<std::uint64_t> word{0};
+  };
+  std::vector<Range> storage(static_cast<std::size_t>(rows));
+  const auto range = [&](std::size_t i) -> std::atomic<std::uint64_t>& { return storage[i].word; };
+  for (int t = 0; t < parts; ++t) {
+    const auto first = static_cast<std::uint32_t>(static_cast<std::int64_t>(rows) * t / parts);
+    const auto last = static_cast<std::uint32_t>(static_cast<std::int64_t>(rows) * (t + 1) / parts);
+    range(static_cast<std::size_t>(t)).store(PackRange(first, last), std::memory_order_relaxed);
+  }
+  std::atomic<int> started{0};  // the pool hands the whole ranges out in order
+  std::atomic<int> count{parts};  // ranges in use
+  const auto steal = [&]() -> int {
+    // The range with the most rows not handed out, cut in two.
+    for (;;) {
+      const int n = count.load(std::memory_order_acquire);
+      int best = -1;
+      std::uint32_t most = 0;
+      for (int i = 0; i < n; ++i) {
+        const std::uint64_t r = range(static_cast<std::size_t>(i)).load(std::memory_order_relaxed);
+        const std::uint32_t next = static_cast<std::uint32_t>(r >> 32), end = static_cast<std::uint32_t>(r);
+        if (end > next && end - next > most) {
+          most = end - next;
+          best = i;
+        }
+      }
+      if (best < 0 || most < 2 * taken) return -1;
+      std::atomic<std::uint64_t>& victim = range(static_cast<std::size_t>(best));
+      std::uint64_t r = victim.load(std::memory_order_relaxed);
+      const std::uint32_t next = static_cast<std::uint32_t>(r >> 32), end = static_cast<std::uint32_t>(r);
+      if (end <= next || end - next < 2 * taken) continue;
+      const std::uint32_t mid = next + (end - next + 1) / 2;
+      if (!victim.compare_exchange_strong(r, PackRange(next, mid), std::memory_order_relaxed)) continue;
+      const int mine = count.fetch_add(1, std::memory_order_acq_rel);  // below rows, see above
+      range(static_cast<std::size_t>(mine)).store(PackRange(mid, end), std::memory_order_release);
+      return mine;
+    }
+  };
+  // A taken half is published by its store after count grew: a thief that sees
+  // the count first reads the range as empty (0, 0) and skips it.
+  const std::function<void(int)> part = [&](int t) {
+    started.fetch_add(1, std::memory_order_acq_rel);
+    {
+      RowClaim claim(range(static_cast<std::size_t>(t)));
+      body(claim);
+    }
+    if (started.load(std::memory_order_acquire) < parts) return;  // the pool still has whole ranges
+    for (int mine = steal(); mine >= 0; mine = steal()) {
+      RowClaim claim(range(static_cast<std::size_t>(mine)));
+      body(claim);
+    }
+  };
+  WorkerPool& pool = WorkerPool::Get();
+  threads = std::min({threads, pool.Capacity(), rows});
   pool.Run(parts, threads - 1, part);
 }
 

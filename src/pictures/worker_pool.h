@@ -3,12 +3,23 @@
 // process so that a call does not pay for starting threads. Work is split into
 // contiguous row ranges; each range must write only its own rows, so results do
 // not depend on how many threads run.
+#include <atomic>
+#include <cstdint>
 #include <functional>
 
 namespace snaplore::pictures {
 
-// The threads available: the processor cores, at least 1.
+// The threads available: the processors this process may run on (its affinity;
+// on Windows also a job's limit on its processor rate), at least 1. Not the
+// machine's count: a process kept to fewer processors gains nothing from more
+// threads but turns taken from one another.
 int WorkerCount();
+
+// The processors usable with `allowed` processors in the affinity and a job
+// limit of `ratePer10000` of the machine's `machine` processors (0: no limit):
+// the affinity, cut to the processors the rate amounts to (rounded up), at
+// least 1.
+int UsableProcessors(int allowed, int machine, int ratePer10000);
 
 // Runs body(first, last) over [0, rows) split into `threads` contiguous ranges
 // (at most WorkerCount()), the calling thread taking its share; returns when all
@@ -18,5 +29,27 @@ int WorkerCount();
 // run at once.
 void ForEachRowRange(int rows, int threads, const std::function<void(int, int)>& body, int partsPerThread = 1,
                      int minRows = 1);
+
+// The rows of one range of ForEachSharedRowRange, handed out one at a time and
+// in order; another thread may take the rows not yet handed out.
+class RowClaim {
+ public:
+  explicit RowClaim(std::atomic<std::uint64_t>& range) : range_(range) {}
+  // The next row of the range, or false when none is left to this claim.
+  bool Next(int& row);
+
+ private:
+  std::atomic<std::uint64_t>& range_;
+};
+
+// Like ForEachRowRange, but body(claim) takes its rows through claim.Next(),
+// consecutive and in order, and a thread that finds every range started takes
+// the later half of the rows that the busiest range has not handed out yet
+// (minTaken at least), as a range of its own. A thread that the system stops in
+// the middle of its range then holds up one row, not the rest of its range:
+// for processors shared with other programs. Every row is handed out exactly
+// once, and at most `threads` threads run at once.
+void ForEachSharedRowRange(int rows, int threads, const std::function<void(RowClaim&)>& body, int partsPerThread,
+                           int minRows, int minTaken);
 
 }  // namespace snaplore::pictures

@@ -8,7 +8,7 @@
 
 #include "bmp_builder.h"
 #include "pictures/bmp.h"
-#include "pictures/mod_image.h"
+#include "pictures/area_resampler.h"
 #include "patterns.h"
 
 namespace snaplore::pictures {

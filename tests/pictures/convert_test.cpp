@@ -13,7 +13,7 @@
 #include "patterns.h"
 #include "pictures/bmp.h"
 #include "pictures/convert_screenshot.h"
-#include "pictures/mod_image.h"
+#include "pictures/area_resampler.h"
 #include "scratch_folder.h"
 #include "session/session_numbers.h"
 #include "settings/album_numbering.h"

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bmp_builder.h"
 #include "patterns.h"
 #include "pictures/bmp.h"
-#include "pictures/mod_image.h"
+#include "pictures/area_resampler.h"
 #include "pictures/worker_pool.h"
 #include "resize_oracle.h"
 
@@ -211,6 +215,90 @@ TEST(WorkerPool, PartsCoverEveryRowOnceWithinTheThreadCount) {
   }
 }
 
+// Shared ranges hand every row out once, in order within a claim, to at most
+// the asked threads; a thread left without work takes over the later rows of a
+// range whose thread stopped.
+TEST(WorkerPool, SharedRangesHandOutEveryRowOnceAndLetIdleThreadsTakeOver) {
+  struct Case { int rows, threads, partsPerThread, minRows, minTaken; };
+  for (const Case& c : {Case{64, 3, 4, 1, 1}, Case{1000, 16, 4, 16, 4}, Case{5, 8, 4, 1, 1}, Case{97, 2, 1, 1, 2},
+                        Case{1, 4, 4, 1, 1}}) {
+    std::vector<std::atomic<int>> seen(static_cast<std::size_t>(c.rows));
+    std::atomic<int> running{0}, most{0};
+    std::atomic<bool> inOrder{true};
+    ForEachSharedRowRange(
+        c.rows, c.threads,
+        [&](RowClaim& claim) {
+          const int now = ++running;
+          int m = most.load();
+          while (now > m && !most.compare_exchange_weak(m, now)) {
+          }
+          int last = -1;
+          for (int r = 0; claim.Next(r);) {
+            if (last >= 0 && r != last + 1) inOrder = false;
+            last = r;
+            ++seen[static_cast<std::size_t>(r)];
+          }
+          --running;
+        },
+        c.partsPerThread, c.minRows, c.minTaken);
+    for (int r = 0; r < c.rows; ++r) ASSERT_EQ(seen[static_cast<std::size_t>(r)].load(), 1) << c.rows << " row " << r;
+    EXPECT_TRUE(inOrder.load()) << c.rows << " rows";
+    EXPECT_LE(most.load(), c.threads) << c.rows << " rows, " << c.threads << " threads";
+  }
+
+  if (WorkerCount() < 2) GTEST_SKIP() << "one processor: nothing runs beside the stopped range";
+  // Two ranges of 32 rows; the first stops after its first row until another
+  // claim begins inside its rows, which only a takeover can give.
+  std::vector<std::atomic<int>> seen(64);
+  std::atomic<bool> takenOver{false};
+  ForEachSharedRowRange(
+      64, 2,
+      [&](RowClaim& claim) {
+        int r = 0;
+        if (!claim.Next(r)) return;
+        if (r > 0 && r < 32) takenOver = true;
+        ++seen[static_cast<std::size_t>(r)];
+        if (r == 0) {
+          while (!takenOver.load()) std::this_thread::yield();
+        }
+        while (claim.Next(r)) ++seen[static_cast<std::size_t>(r)];
+      },
+      1, 1, 1);
+  for (int r = 0; r < 64; ++r) ASSERT_EQ(seen[static_cast<std::size_t>(r)].load(), 1) << "row " << r;
+}
+
+// The thread count follows the processors the process may use, cut by a job's
+// limit on its processor rate.
+TEST(WorkerPool, UsableProcessorsFollowAffinityAndRateLimit) {
+  struct Case { int allowed, machine, rate, want; };
+  for (const Case& c : {Case{16, 16, 0, 16}, Case{4, 16, 0, 4}, Case{0, 16, 0, 1}, Case{16, 16, 2500, 4},
+                        Case{16, 16, 2501, 5}, Case{2, 16, 5000, 2}, Case{16, 16, 1, 1}, Case{8, 8, 10000, 8}}) {
+    EXPECT_EQ(UsableProcessors(c.allowed, c.machine, c.rate), c.want)
+        << c.allowed << " allowed of " << c.machine << ", rate " << c.rate;
+  }
+}
+
+#if defined(__linux__)
+// Kept to one processor, the process counts one, whatever the machine has.
+TEST(WorkerPool, CountIsTheAffinityNotTheMachine) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  int one = -1;
+  for (int c = 0; c < CPU_SETSIZE && one < 0; ++c) {
+    if (CPU_ISSET(c, &before)) one = c;
+  }
+  ASSERT_GE(one, 0);
+  cpu_set_t single;
+  CPU_ZERO(&single);
+  CPU_SET(one, &single);
+  ASSERT_EQ(sched_setaffinity(0, sizeof single, &single), 0);
+  const int counted = WorkerCount();
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(counted, 1);
+  EXPECT_EQ(WorkerCount(), CPU_COUNT(&before));
+}
+#endif
+
 // ---------------------------------------------------------------------------
 // Byte equality with the oracle.
 
@@ -344,6 +432,16 @@ TEST(ResizeOracle, NarrowPathOnEveryBranch) {
       {{21, 12, 7, 3}, ResizePath::NarrowDivide},          // 7 wide, 3 taps across
       {{1, 9, 4, 3}, ResizePath::NarrowShift},             // one source column
       {{5, 1, 4, 1}, ResizePath::NarrowShift},
+      // Two taps across in steps of 4 columns with a tail of 2, the height
+      // enlarged (one or two source rows per target row) from odd sizes.
+      {{21, 3, 14, 4}, ResizePath::NarrowShift},
+      {{15, 5, 10, 8}, ResizePath::NarrowShift},
+      {{9, 7, 6, 8}, ResizePath::NarrowShift},
+      {{3, 1, 2, 8}, ResizePath::NarrowShift},             // one source row
+      {{1, 1, 4, 4}, ResizePath::NarrowDivide},            // one source pixel
+      {{1, 3, 1, 4}, ResizePath::NarrowShift},
+      {{2, 3, 256, 1024}, ResizePath::NarrowShift},        // 128 and 341.3 times enlarged
+      {{3, 64, 1024, 1}, ResizePath::NarrowDivide},
   };
   std::uint32_t seed = 3000;
   for (const Case& c : cases) {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "glyphs.h"
-#include "pictures/mod_image.h"
+#include "pictures/area_resampler.h"
 
 namespace snaplore::tool {
 namespace {

@@ -6,7 +6,7 @@
 #include "commands.h"
 #include "pictures/bmp.h"
 #include "pictures/convert_screenshot.h"
-#include "pictures/mod_image.h"
+#include "pictures/area_resampler.h"
 #include "settings/album_numbering.h"
 #include "session/session_numbers.h"
 #include "settings/game.h"

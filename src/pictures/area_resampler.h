@@ -1,6 +1,5 @@
 #pragma once
-// ModImage: the area-averaging resampler of the picture pipeline, on pixels in
-// memory.
+// The area-averaging resampler of the picture pipeline, on pixels in memory.
 //
 // ResizePicture averages, for every target pixel, the source pixels under its
 // footprint, weighted by the area they cover (a box filter with exact partial
@@ -50,7 +49,7 @@ Status ResizePicture(const Picture& source, int width, int height, Picture& resu
                      const ResizeOptions& options = {});
 
 // Whether ResizePicture takes the integer fast path for these sizes (see
-// mod_image.cpp for when that is exact).
+// area_resampler_fast.cpp for when that is exact).
 bool ResizeUsesFastPath(int sourceWidth, int sourceHeight, int width, int height);
 
 // The way ResizePicture computes these sizes: the exact floating-point path, the

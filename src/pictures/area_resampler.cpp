@@ -1,0 +1,126 @@
+// The area-averaging resampler: checks the sizes and picks the path.
+//
+// Two paths give the same bytes: the exact floating-point path
+// (area_resampler_exact.cpp), which does the arithmetic of the definition in
+// area_resampler.h operation for operation, and the integer fast path
+// (area_resampler_fast.cpp, with its 16-bit-lane form and the x86 kernels in
+// area_resampler_x86.cpp), taken only where it is provably exact.
+#include "pictures/area_resampler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pictures/area_resampler_shared.h"
+#include "pictures/worker_pool.h"
+
+namespace snaplore::pictures {
+
+void SplitRGB(Colour colour, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) {
+  red = static_cast<std::uint8_t>(colour & 0xFF);
+  green = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
+  blue = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
+}
+
+namespace resampler {
+
+unsigned RoundAndLimit(double q) {
+  if (!(q > 0.0)) return 0;  // also a NaN, which a valid footprint never gives
+  if (q >= 255.0) return 255;
+  const double f = std::floor(q);
+  const double d = q - f;  // exact
+  unsigned r = static_cast<unsigned>(f);
+  if (d > 0.5 || (d == 0.5 && (r & 1u) != 0)) ++r;
+  return std::min(r, 255u);
+}
+
+}  // namespace resampler
+
+using namespace resampler;
+
+namespace {
+
+int ThreadCount(const ResizeOptions& options, int rows) {
+  int n = options.threads;
+  if (n <= 0) n = WorkerCount();
+  // A thread should have a few dozen rows of its own to be worth waking.
+  return std::max(1, std::min(n, rows / 32));
+}
+
+}  // namespace
+
+Picture BitmapToPicture(int width, int height, std::vector<Colour> pixels) {
+  Picture p;
+  if (!SizeWithinLimits(width, height) || pixels.size() != static_cast<std::size_t>(width) * height) return p;
+  p.width = width;
+  p.height = height;
+  p.pixels = std::move(pixels);
+  return p;
+}
+
+bool ResizeUsesFastPath(int sourceWidth, int sourceHeight, int width, int height) {
+  if (!SizeWithinLimits(sourceWidth, sourceHeight) || !SizeWithinLimits(width, height)) return false;
+  FastPlan plan;
+  return MakeFastPlan(sourceWidth, sourceHeight, width, height, plan);
+}
+
+ResizePath ResizePathFor(int sourceWidth, int sourceHeight, int width, int height) {
+  if (!SizeWithinLimits(sourceWidth, sourceHeight) || !SizeWithinLimits(width, height)) return ResizePath::Exact;
+  FastPlan plan;
+  if (!MakeFastPlan(sourceWidth, sourceHeight, width, height, plan)) return ResizePath::Exact;
+  if (!plan.narrow) return ResizePath::Fast;
+  return plan.byShift ? ResizePath::NarrowShift : ResizePath::NarrowDivide;
+}
+
+Status ResizePicture(const Picture& source, int width, int height, Picture& result,
+                     const ResizeOptions& options) {
+  if (width < 1 || height < 1) {
+    return Status::Fail("Cannot resize a picture to " + std::to_string(width) + " x " +
+                        std::to_string(height) + " pixels: both sides must be at least 1.");
+  }
+  if (!SizeWithinLimits(width, height)) {
+    return Status::Fail("Cannot resize a picture to " + std::to_string(width) + " x " +
+                        std::to_string(height) + " pixels: that is more than " +
+                        std::to_string(kMaxPictureSide) + " pixels a side or " +
+                        std::to_string(kMaxPicturePixels) + " pixels in all.");
+  }
+  if (!SizeWithinLimits(source.width, source.height) ||
+      source.pixels.size() != static_cast<std::size_t>(source.width) * source.height) {
+    return Status::Fail("Cannot resize a picture of " + std::to_string(source.width) + " x " +
+                        std::to_string(source.height) + " pixels with " +
+                        std::to_string(source.pixels.size()) + " colour values: it is not a valid picture.");
+  }
+  // Every target pixel is written, so a result that already holds as many
+  // colour values (a caller resampling again and again) lends its storage.
+  const std::size_t count = static_cast<std::size_t>(width) * height;
+  Picture out;
+  out.width = width;
+  out.height = height;
+  if (&result != &source && result.pixels.size() == count) {
+    out.pixels.swap(result.pixels);
+  } else {
+    out.pixels.resize(count);
+  }
+  const int threads = ThreadCount(options, height);
+  FastPlan plan;
+  if (!options.exactPathOnly && MakeFastPlan(source.width, source.height, width, height, plan)) {
+#ifdef SNAPLORE_NARROW_SSE2
+    if (plan.narrow) {
+      ResizeNarrow(source, out, plan, threads, options.wideVectors);
+    } else {
+      ResizeFast(source, out, plan, threads);
+    }
+#else
+    (void)options.wideVectors;
+    ResizeFast(source, out, plan, threads);
+#endif
+  } else {
+    ResizeExact(source, out, threads);
+  }
+  result = BitmapToPicture(width, height, std::move(out.pixels));
+  return Status::Ok();
+}
+
+}  // namespace snaplore::pictures

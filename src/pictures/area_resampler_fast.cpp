@@ -1,0 +1,321 @@
+// The integer fast path of the resampler.
+//
+// The fast path works in integers. It is taken only when it is provably exact:
+//
+//   Let an axis map N source pixels to T target pixels with s = fl(N / T). Call
+//   the axis dyadic when s * 2^k is an integer S for some k <= 24 and S * T ==
+//   N * 2^k, i.e. s is exactly N / T = S / 2^k. (Every source size to 512 or 1024
+//   is dyadic: T is a power of two.) Then, with N * 2^k < 2^53:
+//   - the edges x0 = x * s and x1 = (x + 1) * s are x*S / 2^k and (x+1)*S / 2^k:
+//     integers below 2^53 over 2^k, so the products are exact doubles;
+//   - trunc(x0), "x1 is whole" and trunc(x1) are then exact decisions, and no
+//     index reaches N (x1 <= T * s = N exactly), so nothing is skipped;
+//   - every coverage ((i0 + 1) - x0, x1 - trunc(x1), x1 - x0, or 1) is the exact
+//     length of an overlap: a multiple of 2^-k in [0, 1], representable, and IEEE
+//     subtraction of two exact values whose difference is representable is
+//     exact. The integer weight H_i = coverage * 2^k = min(X1, (i+1)2^k) -
+//     max(X0, i*2^k) with X0 = x*S, X1 = X0 + S;
+//   - the span x1 - x0 is exactly s; the coverages of one footprint sum to S/2^k.
+//   With both axes dyadic (kx, ky): a weight hc * vc = H_i V_j / 2^(kx+ky) with
+//   H_i V_j <= Sx Sy; a term c * w has numerator c H_i V_j <= 255 Sx Sy; every
+//   partial sum of a footprint, in any order, has a numerator between 0 and the
+//   full sum's, at most 255 Sx Sy. When 255 Sx Sy < 2^53 all of these are
+//   representable, so every product and every addition is exact: the double sum
+//   equals the integer sum Σ c H_i V_j scaled by 2^-(kx+ky), whatever the order
+//   of summation. The area sx * sy = Sx Sy / 2^(kx+ky) is exact too, and the
+//   quotient fl(sum / area) = fl(n / d) with the integers n = Σ c H_i V_j and
+//   d = Sx Sy (scaling both by a power of two changes no rounding).
+//   So the definition's result is f(n) = limit255(round_half_even(fl(n / d))),
+//   which the fast path computes from n summed in integers, separably (rows
+//   first, then columns: integer addition is associative). f is non-decreasing
+//   in n (fl of a correctly rounded division and the rounding are both
+//   monotone), so f(n) = max{ r : t_r <= n } with t_r = min{ n : f(n) >= r }.
+//   The thresholds t_r are found once per call by bisection on f itself,
+//   evaluated in doubles exactly as the definition does, and each target channel
+//   is then looked up from them (through a table of f for every n when 255 d is
+//   below 2^21): no floating-point rounding argument beyond monotonicity is
+//   needed.
+// Where even the widest sum 255 d stays below 2^16, the fast path runs in its
+// narrow form (ResizeNarrow, area_resampler_x86.cpp): the same integer sums in 16-bit lanes and
+// the rounding of f(n) by exact integer arithmetic instead of thresholds; the
+// proof of that rounding is next to the code.
+// The packed accumulators of the fast path hold three channels in 21-bit fields
+// of one 64-bit integer; that is taken only when every field's sum stays below
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "pictures/area_resampler_shared.h"
+
+namespace snaplore::pictures::resampler {
+
+DyadicAxis BuildDyadicAxis(int source, int target) {
+  DyadicAxis a;
+  const double s = static_cast<double>(source) / static_cast<double>(target);
+  int k = 0;
+  for (; k <= 24; ++k) {
+    const double v = std::ldexp(s, k);
+    if (v == std::floor(v)) break;
+  }
+  if (k > 24) return a;
+  a.S = static_cast<std::uint64_t>(std::ldexp(s, k));
+  if (a.S * static_cast<std::uint64_t>(target) != static_cast<std::uint64_t>(source) << k) return a;
+  a.first.resize(static_cast<std::size_t>(target));
+  a.count.resize(static_cast<std::size_t>(target));
+  for (int x = 0; x < target; ++x) {
+    const std::uint64_t X0 = static_cast<std::uint64_t>(x) * a.S;
+    const std::uint64_t X1 = X0 + a.S;
+    const std::uint64_t i0 = X0 >> k;
+    const std::uint64_t last = (X1 - 1) >> k;
+    a.first[static_cast<std::size_t>(x)] = static_cast<int>(a.index.size());
+    for (std::uint64_t i = i0; i <= last; ++i) {
+      const std::uint64_t lo = std::max(X0, i << k);
+      const std::uint64_t hi = std::min(X1, (i + 1) << k);
+      a.index.push_back(static_cast<int>(i));
+      a.weight.push_back(static_cast<std::uint32_t>(hi - lo));
+    }
+    const int n = static_cast<int>(a.index.size()) - a.first[static_cast<std::size_t>(x)];
+    a.count[static_cast<std::size_t>(x)] = n;
+    a.maxTaps = std::max(a.maxTaps, n);
+  }
+  // The same taps, maxTaps for every target index: the extra ones repeat the
+  // last source index with weight 0 and add nothing.
+  a.paddedIndex.resize(static_cast<std::size_t>(target) * a.maxTaps);
+  a.paddedWeight.resize(static_cast<std::size_t>(target) * a.maxTaps);
+  for (int x = 0; x < target; ++x) {
+    const int f = a.first[static_cast<std::size_t>(x)];
+    const int n = a.count[static_cast<std::size_t>(x)];
+    for (int t = 0; t < a.maxTaps; ++t) {
+      const std::size_t at = static_cast<std::size_t>(x) * a.maxTaps + t;
+      a.paddedIndex[at] = a.index[static_cast<std::size_t>(f + std::min(t, n - 1))];
+      a.paddedWeight[at] = t < n ? a.weight[static_cast<std::size_t>(f + t)] : 0;
+    }
+  }
+  a.ok = true;
+  return a;
+}
+
+namespace {
+
+inline std::uint64_t Spread(Colour c) {
+  return (c & 0xFFu) | (static_cast<std::uint64_t>(c & 0xFF00u) << (kField - 8)) |
+         (static_cast<std::uint64_t>(c & 0xFF0000u) << (2 * kField - 16));
+}
+
+}  // namespace
+
+bool MakeFastPlan(int sw, int sh, int tw, int th, FastPlan& plan) {
+  plan.ax = BuildDyadicAxis(sw, tw);
+  if (!plan.ax.ok) return false;
+  plan.ay = BuildDyadicAxis(sh, th);
+  if (!plan.ay.ok) return false;
+  const std::uint64_t sx = plan.ax.S, sy = plan.ay.S;
+  if (255 * sx >= kFieldLimit) return false;          // packed rows
+  const std::uint64_t d = sx * sy;                     // < 2^21 * 2^38, no overflow
+  if (sy >= (std::uint64_t{1} << 38) || 255 * d >= (std::uint64_t{1} << 53)) return false;
+  plan.d = d;
+  plan.packedVertical = 255 * d < kFieldLimit;
+#ifdef SNAPLORE_NARROW_SSE2
+  plan.narrow = 255 * d < (std::uint64_t{1} << 16);
+  plan.magic = static_cast<std::uint16_t>(std::min<std::uint64_t>(65535, 65536 / d));
+  if (plan.narrow) {
+    if (d % 2 == 1 && 255 * d + (d - 1) / 2 < 65536) {
+      const std::uint64_t aMax = 255 * d + (d - 1) / 2;
+      for (int sh = 0; sh < 16; ++sh) {
+        const std::uint64_t p2 = std::uint64_t{1} << (16 + sh);
+        const std::uint64_t m = (p2 + d - 1) / d;
+        if (m >= 65536) break;
+        if ((m * d - p2) * aMax < p2) {
+          plan.byShift = true;
+          plan.bias = static_cast<std::uint16_t>((d - 1) / 2);
+          plan.mul = static_cast<std::uint16_t>(m);
+          plan.shift = sh;
+          break;
+        }
+      }
+    }
+    if (plan.ax.maxTaps == 2 && sw >= 2) {
+      plan.start2.resize(static_cast<std::size_t>(tw));
+      plan.weight2.assign(static_cast<std::size_t>(tw) * 8, 0);
+      for (int x = 0; x < tw; ++x) {
+        const int f = plan.ax.first[static_cast<std::size_t>(x)];
+        const int n = plan.ax.count[static_cast<std::size_t>(x)];
+        const int i0 = plan.ax.index[static_cast<std::size_t>(f)];
+        const int at = std::min(i0, sw - 2);
+        plan.start2[static_cast<std::size_t>(x)] = at;
+        for (int t = 0; t < n; ++t) {
+          const int lane = plan.ax.index[static_cast<std::size_t>(f + t)] - at;  // 0 or 1
+          for (int c = 0; c < 4; ++c) {
+            plan.weight2[static_cast<std::size_t>(x) * 8 + static_cast<std::size_t>(lane) * 4 + c] =
+                static_cast<std::uint16_t>(plan.ax.weight[static_cast<std::size_t>(f + t)]);
+          }
+        }
+      }
+    }
+    return true;  // needs neither thresholds nor table
+  }
+#endif
+  plan.inverse = 1.0 / static_cast<double>(d);
+  // f(n) as the definition computes it: n / d as doubles (both exact), rounded.
+  const double dd = static_cast<double>(d);
+  auto f = [dd](std::uint64_t n) { return RoundAndLimit(static_cast<double>(n) / dd); };
+  const std::uint64_t nMax = 255 * d;
+  plan.t.assign(257, nMax + 1);
+  plan.t[0] = 0;
+  for (unsigned r = 1; r <= 255; ++r) {
+    std::uint64_t lo = plan.t[r - 1], hi = nMax + 1;  // f(hi) >= r by convention
+    while (lo < hi) {
+      const std::uint64_t mid = lo + (hi - lo) / 2;
+      if (f(mid) >= r) hi = mid; else lo = mid + 1;
+    }
+    plan.t[r] = lo;
+  }
+  if (plan.packedVertical) {
+    plan.table.resize(static_cast<std::size_t>(nMax + 1));
+    for (unsigned r = 0; r <= 255; ++r) {
+      std::fill(plan.table.begin() + static_cast<std::ptrdiff_t>(plan.t[r]),
+                plan.table.begin() + static_cast<std::ptrdiff_t>(std::min(plan.t[r + 1], nMax + 1)),
+                static_cast<std::uint8_t>(r));
+    }
+  }
+  return true;
+}
+
+namespace {
+
+inline unsigned Lookup(const FastPlan& p, std::uint64_t n) {
+  // A first guess within one of the answer, then a step to it.
+  std::uint64_t g = static_cast<std::uint64_t>(static_cast<double>(n) * p.inverse + 0.5);
+  unsigned r = static_cast<unsigned>(std::min<std::uint64_t>(g, 255));
+  while (r < 255 && n >= p.t[r + 1]) ++r;
+  while (r > 0 && n < p.t[r]) --r;
+  return r;
+}
+
+// Horizontal sums of one source row for every target column, Taps taps each
+// (0: the axis's own count, known at run time only). The taps of a column are
+// consecutive source columns from its first; `spread` holds the row's colours in
+// 21-bit fields, with maxTaps zeros behind the row for the padding taps.
+template <int Taps>
+void HorizontalRow(const std::uint64_t* spread, std::uint64_t* out, const DyadicAxis& ax, int tw) {
+  const int taps = Taps > 0 ? Taps : ax.maxTaps;
+  const int* first = ax.first.data();
+  const std::uint32_t* wt = ax.paddedWeight.data();
+  for (int x = 0; x < tw; ++x) {
+    const std::uint64_t* e = spread + ax.index[static_cast<std::size_t>(first[x])];
+    std::uint64_t s = 0;
+    for (int t = 0; t < taps; ++t) s += std::uint64_t{wt[t]} * e[t];
+    out[x] = s;
+    wt += taps;
+  }
+}
+
+}  // namespace
+
+RowFunction PickHorizontal(int taps) {
+  switch (taps) {
+    case 1: return HorizontalRow<1>;
+    case 2: return HorizontalRow<2>;
+    case 3: return HorizontalRow<3>;
+    case 4: return HorizontalRow<4>;
+    case 5: return HorizontalRow<5>;
+    case 6: return HorizontalRow<6>;
+    case 8: return HorizontalRow<8>;
+    case 9: return HorizontalRow<9>;
+    default: return HorizontalRow<0>;
+  }
+}
+
+namespace {
+
+
+// One target row from the horizontal sums of its R source rows, packed fields
+// throughout, each channel looked up in the plan's table.
+template <int R>
+void VerticalRowPacked(const std::uint64_t* const* h, const std::uint64_t* v, const std::uint8_t* f,
+                       Colour* line, int tw) {
+  for (int x = 0; x < tw; ++x) {
+    std::uint64_t n = 0;
+    for (int r = 0; r < R; ++r) n += v[r] * h[r][x];
+    line[x] = PackRGB(f[n & kFieldMask], f[(n >> kField) & kFieldMask], f[n >> (2 * kField)]);
+  }
+}
+
+}  // namespace
+
+void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads) {
+  const int tw = dst.width;
+  const std::size_t sw = static_cast<std::size_t>(src.width);
+  const RowFunction horizontal = PickHorizontal(p.ax.maxTaps);
+  struct Part {
+    const Picture& src;
+    Picture& dst;
+    const FastPlan& p;
+    RowFunction horizontal;
+    std::vector<std::uint64_t> spread;  // one source row in 21-bit fields
+    std::vector<std::uint64_t> acc;     // per target column: packed, or one sum per channel
+
+    void SourceRow(int j, std::uint64_t* row) {
+      const std::size_t sw = static_cast<std::size_t>(src.width);
+      const Colour* in = src.pixels.data() + static_cast<std::size_t>(j) * sw;
+      // A local bound: the stores could otherwise alias the width, which keeps
+      // the compiler from vectorizing the loop.
+      const std::size_t count = sw;
+      std::uint64_t* to = spread.data();
+      for (std::size_t i = 0; i < count; ++i) to[i] = Spread(in[i]);
+      horizontal(spread.data(), row, p.ax, dst.width);
+    }
+
+    void TargetRow(int y, const std::uint64_t* const* h, const std::uint64_t* v, int rn) {
+      const int tw = dst.width;
+      Colour* line = dst.pixels.data() + static_cast<std::size_t>(y) * tw;
+      if (p.packedVertical && rn <= 4) {
+        switch (rn) {
+          case 1: VerticalRowPacked<1>(h, v, p.table.data(), line, tw); break;
+          case 2: VerticalRowPacked<2>(h, v, p.table.data(), line, tw); break;
+          case 3: VerticalRowPacked<3>(h, v, p.table.data(), line, tw); break;
+          default: VerticalRowPacked<4>(h, v, p.table.data(), line, tw); break;
+        }
+      } else if (p.packedVertical) {
+        std::fill(acc.begin(), acc.end(), 0);
+        for (int r = 0; r < rn; ++r) {
+          const std::uint64_t* hr = h[r];
+          for (int x = 0; x < tw; ++x) acc[static_cast<std::size_t>(x)] += v[r] * hr[x];
+        }
+        const std::uint8_t* f = p.table.data();
+        for (int x = 0; x < tw; ++x) {
+          const std::uint64_t n = acc[static_cast<std::size_t>(x)];
+          line[x] = PackRGB(f[n & kFieldMask], f[(n >> kField) & kFieldMask], f[n >> (2 * kField)]);
+        }
+      } else {
+        std::fill(acc.begin(), acc.end(), 0);
+        for (int r = 0; r < rn; ++r) {
+          const std::uint64_t* hr = h[r];
+          for (int x = 0; x < tw; ++x) {
+            const std::uint64_t hx = hr[x];
+            std::uint64_t* a = acc.data() + 3 * static_cast<std::size_t>(x);
+            a[0] += v[r] * (hx & kFieldMask);
+            a[1] += v[r] * ((hx >> kField) & kFieldMask);
+            a[2] += v[r] * (hx >> (2 * kField));
+          }
+        }
+        for (int x = 0; x < tw; ++x) {
+          const std::uint64_t* a = acc.data() + 3 * static_cast<std::size_t>(x);
+          line[x] = PackRGB(Lookup(p, a[0]), Lookup(p, a[1]), Lookup(p, a[2]));
+        }
+      }
+    }
+  };
+  ForEachRingRow<std::uint64_t>(p.ay, dst.height, threads, static_cast<std::size_t>(tw), [&] {
+    return Part{src,
+                dst,
+                p,
+                horizontal,
+                std::vector<std::uint64_t>(sw + static_cast<std::size_t>(p.ax.maxTaps), 0),
+                std::vector<std::uint64_t>(static_cast<std::size_t>(tw) * (p.packedVertical ? 1 : 3))};
+  });
+}
+
+}  // namespace snaplore::pictures::resampler

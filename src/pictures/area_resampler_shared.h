@@ -1,0 +1,139 @@
+#pragma once
+// What the parts of the resampler share: size checks, the rounding of the
+// definition, the row split over threads, the integer fast path's plan, and the
+// ring of horizontal sums that both integer paths run their rows through.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "pictures/area_resampler.h"
+#include "pictures/picture.h"
+#include "pictures/worker_pool.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#define SNAPLORE_NARROW_SSE2 1
+#endif
+#if defined(SNAPLORE_NARROW_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define SNAPLORE_NARROW_AVX2 1
+#endif
+
+namespace snaplore::pictures::resampler {
+
+inline bool SizeWithinLimits(int w, int h) {
+  return w >= 1 && h >= 1 && w <= kMaxPictureSide && h <= kMaxPictureSide &&
+         static_cast<std::int64_t>(w) * h <= kMaxPicturePixels;
+}
+
+// Round half to even, then limit to 255. q is a quotient of non-negative values.
+unsigned RoundAndLimit(double q);
+
+// Runs body(first, last) over [0, rows) split into contiguous parts, four per
+// thread (of 16 rows at least), taken in turn. Each part writes only its own
+// target rows, and a part starts its ring of source rows afresh.
+template <typename Body>
+void ForRowRanges(int rows, int threads, const Body& body) {
+  if (threads <= 1) {
+    body(0, rows);
+    return;
+  }
+  ForEachRowRange(rows, threads, body, 4, 16);
+}
+
+// The exact floating-point path (area_resampler_exact.cpp).
+void ResizeExact(const Picture& src, Picture& dst, int threads);
+
+// An axis whose scale is a dyadic fraction, in integer units of 2^-k
+// (area_resampler_fast.cpp explains when that holds).
+struct DyadicAxis {
+  bool ok = false;
+  std::uint64_t S = 0;  // footprint length in units of 2^-k
+  std::vector<int> first, count, index;
+  std::vector<std::uint32_t> weight;  // coverage * 2^k
+  int maxTaps = 0;
+  std::vector<int> paddedIndex;             // maxTaps per target index
+  std::vector<std::uint32_t> paddedWeight;
+};
+
+DyadicAxis BuildDyadicAxis(int source, int target);
+
+constexpr int kField = 21;
+constexpr std::uint64_t kFieldMask = (std::uint64_t{1} << kField) - 1;
+constexpr std::uint64_t kFieldLimit = std::uint64_t{1} << kField;
+
+struct FastPlan {
+  DyadicAxis ax, ay;
+  bool packedVertical = false;
+  std::uint64_t d = 0;            // Sx * Sy
+  std::vector<std::uint64_t> t;   // thresholds t_0..t_255, t_256 = max
+  double inverse = 0.0;           // 1 / d, for a first guess only
+  std::vector<std::uint8_t> table;  // f(n) for every n, when 255 d < 2^21
+  bool narrow = false;            // 255 d < 2^16: 16-bit lanes, see area_resampler_x86.cpp
+  std::uint16_t magic = 0;        // min(2^16 - 1, floor(2^16 / d)), narrow only
+  // Narrow, d odd: rhe(n / d) = floor((n + bias) * mul / 2^(16 + shift)).
+  bool byShift = false;
+  std::uint16_t bias = 0, mul = 0;
+  int shift = 0;
+  // Narrow, two taps across: the first of two adjacent source columns read for
+  // each target column, and the lane weights of both (4 + 4 per column).
+  std::vector<int> start2;
+  std::vector<std::uint16_t> weight2;
+};
+
+// Whether the integer fast path is exact for these sizes; fills its plan.
+bool MakeFastPlan(int sw, int sh, int tw, int th, FastPlan& plan);
+
+// Horizontal sums of one source row, its colours spread into 64-bit words
+// (`spread`, with maxTaps zeros behind the row), for every target column.
+using RowFunction = void (*)(const std::uint64_t*, std::uint64_t*, const DyadicAxis&, int);
+RowFunction PickHorizontal(int taps);
+
+// The integer fast path in 21-bit fields (area_resampler_fast.cpp).
+void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads);
+
+#ifdef SNAPLORE_NARROW_SSE2
+// The fast path in 16-bit lanes (area_resampler_x86.cpp).
+void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threads, bool wide);
+#endif
+
+// The ring of rows. Target rows are split into parts over the threads (four per
+// thread, 16 rows at least; a thread without work takes half of another part's
+// rows not yet started, 4 at least); each part makes its own worker with
+// makePart() and runs its target rows in order.
+// A target row y needs the horizontal sums of its source rows ay.index[first ..
+// first + count): the worker makes them with part.SourceRow(j, row) (row: stride
+// words, zero behind the target width) and the target row from them with
+// part.TargetRow(y, h, v, rn) (h: the rn rows' sums, v: their weights). Source
+// rows only move forward from one target row to the next and no target row
+// needs more than ay.maxTaps of them, so every source row's sums are made once
+// per part and kept in a ring of ay.maxTaps rows.
+template <typename Weight, typename MakePart>
+void ForEachRingRow(const DyadicAxis& ay, int targetRows, int threads, std::size_t stride,
+                    const MakePart& makePart) {
+  ForEachSharedRowRange(targetRows, threads, [&](RowClaim& claim) {
+    auto part = makePart();
+    const int ring = ay.maxTaps;
+    std::vector<std::uint64_t> rows(static_cast<std::size_t>(ring) * stride, 0);
+    std::vector<const std::uint64_t*> h(static_cast<std::size_t>(ring));
+    std::vector<Weight> v(static_cast<std::size_t>(ring));
+    std::int64_t have = -1;  // highest source row in the ring
+    for (int y = 0; claim.Next(y);) {
+      const int rf = ay.first[static_cast<std::size_t>(y)];
+      const int rn = ay.count[static_cast<std::size_t>(y)];
+      const int jFirst = ay.index[static_cast<std::size_t>(rf)];
+      const int jLast = ay.index[static_cast<std::size_t>(rf + rn - 1)];
+      for (std::int64_t j = std::max<std::int64_t>(have + 1, jFirst); j <= jLast; ++j) {
+        part.SourceRow(static_cast<int>(j), rows.data() + static_cast<std::size_t>(j % ring) * stride);
+      }
+      have = std::max<std::int64_t>(have, jLast);
+      for (int r = 0; r < rn; ++r) {
+        h[static_cast<std::size_t>(r)] =
+            rows.data() + static_cast<std::size_t>(ay.index[static_cast<std::size_t>(rf + r)] % ring) * stride;
+        v[static_cast<std::size_t>(r)] = static_cast<Weight>(ay.weight[static_cast<std::size_t>(rf + r)]);
+      }
+      part.TargetRow(y, h.data(), v.data(), rn);
+    }
+  }, 4, 16, 4);
+}
+
+}  // namespace snaplore::pictures::resampler

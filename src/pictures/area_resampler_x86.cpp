@@ -1,0 +1,321 @@
+// The x86 kernels of the resampler: the integer fast path in 16-bit lanes.
+//
+// Narrow fast path: the fast path's integer sums in 16-bit lanes, rounded by an
+// exact integer division instead of a table. Taken when 255 d < 2^16, d = Sx Sy
+// (for instance 1280 x 720 to 512 or 1024: d = 225).
+//
+// Lanes. A source pixel becomes four 16-bit fields r, g, b, 0 of one 64-bit
+// word. A horizontal sum per channel is at most 255 Sx <= 255 d < 2^16 and a
+// footprint's sum n = sum_j V_j h_j at most 255 d < 2^16; every partial sum and
+// every product V_j h_j lies between 0 and its full sum. So no field carries
+// into the next, and 16-bit lane arithmetic (products taken modulo 2^16) gives
+// the integers n of the fast path exactly, in any order.
+//
+// Rounding. The definition's result for n is f(n) = limit255(rhe(fl(n / d))),
+// rhe = round half to even. Write n = q d + r, 0 <= r < d. For every integer m,
+// n / d - (m + 1/2) = (2n - (2m + 1) d) / (2d) is either 0 or at least 1/(2d) >=
+// 2^-17 away from 0, and n / d - m either 0 or at least 1/d away; the spacing of
+// doubles below 256 is at most 2^-45. fl is monotone and leaves the
+// representable values m and m + 1/2 fixed, so fl(n / d) lies on the same side
+// of every m and every m + 1/2 as n / d itself, or on it. Hence
+// rhe(fl(n / d)) = rhe(n / d) = q + [2r > d or (2r = d and q odd)], and as
+// n <= 255 d this is at most 255: the limit never acts.
+// q itself: with M = min(2^16 - 1, floor(2^16 / d)) (M >= 1 since d <= 257),
+// 2^16 / d - 1 < M <= 2^16 / d, so n/d - 1 < n M / 2^16 <= n/d (n < 2^16), and
+// q0 = floor(n M / 2^16) (the high half of a 16 x 16-bit product) is q or
+// q - 1: r0 = n - q0 d lies in [0, 2d) and one step (r0 >= d: q0 + 1, r0 - d)
+// gives q and r. Every value here stays below 2^16; 2r0 < 4d <= 1028 fits a
+// signed 16-bit compare.
+// Odd d, the shorter form. No n / d is a tie (2n = (2m + 1) d would make an
+// even number odd), so rhe(n / d) = floor(n / d + 1/2) = floor(a / d) with the
+// integer a = n + (d - 1) / 2 (a + 1/2 never reaches the next multiple of d).
+// With M = ceil(2^(16+s) / d) < 2^16 and e = M d - 2^(16+s) (0 <= e < d):
+// a M / 2^(16+s) = a / d + a e / (d 2^(16+s)), and when e * aMax < 2^(16+s)
+// (aMax = 255 d + (d - 1) / 2 < 2^16, both checked when the plan is made) the
+// added term is below 1/d, while a / d lies at least 1/d below the next integer:
+// floor(a M / 2^(16+s)) = floor(a / d). The high half of the 16 x 16-bit
+// product shifted right by s is exactly that floor. Where no s in 0..15
+// qualifies, the division with a correction step above runs instead.
+
+
+#include "pictures/area_resampler_shared.h"
+
+#ifdef SNAPLORE_NARROW_SSE2
+
+#include <emmintrin.h>
+#ifdef SNAPLORE_NARROW_AVX2
+#include <immintrin.h>
+#endif
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace snaplore::pictures::resampler {
+namespace {
+
+// The 16-bit fields of a source colour; the top byte is dropped.
+inline std::uint64_t Spread16(Colour c) {
+  return (c & 0xFFu) | (static_cast<std::uint64_t>(c & 0xFF00u) << 8) |
+         (static_cast<std::uint64_t>(c & 0xFF0000u) << 16);
+}
+
+// The constants of one rounding, broadcast to every lane.
+struct NarrowRounding {
+  std::uint16_t d, dLess1, magic, bias, mul;
+  int shift;
+};
+
+inline __m128i RoundedQuotient(__m128i n, const NarrowRounding& k) {
+  const __m128i d = _mm_set1_epi16(static_cast<short>(k.d));
+  const __m128i one = _mm_set1_epi16(1);
+  __m128i q = _mm_mulhi_epu16(n, _mm_set1_epi16(static_cast<short>(k.magic)));
+  __m128i r = _mm_sub_epi16(n, _mm_mullo_epi16(q, d));
+  const __m128i big = _mm_cmpgt_epi16(r, _mm_set1_epi16(static_cast<short>(k.dLess1)));
+  q = _mm_sub_epi16(q, big);
+  r = _mm_sub_epi16(r, _mm_and_si128(big, d));
+  const __m128i twice = _mm_add_epi16(r, r);
+  const __m128i odd = _mm_cmpeq_epi16(_mm_and_si128(q, one), one);
+  const __m128i up = _mm_or_si128(_mm_cmpgt_epi16(twice, d), _mm_and_si128(_mm_cmpeq_epi16(twice, d), odd));
+  return _mm_sub_epi16(q, up);
+}
+
+// n already holds the bias (the accumulators start from it).
+inline __m128i ShiftedQuotient(__m128i biased, const NarrowRounding& k) {
+  return _mm_srl_epi16(_mm_mulhi_epu16(biased, _mm_set1_epi16(static_cast<short>(k.mul))),
+                       _mm_cvtsi32_si128(k.shift));
+}
+
+// One target row, 4 pixels a step, from the horizontal sums h[0..R) (rows padded
+// with zeros to a multiple of 8 pixels) and the vertical weights v. R = 0: rn.
+template <int R, bool Shift>
+void VerticalRowNarrow(const std::uint64_t* const* h, const std::uint16_t* v, int rn, const NarrowRounding& k,
+                       Colour* line, int tw) {
+  const int rows = R > 0 ? R : rn;
+  const __m128i start = _mm_set1_epi16(static_cast<short>(Shift ? k.bias : 0));
+  for (int x = 0; x < tw; x += 4) {
+    __m128i n0 = start, n1 = start;
+    for (int r = 0; r < rows; ++r) {
+      const __m128i wr = _mm_set1_epi16(static_cast<short>(v[r]));
+      const __m128i* p = reinterpret_cast<const __m128i*>(h[r] + x);
+      n0 = _mm_add_epi16(n0, _mm_mullo_epi16(_mm_loadu_si128(p), wr));
+      n1 = _mm_add_epi16(n1, _mm_mullo_epi16(_mm_loadu_si128(p + 1), wr));
+    }
+    const __m128i packed = Shift ? _mm_packus_epi16(ShiftedQuotient(n0, k), ShiftedQuotient(n1, k))
+                                 : _mm_packus_epi16(RoundedQuotient(n0, k), RoundedQuotient(n1, k));
+    if (x + 4 <= tw) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), packed);
+    } else {
+      alignas(16) Colour tail[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(tail), packed);
+      std::copy(tail, tail + (tw - x), line + x);
+    }
+  }
+}
+
+using NarrowRowFunction = void (*)(const std::uint64_t* const*, const std::uint16_t*, int, const NarrowRounding&,
+                                   Colour*, int);
+
+// Horizontal sums of one source row when no target column has more than two
+// taps: each column reads the two adjacent colours from start2[x] (one 64-bit
+// load) and weighs them lane by lane; one tap has weight 0 where a column has one.
+void HorizontalRowNarrow2(const Colour* in, std::uint64_t* out, const int* start, const std::uint16_t* w, int tw) {
+  const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i zero = _mm_setzero_si128();
+  int x = 0;
+  for (; x + 2 <= tw; x += 2) {
+    const __m128i ca = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + start[x]));
+    const __m128i cb = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + start[x + 1]));
+    const __m128i c = _mm_and_si128(_mm_unpacklo_epi64(ca, cb), low3);
+    const __m128i a = _mm_mullo_epi16(_mm_unpacklo_epi8(c, zero),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8 * x)));
+    const __m128i b = _mm_mullo_epi16(_mm_unpackhi_epi8(c, zero),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8 * x + 8)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)));
+  }
+  for (; x < tw; ++x) {
+    const std::uint16_t* wx = w + 8 * x;
+    out[x] = wx[0] * Spread16(in[start[x]]) + wx[4] * Spread16(in[start[x] + 1]);
+  }
+}
+
+#ifdef SNAPLORE_NARROW_AVX2
+// The vertical steps on 256-bit registers, 8 pixels a step, for processors that
+// have them.
+template <int R, bool Shift>
+__attribute__((target("avx2"))) void VerticalRowNarrow256(const std::uint64_t* const* h, const std::uint16_t* v,
+                                                          int rn, const NarrowRounding& k, Colour* line, int tw) {
+  const int rows = R > 0 ? R : rn;
+  const __m256i d = _mm256_set1_epi16(static_cast<short>(k.d));
+  const __m256i dLess1 = _mm256_set1_epi16(static_cast<short>(k.dLess1));
+  const __m256i magic = _mm256_set1_epi16(static_cast<short>(k.magic));
+  const __m256i mul = _mm256_set1_epi16(static_cast<short>(k.mul));
+  const __m128i shift = _mm_cvtsi32_si128(k.shift);
+  const __m256i one = _mm256_set1_epi16(1);
+  const __m256i start = _mm256_set1_epi16(static_cast<short>(Shift ? k.bias : 0));
+  auto quotient = [&](__m256i n) __attribute__((target("avx2"))) {
+    if constexpr (Shift) {
+      return _mm256_srl_epi16(_mm256_mulhi_epu16(n, mul), shift);
+    } else {
+      __m256i q = _mm256_mulhi_epu16(n, magic);
+      __m256i r = _mm256_sub_epi16(n, _mm256_mullo_epi16(q, d));
+      const __m256i big = _mm256_cmpgt_epi16(r, dLess1);
+      q = _mm256_sub_epi16(q, big);
+      r = _mm256_sub_epi16(r, _mm256_and_si256(big, d));
+      const __m256i twice = _mm256_add_epi16(r, r);
+      const __m256i odd = _mm256_cmpeq_epi16(_mm256_and_si256(q, one), one);
+      const __m256i up =
+          _mm256_or_si256(_mm256_cmpgt_epi16(twice, d), _mm256_and_si256(_mm256_cmpeq_epi16(twice, d), odd));
+      return _mm256_sub_epi16(q, up);
+    }
+  };
+  int x = 0;
+  for (; x + 8 <= tw; x += 8) {
+    __m256i n0 = start, n1 = start;
+    for (int r = 0; r < rows; ++r) {
+      const __m256i wr = _mm256_set1_epi16(static_cast<short>(v[r]));
+      const __m256i* p = reinterpret_cast<const __m256i*>(h[r] + x);
+      n0 = _mm256_add_epi16(n0, _mm256_mullo_epi16(_mm256_loadu_si256(p), wr));
+      n1 = _mm256_add_epi16(n1, _mm256_mullo_epi16(_mm256_loadu_si256(p + 1), wr));
+    }
+    // packus works within 128-bit halves (pixels 0-1 4-5 | 2-3 6-7); the
+    // permutation puts the pixels back in order.
+    const __m256i packed = _mm256_packus_epi16(quotient(n0), quotient(n1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x), _mm256_permute4x64_epi64(packed, 0xD8));
+  }
+  if (x < tw) {
+    const std::uint64_t* rest[64];
+    for (int r = 0; r < rows; ++r) rest[r] = h[r] + x;
+    VerticalRowNarrow<0, Shift>(rest, v, rows, k, line + x, tw - x);
+  }
+}
+
+// HorizontalRowNarrow2 on 256-bit registers, 4 columns a step: the two colours
+// of each column widen to 16-bit lanes in the layout of their weights (columns
+// x and x + 1 in one register, x + 2 and x + 3 in the other), and the sums of
+// the two taps land in column order after one permutation. The lane products
+// and sums are HorizontalRowNarrow2's, so the lane bounds above hold as they
+// are. This is the horizontal pass of an enlarged height (1280 x 720 to 1024 x
+// 1024): made once per source row and kept in the ring, while each target row
+// blends at most two of those rows with weights V_j summing to Sy; there too
+// n = sum V_j h_j <= 255 Sx Sy = 255 d < 2^16.
+__attribute__((target("avx2"))) void HorizontalRowNarrow2x256(const Colour* in, std::uint64_t* out,
+                                                              const int* start, const std::uint16_t* w, int tw) {
+  const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
+  int x = 0;
+  for (; x + 4 <= tw; x += 4) {
+    const __m128i c01 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + start[x])),
+                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + start[x + 1])));
+    const __m128i c23 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + start[x + 2])),
+                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + start[x + 3])));
+    const __m256i a = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm_and_si128(c01, low3)),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 8 * x)));
+    const __m256i b = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm_and_si128(c23, low3)),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 8 * x + 16)));
+    // a: x first, x second | x+1 first, x+1 second; b likewise for x+2, x+3.
+    const __m256i sums = _mm256_add_epi16(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(sums, 0xD8));
+  }
+  if (x < tw) HorizontalRowNarrow2(in, out + x, start + x, w + 8 * x, tw - x);
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+template <bool Shift>
+NarrowRowFunction PickVerticalNarrow(int rn, bool wide) {
+#ifdef SNAPLORE_NARROW_AVX2
+  if (wide && HasAvx2() && rn <= 64) {
+    switch (rn) {
+      case 1: return VerticalRowNarrow256<1, Shift>;
+      case 2: return VerticalRowNarrow256<2, Shift>;
+      case 3: return VerticalRowNarrow256<3, Shift>;
+      default: return VerticalRowNarrow256<0, Shift>;
+    }
+  }
+#endif
+  switch (rn) {
+    case 1: return VerticalRowNarrow<1, Shift>;
+    case 2: return VerticalRowNarrow<2, Shift>;
+    case 3: return VerticalRowNarrow<3, Shift>;
+    default: return VerticalRowNarrow<0, Shift>;
+  }
+}
+
+}  // namespace
+
+void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threads, bool wide) {
+  const int tw = dst.width;
+  const std::size_t stride = (static_cast<std::size_t>(tw) + 7) & ~std::size_t{7};  // zeros behind each row
+  const std::size_t sw = static_cast<std::size_t>(src.width);
+  NarrowRounding k;
+  k.d = static_cast<std::uint16_t>(p.d);
+  k.dLess1 = static_cast<std::uint16_t>(p.d - 1);
+  k.magic = p.magic;
+  k.bias = p.bias;
+  k.mul = p.mul;
+  k.shift = p.shift;
+  struct Part {
+    const Picture& src;
+    Picture& dst;
+    const FastPlan& p;
+    const NarrowRounding& k;
+    RowFunction horizontal;
+    bool wide;
+    std::vector<std::uint64_t> spread;  // one source row in 16-bit fields (more than two taps across)
+
+    void SourceRow(int j, std::uint64_t* row) {
+      const std::size_t sw = static_cast<std::size_t>(src.width);
+      const int tw = dst.width;
+      const Colour* in = src.pixels.data() + static_cast<std::size_t>(j) * sw;
+      if (!p.start2.empty()) {
+#ifdef SNAPLORE_NARROW_AVX2
+        if (wide && HasAvx2()) {
+          HorizontalRowNarrow2x256(in, row, p.start2.data(), p.weight2.data(), tw);
+          return;
+        }
+#endif
+        HorizontalRowNarrow2(in, row, p.start2.data(), p.weight2.data(), tw);
+        return;
+      }
+      std::uint64_t* to = spread.data();
+      const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
+      const __m128i zero = _mm_setzero_si128();
+      std::size_t i = 0;
+      for (; i + 4 <= sw; i += 4) {
+        const __m128i c = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), low3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(c, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 2), _mm_unpackhi_epi8(c, zero));
+      }
+      for (; i < sw; ++i) to[i] = Spread16(in[i]);
+      horizontal(spread.data(), row, p.ax, tw);
+    }
+
+    void TargetRow(int y, const std::uint64_t* const* h, const std::uint16_t* v, int rn) {
+      const NarrowRowFunction vertical =
+          p.byShift ? PickVerticalNarrow<true>(rn, wide) : PickVerticalNarrow<false>(rn, wide);
+      const int tw = dst.width;
+      vertical(h, v, rn, k, dst.pixels.data() + static_cast<std::size_t>(y) * tw, tw);
+    }
+  };
+  const RowFunction horizontal = PickHorizontal(p.ax.maxTaps);
+  const bool twoTaps = !p.start2.empty();
+  ForEachRingRow<std::uint16_t>(p.ay, dst.height, threads, stride, [&] {
+    return Part{src,
+                dst,
+                p,
+                k,
+                horizontal,
+                wide,
+                std::vector<std::uint64_t>(twoTaps ? 0 : sw + static_cast<std::size_t>(p.ax.maxTaps), 0)};
+  });
+}
+
+}  // namespace snaplore::pictures::resampler
+
+#endif  // SNAPLORE_NARROW_SSE2
