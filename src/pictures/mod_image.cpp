@@ -306,15 +306,15 @@ bool MakeFastPlan(int sw, int sh, int tw, int th, FastPlan& plan) {
   if (plan.narrow) {
     if (d % 2 == 1 && 255 * d + (d - 1) / 2 < 65536) {
       const std::uint64_t aMax = 255 * d + (d - 1) / 2;
-      for (int sh = 0; sh < 16; ++sh) {
-        const std::uint64_t p2 = std::uint64_t{1} << (16 + sh);
+      for (int extra = 0; extra < 16; ++extra) {
+        const std::uint64_t p2 = std::uint64_t{1} << (16 + extra);
         const std::uint64_t m = (p2 + d - 1) / d;
         if (m >= 65536) break;
         if ((m * d - p2) * aMax < p2) {
           plan.byShift = true;
           plan.bias = static_cast<std::uint16_t>((d - 1) / 2);
           plan.mul = static_cast<std::uint16_t>(m);
-          plan.shift = sh;
+          plan.shift = extra;
           break;
         }
       }
@@ -466,9 +466,9 @@ void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads
       } else if (p.packedVertical) {
         std::fill(acc.begin(), acc.end(), 0);
         for (int r = rf; r < rf + rn; ++r) {
-          const std::uint64_t v = p.ay.weight[static_cast<std::size_t>(r)];
-          const std::uint64_t* h = rows.data() + static_cast<std::size_t>(p.ay.index[static_cast<std::size_t>(r)] % ring) * tw;
-          for (int x = 0; x < tw; ++x) acc[static_cast<std::size_t>(x)] += v * h[x];
+          const std::uint64_t weight = p.ay.weight[static_cast<std::size_t>(r)];
+          const std::uint64_t* row = rows.data() + static_cast<std::size_t>(p.ay.index[static_cast<std::size_t>(r)] % ring) * tw;
+          for (int x = 0; x < tw; ++x) acc[static_cast<std::size_t>(x)] += weight * row[x];
         }
         const std::uint8_t* f = p.table.data();
         for (int x = 0; x < tw; ++x) {
@@ -478,14 +478,14 @@ void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads
       } else {
         std::fill(acc.begin(), acc.end(), 0);
         for (int r = rf; r < rf + rn; ++r) {
-          const std::uint64_t v = p.ay.weight[static_cast<std::size_t>(r)];
-          const std::uint64_t* h = rows.data() + static_cast<std::size_t>(p.ay.index[static_cast<std::size_t>(r)] % ring) * tw;
+          const std::uint64_t weight = p.ay.weight[static_cast<std::size_t>(r)];
+          const std::uint64_t* row = rows.data() + static_cast<std::size_t>(p.ay.index[static_cast<std::size_t>(r)] % ring) * tw;
           for (int x = 0; x < tw; ++x) {
-            const std::uint64_t hx = h[x];
+            const std::uint64_t hx = row[x];
             std::uint64_t* a = acc.data() + 3 * static_cast<std::size_t>(x);
-            a[0] += v * (hx & kFieldMask);
-            a[1] += v * ((hx >> kField) & kFieldMask);
-            a[2] += v * (hx >> (2 * kField));
+            a[0] += weight * (hx & kFieldMask);
+            a[1] += weight * ((hx >> kField) & kFieldMask);
+            a[2] += weight * (hx >> (2 * kField));
           }
         }
         for (int x = 0; x < tw; ++x) {
