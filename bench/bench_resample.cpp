@@ -2,8 +2,12 @@
 // INTER_AREA and against a plain transcription of the definition, on the same
 // screenshots, with one thread and with all cores. Medians of repeated runs.
 // Usage: bench_resample --out DIR   (writes DIR/resample.json)
+// The Windows build has no OpenCV: it times Snaplore and the transcription only,
+// and writes null for OpenCV's figures.
+#if SNAPLORE_BENCH_OPENCV
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +28,7 @@ using snaplore::bench::MedianMs;
 
 namespace {
 
+#if SNAPLORE_BENCH_OPENCV
 cv::Mat ToMat(const Picture& p) {
   cv::Mat m(p.height, p.width, CV_8UC3);
   for (int y = 0; y < p.height; ++y) {
@@ -37,6 +42,7 @@ cv::Mat ToMat(const Picture& p) {
   }
   return m;
 }
+#endif
 
 }  // namespace
 
@@ -53,19 +59,30 @@ int main(int argc, char** argv) {
   bool first = true;
   for (const Source& s : sources) {
     const Picture src = testing::MakePattern(s.w, s.h, testing::Pattern::Random, 1);
+#if SNAPLORE_BENCH_OPENCV
     const cv::Mat mat = ToMat(src);
+#endif
     for (int t : targets) {
       const int runs = s.w >= 2560 ? 9 : 15;
       const double plain = MedianMs(2, [&] { volatile auto p = oracle::Resize(src, t, t).pixels[0]; (void)p; });
       for (int threads : {1, cores}) {
+#if SNAPLORE_BENCH_OPENCV
         cv::setNumThreads(threads);
+#endif
         ResizeOptions options;
         options.threads = threads;
         Picture result;
         const double ours = MedianMs(runs, [&] { (void)ResizePicture(src, t, t, result, options); });
+#if SNAPLORE_BENCH_OPENCV
         cv::Mat dst;
         const double theirs = MedianMs(runs, [&] { cv::resize(mat, dst, cv::Size(t, t), 0, 0, cv::INTER_AREA); });
         const double ratio = ours / theirs;
+        char opencv[64];
+        std::snprintf(opencv, sizeof opencv, "\"opencv_ms\": %.3f, \"ratio\": %.3f", theirs, ratio);
+#else
+        const double theirs = 0, ratio = 0;
+        const char opencv[] = "\"opencv_ms\": null, \"ratio\": null";
+#endif
         const std::string source = std::to_string(s.w) + "x" + std::to_string(s.h);
         const std::string target = std::to_string(t) + "x" + std::to_string(t);
         std::printf("%-10s %-10s %7d %12.2f %12.2f %7.2f %16.1f\n", source.c_str(), target.c_str(), threads, ours,
@@ -73,8 +90,8 @@ int main(int argc, char** argv) {
         char rec[512];
         std::snprintf(rec, sizeof rec,
                       "  {\"source\": \"%s\", \"target\": \"%s\", \"threads\": %d, \"snaplore_ms\": %.3f, "
-                      "\"opencv_ms\": %.3f, \"ratio\": %.3f, \"transcription_ms\": %.3f}",
-                      source.c_str(), target.c_str(), threads, ours, theirs, ratio, plain);
+                      "%s, \"transcription_ms\": %.3f}",
+                      source.c_str(), target.c_str(), threads, ours, opencv, plain);
         json += (first ? "" : ",\n") + std::string(rec);
         first = false;
       }
