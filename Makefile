@@ -98,7 +98,11 @@ lint:
 CXX_FILES = $(shell git ls-files '*.cpp' '*.h')
 format-check:
 	@scripts/install-deps lint
-	clang-format --dry-run -Werror $(CXX_FILES)
+	@bad=$$(for f in $(CXX_FILES); do clang-format --dry-run -Werror "$$f" >/dev/null 2>&1 || echo "$$f"; done); \
+	if [ -n "$$bad" ]; then \
+	  echo "format-check: these files differ from .clang-format (make format rewrites them;"; \
+	  echo "clang-format --dry-run FILE shows where):"; printf '  %s\n' $$bad; exit 1; \
+	fi; echo "format-check: every C++ file is formatted"
 
 format:
 	@scripts/install-deps lint
