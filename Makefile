@@ -104,8 +104,10 @@ format-check:
 	  echo "clang-format --dry-run FILE shows where):"; printf '  %s\n' $$bad; exit 1; \
 	fi; echo "format-check: every C++ file is formatted"
 
+# Twice: clang-format 14 aligns some braced tables only on its second pass.
 format:
 	@scripts/install-deps lint
+	clang-format -i $(CXX_FILES)
 	clang-format -i $(CXX_FILES)
 
 # clang-tidy (.clang-tidy) over the native build's compile database. Not part of
