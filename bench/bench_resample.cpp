@@ -5,8 +5,12 @@
 // spinning load, both sides under the same load.
 // Usage: bench_resample --out DIR   (writes DIR/resample.json and
 // DIR/resample-loaded.json)
+// The Windows build has no OpenCV: it times Snaplore and the transcription only,
+// and writes null for OpenCV's figures.
+#if SNAPLORE_BENCH_OPENCV
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +34,7 @@ using snaplore::bench::MedianMs;
 
 namespace {
 
+#if SNAPLORE_BENCH_OPENCV
 cv::Mat ToMat(const Picture& p) {
   cv::Mat m(p.height, p.width, CV_8UC3);
   for (int y = 0; y < p.height; ++y) {
@@ -43,6 +48,7 @@ cv::Mat ToMat(const Picture& p) {
   }
   return m;
 }
+#endif
 
 // The median times in milliseconds of `runs` calls of ours() and of theirs(),
 // taken in turn, so that both see the same load on a shared machine; one more
@@ -74,29 +80,47 @@ std::string RunCases(int cores) {
   bool first = true;
   for (const Source& s : sources) {
     const Picture src = testing::MakePattern(s.w, s.h, testing::Pattern::Random, 1);
+#if SNAPLORE_BENCH_OPENCV
     const cv::Mat mat = ToMat(src);
+#endif
     for (int t : targets) {
       const int runs = s.w >= 2560 ? 15 : 31;
       const double plain = MedianMs(2, [&] { volatile auto p = oracle::Resize(src, t, t).pixels[0]; (void)p; });
       for (int threads : {1, cores}) {
+#if SNAPLORE_BENCH_OPENCV
         cv::setNumThreads(threads);
+#endif
         ResizeOptions options;
         options.threads = threads;
         Picture result;
+#if SNAPLORE_BENCH_OPENCV
         cv::Mat dst;
         const auto [ours, theirs] = MediansInTurn(
             runs, [&] { (void)ResizePicture(src, t, t, result, options); },
             [&] { cv::resize(mat, dst, cv::Size(t, t), 0, 0, cv::INTER_AREA); });
         const double ratio = ours / theirs;
+#else
+        const auto [ours, unused] = MediansInTurn(
+            runs, [&] { (void)ResizePicture(src, t, t, result, options); }, [] {});
+        (void)unused;
+        const double theirs = 0, ratio = 0;
+#endif
         const std::string source = std::to_string(s.w) + "x" + std::to_string(s.h);
         const std::string target = std::to_string(t) + "x" + std::to_string(t);
         std::printf("%-10s %-10s %7d %12.2f %12.2f %7.2f %16.1f\n", source.c_str(), target.c_str(), threads, ours,
                     theirs, ratio, plain);
         char rec[512];
+#if SNAPLORE_BENCH_OPENCV
         std::snprintf(rec, sizeof rec,
                       "  {\"source\": \"%s\", \"target\": \"%s\", \"threads\": %d, \"snaplore_ms\": %.3f, "
                       "\"opencv_ms\": %.3f, \"ratio\": %.3f, \"transcription_ms\": %.3f}",
                       source.c_str(), target.c_str(), threads, ours, theirs, ratio, plain);
+#else
+        std::snprintf(rec, sizeof rec,
+                      "  {\"source\": \"%s\", \"target\": \"%s\", \"threads\": %d, \"snaplore_ms\": %.3f, "
+                      "\"opencv_ms\": null, \"ratio\": null, \"transcription_ms\": %.3f}",
+                      source.c_str(), target.c_str(), threads, ours, plain);
+#endif
         json += (first ? "" : ",\n") + std::string(rec);
         first = false;
       }

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ClearAlbumRowTest,
                          ::testing::Values(ClearRow{1, 0, "0", true}, ClearRow{2, 25, "25", false},
                                            ClearRow{3, 50, "50", false},
                                            ClearRow{4, 75, "75", false}),
-                         [](const auto& info) { return "Album" + std::to_string(info.param.album); });
+                         [](const auto& testCase) { return "Album" + std::to_string(testCase.param.album); });
 
 TEST(ClearAlbum, MissingTexturesAreCreatedAndAnEmptyAlbumClearsTheSame) {
   TempGameFolder game;

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShowCase{"NegativeShownAsZero", 4, "-3", 0, "0", 25,
                  {"SetIndexText 0", "SetSpinnerValue 25", "SetIndexText 0"}},
         ShowCase{"NoNumberReadsAsZero", 3, "abc", 25, "0", 25, {"SetIndexText 0"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ShowAlbum, MissingSettingsFileShowsZero) {
   TempGameFolder game;
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StoreCase{"EmptyBox", 4, "", "75"},
                       StoreCase{"NegativeNotRangeChecked", 2, "-3", "22"},
                       StoreCase{"HugeNumberBounded", 1, "99999999999999999999", "2147483647"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(StoreIndex, NoAlbumSelectedWritesNothing) {
   TempGameFolder game;

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrepareCase{"TribunalWithItsPlugin", true, false, true, 2, "1", Outcome::Continue, "26", 2},
         PrepareCase{"NoAlbumLeavesTheCounter", false, true, false, 0, std::nullopt,
                     Outcome::Continue, "99", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // ---------------------------------------------------------------------------
 // SaveIndexAndQuit
@@ -299,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"A.esp", "Snaplore.esp", "B.esp", ""}},
         ListCase{"EmptyListGetsTheRightNameFirst", false, {}, Registration::Appended,
                  {"Snaplore.esp"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(RegisterPlugin, AFullListIsLeftUnchanged) {
   for (bool listedOnce : {false, true}) {

@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchCase{"PlainPlugin", true, false, true, false, 2, "3", nullptr},
         LaunchCase{"PlainPluginBothPresent", true, false, true, true, 1, "24", nullptr},
         LaunchCase{"TribunalPlugin", true, true, false, true, 4, std::nullopt, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(WindowLogicTest, LaunchFinishesEveryWriteBeforeTheGameStarts) {
   struct Case {
@@ -440,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"GameGoneLastScreenshotConvertedFirst", true, false, true, true, Outcome::Ended,
                   {"convert", "scan", "Unload"}},
         StateCase{"GameGone", true, false, false, false, Outcome::Ended, {"scan", "Unload"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(WindowLogicTest, TheScreenshotLookedForIsTheOneJustBehindTheIndex) {
   game.InstallGame();

@@ -172,10 +172,10 @@ TEST_P(ReadTable, StringReadGivesThePlatformsResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadTable, ::testing::ValuesIn(ReadCases()),
-                         [](const auto& info) {
+                         [](const auto& testCase) {
                            std::string n;
-                           for (char ch : std::string(info.param.name)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                           return n + "_" + std::to_string(info.index);
+                           for (char ch : std::string(testCase.param.name)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           return n + "_" + std::to_string(testCase.index);
                          });
 
 struct IntCase {
@@ -326,10 +326,10 @@ TEST_P(WriteTable, ChangesOnlyTheKeysLineAndReadsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WriteTable, ::testing::ValuesIn(WriteCases()),
-                         [](const auto& info) {
+                         [](const auto& testCase) {
                            std::string n;
-                           for (char ch : std::string(info.param.name)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                           return n + "_" + std::to_string(info.index);
+                           for (char ch : std::string(testCase.param.name)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           return n + "_" + std::to_string(testCase.index);
                          });
 
 TEST(Write, RefusesWhatWouldAddLinesOrNotReadBack) {

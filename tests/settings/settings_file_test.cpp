@@ -115,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyWrite{kSnaplore, AlbumKey(1), "0", Edit::SectionAdded, "[Snaplore]\r\nAlbum1Index=0\r\n"},
         KeyWrite{kSnaplore, AlbumKey(4), "25", Edit::SectionAdded, "[Snaplore]\r\nAlbum4Index=25\r\n"},
         KeyWrite{kSnaplore, kEverRun, "1", Edit::SectionAdded, "[Snaplore]\r\nEverRun=1\r\n"}),
-    [](const ::testing::TestParamInfo<KeyWrite>& info) {
-      std::string name = info.param.key + "_" + info.param.value;
+    [](const ::testing::TestParamInfo<KeyWrite>& testCase) {
+      std::string name = testCase.param.key + "_" + testCase.param.value;
       for (char& c : name) {
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       }
