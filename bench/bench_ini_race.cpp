@@ -26,7 +26,9 @@
 #include <thread>
 
 #include "bench_support.h"
+#include "src/settings/file_io.h"
 #include "src/settings/file_services.h"
+#include "src/settings/game.h"
 #include "src/settings/profile.h"
 #include "src/settings/settings_file.h"
 
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
   const fs::path dir = fs::temp_directory_path() / ("snaplore-bench-race-" + std::to_string(rd()));
   fs::create_directories(dir);
   const fs::path ini = dir / "Morrowind.ini";
-  const std::string file = dir.string() + "\\Morrowind.ini";
+  const Game game{dir.string(), SystemFileSystem()};
   std::string base = "[Game Files]\r\nGameFile0=Morrowind.esm\r\n[General]\r\nScreen Shot Index=0\r\n";
   for (int i = 0; i < 400; ++i) base += "Setting" + std::to_string(i) + "=" + std::to_string(i * 7) + "\r\n";
   std::ofstream(ini, std::ios::binary) << base;
@@ -89,7 +91,7 @@ int main(int argc, char** argv) {
     bool ok = false;
     // Snaplore starts somewhere in the game's write, gap included.
     const auto offset = std::chrono::microseconds(rng() % (static_cast<unsigned>(gapMs) * 1000 + 2000));
-    std::thread game([&] {
+    std::thread gameWriter([&] {
       ready.fetch_add(1);
       while (ready.load() < 2) {}
       GameWrites(ini, "Screen Shot Index", value, std::chrono::milliseconds(gapMs));
@@ -98,9 +100,9 @@ int main(int argc, char** argv) {
       ready.fetch_add(1);
       while (ready.load() < 2) {}
       std::this_thread::sleep_for(offset);
-      ok = WriteProfileString(file, "Snaplore", "Album1Index", value).ok;
+      ok = PutString(game, "Snaplore", "Album1Index", value).ok;
     });
-    game.join();
+    gameWriter.join();
     ours.join();
     const std::string now = Slurp(ini);
     if (now.find("Setting399=2793") == std::string::npos) {

@@ -24,6 +24,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,9 +42,10 @@
 #include "src/app/platform/process_list.h"
 #include "src/app/platform/program_start.h"
 #include "src/settings/album_numbering.h"
+#include "src/session/session_preparation.h"
+#include "src/settings/file_io.h"
 #include "src/settings/file_services.h"
-#include "src/settings/game_folder.h"
-#include "src/settings/session_preparation.h"
+#include "src/settings/game.h"
 #include "src/settings/settings_file.h"
 
 namespace {
@@ -214,7 +218,7 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   {
     // The plugin that a session needs, so that the game's arrival prepares one.
-    std::string plugin = settings::NeededPluginPath();
+    std::string plugin = session::NeededPluginPath(game);
     for (char& c : plugin) {
       if (c == '\\') c = '/';
     }
@@ -222,7 +226,7 @@ int main(int argc, char** argv) {
     fs::create_directories((folder / plugin).parent_path());
     std::ofstream(folder / plugin) << "plugin";
   }
-  const std::string gameFolder = settings::GameFolder();
+  const std::string& gameFolder = game.folder;
   auto system = platform::MakeSystemProcessList();
   auto starter = platform::MakeSystemProgramStarter();
   std::size_t names = 0;
@@ -232,22 +236,22 @@ int main(int argc, char** argv) {
   WithoutTheGame hidden(*system);
   WatchingTheGame watching(*system, gameFolder);
   QuietWindow waitingWindow, watchedWindow, walkedWindow;
-  app::frmMain waiting(waitingWindow, hidden, *starter);
-  app::frmMain watched(watchedWindow, watching, *starter);
-  app::frmMain walked(walkedWindow, *system, *starter);
-  for (app::frmMain* form : {&waiting, &watched, &walked}) {
-    if (form->Form_Load() != Outcome::Continue) return 1;
+  app::WindowLogic waiting(game, waitingWindow, hidden, *starter);
+  app::WindowLogic watched(game, watchedWindow, watching, *starter);
+  app::WindowLogic walked(game, walkedWindow, *system, *starter);
+  for (app::WindowLogic* form : {&waiting, &watched, &walked}) {
+    if (form->Load() != Outcome::Continue) return 1;
   }
-  auto tickOf = [](app::frmMain& form) {
+  auto tickOf = [](app::WindowLogic& form) {
     return [&form](int) {
-      if (form.Timer1_Timer() != Outcome::Continue) {
+      if (form.WatchGame() != Outcome::Continue) {
         std::fprintf(stderr, "bench_tick: the tick ended the session\n");
         std::exit(1);
       }
     };
   };
-  NappingGame game(folder);
-  if (!game.started()) {
+  NappingGame napping(folder);
+  if (!napping.started()) {
     std::fprintf(stderr, "bench_tick: the game copy did not start\n");
     return 1;
   }
@@ -269,7 +273,6 @@ int main(int argc, char** argv) {
   const double walkedUs = Median(rounds_us[3]);
   const double ratio = std::max(waitingUs, watchedUs) / floorUs;
 
-  fs::current_path(previous);
   std::error_code ignored;
   fs::remove_all(folder, ignored);
 
