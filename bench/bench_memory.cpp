@@ -53,7 +53,8 @@ void Add32(std::string& s, unsigned v) {
 }
 
 // A BMP header of 40 bytes with a palette of `colours` entries, no pixel data.
-std::string Header(int w, int h, unsigned bpp, unsigned compression, unsigned colours, unsigned imageSize) {
+std::string Header(int w, int h, unsigned bpp, unsigned compression, unsigned colours,
+                   unsigned imageSize) {
   std::string info;
   Add32(info, 40);
   Add32(info, static_cast<unsigned>(w));
@@ -86,7 +87,7 @@ double PeakMb(const std::function<bool()>& work, bool& ok) {
     ::_exit(done ? 0 : 1);
   }
   int status = 0;
-  struct rusage usage{};
+  struct rusage usage {};
   if (child < 0 || ::wait4(child, &status, 0, &usage) != child) {
     ok = false;
     return 0;
@@ -100,12 +101,14 @@ double PeakMb(const std::function<bool()>& work, bool& ok) {
 int main(int argc, char** argv) {
   const std::string out = snaplore::bench::OutDir(argc, argv);
   std::random_device rd;
-  const fs::path game = fs::temp_directory_path() / ("snaplore-bench-memory-" + std::to_string(rd()));
+  const fs::path game =
+      fs::temp_directory_path() / ("snaplore-bench-memory-" + std::to_string(rd()));
   fs::create_directories(game / "Data Files" / "Textures");
   const auto utf8 = game.u8string();
   const snaplore::settings::Game folder{std::string(utf8.begin(), utf8.end()),
                                         snaplore::settings::SystemFileSystem()};
-  WriteFile(game / "Morrowind.ini", "[General]\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot Index=1\r\n");
+  WriteFile(game / "Morrowind.ini",
+            "[General]\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot Index=1\r\n");
   const fs::path shot = game / "ScreenShot 0.bmp";
 
   struct Case {
@@ -166,12 +169,14 @@ int main(int argc, char** argv) {
   (void)PeakMb(
       [&] {
         const rlim_t bytes = rlim_t{512} << 20;
-        struct rlimit limit{bytes, bytes};
+        struct rlimit limit {
+          bytes, bytes
+        };
         if (::setrlimit(RLIMIT_AS, &limit) != 0) return false;
         const ConversionResult r = ConvertScreenshot(folder, Job());
         std::printf("%-24s %s\n", "under 512 MiB", r.problem.c_str());
-        return r.kind == ConversionResult::Kind::Failed && r.problem.find("memory") != std::string::npos &&
-               fs::exists(shot);
+        return r.kind == ConversionResult::Kind::Failed &&
+               r.problem.find("memory") != std::string::npos && fs::exists(shot);
       },
       limitedOk);
   allOk = allOk && limitedOk;

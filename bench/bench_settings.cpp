@@ -41,7 +41,9 @@ std::size_t g_sink = 0;
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out, ini = (fs::path(__FILE__).parent_path().parent_path() / "tests" / "data" / "Morrowind.ini").string();
+  std::string out,
+      ini = (fs::path(__FILE__).parent_path().parent_path() / "tests" / "data" / "Morrowind.ini")
+                .string();
   int rounds = 21;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -62,7 +64,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_settings: cannot read %s\n", ini.c_str());
     return 1;
   }
-  const fs::path dir = fs::temp_directory_path() / ("snaplore-bench-settings-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("snaplore-bench-settings-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const Game game{dir.string(), SystemFileSystem()};
   if (!WriteFileReplacing(game, kSettingsFile, bytes)) {
@@ -81,9 +84,8 @@ int main(int argc, char** argv) {
     intUs.push_back(MicrosecondsPerCall(reads, [&](int) {
       g_sink += static_cast<std::size_t>(GetInt(game, "General", "Screen Shot Index", 0));
     }));
-    stringUs.push_back(MicrosecondsPerCall(reads, [&](int) {
-      g_sink += GetString(game, "Game Files", "GameFile2").size();
-    }));
+    stringUs.push_back(MicrosecondsPerCall(
+        reads, [&](int) { g_sink += GetString(game, "Game Files", "GameFile2").size(); }));
     parseUs.push_back(MicrosecondsPerCall(reads, [&](int) {
       g_sink += profile::GetString(bytes, "Game Files", "GameFile2").size();
     }));

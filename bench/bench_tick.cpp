@@ -127,7 +127,8 @@ std::size_t ToolhelpWalk() {
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   std::size_t seen = 0;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
     ++seen;
     entry.dwSize = sizeof entry;
   }
@@ -173,8 +174,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 #endif
-  std::string out, ini = (fs::path(__FILE__).parent_path() / ".." / "tests" / "data" /
-                          "Morrowind.ini").string();
+  std::string out,
+      ini = (fs::path(__FILE__).parent_path() / ".." / "tests" / "data" / "Morrowind.ini").string();
 #ifdef _WIN32
   int ticks = 100, rounds = 9;  // a walk costs milliseconds under Wine
 #else
@@ -209,7 +210,8 @@ int main(int argc, char** argv) {
   }
 
   std::random_device random;
-  const fs::path folder = fs::temp_directory_path() / ("snaplore-bench-" + std::to_string(random()));
+  const fs::path folder =
+      fs::temp_directory_path() / ("snaplore-bench-" + std::to_string(random()));
   fs::create_directories(folder);
   fs::copy_file(ini, folder / "Morrowind.ini");
   const auto utf8 = folder.u8string();
@@ -289,9 +291,10 @@ int main(int argc, char** argv) {
                 floorUs, waitingUs, watchedUs, walkedUs, ratio, waitingUs / floorUs,
                 watchedUs / floorUs, walkedUs / floorUs, names, ticks, rounds);
   file << text;
-  std::printf("Windows tick: floor %.2f us (Toolhelp walk of %zu processes); waiting %.2f us, "
-              "game watched %.2f us, game walked %.2f us; ratio %.3f (goal <= 1.5)\n",
-              floorUs, names, waitingUs, watchedUs, walkedUs, ratio);
+  std::printf(
+      "Windows tick: floor %.2f us (Toolhelp walk of %zu processes); waiting %.2f us, "
+      "game watched %.2f us, game walked %.2f us; ratio %.3f (goal <= 1.5)\n",
+      floorUs, names, waitingUs, watchedUs, walkedUs, ratio);
 #else
   QuietWindow window;
   auto system = platform::MakeSystemProcessList();
@@ -343,9 +346,10 @@ int main(int argc, char** argv) {
                 "  \"ticks_per_round\": %d,\n  \"rounds\": %d\n}\n",
                 tickUs, floorUs, ratio, bytes, names, ticks, rounds);
   file << text;
-  std::printf("tick %.2f us, floor %.2f us (scan of %zu processes + 2 x %zu bytes), ratio %.3f "
-              "(goal <= 1.5)\n",
-              tickUs, floorUs, names, bytes, ratio);
+  std::printf(
+      "tick %.2f us, floor %.2f us (scan of %zu processes + 2 x %zu bytes), ratio %.3f "
+      "(goal <= 1.5)\n",
+      tickUs, floorUs, names, bytes, ratio);
 #endif
   return file ? 0 : 1;
 }
