@@ -26,7 +26,9 @@
 #include <thread>
 
 #include "bench_support.h"
+#include "src/settings/file_io.h"
 #include "src/settings/file_services.h"
+#include "src/settings/game.h"
 #include "src/settings/profile.h"
 #include "src/settings/settings_file.h"
 
@@ -44,7 +46,8 @@ std::string Slurp(const fs::path& p) {
 
 // The game's write: the whole file rewritten in place, with a pause between
 // emptying it and writing it.
-void GameWrites(const fs::path& p, const std::string& key, const std::string& value, std::chrono::milliseconds gap) {
+void GameWrites(const fs::path& p, const std::string& key, const std::string& value,
+                std::chrono::milliseconds gap) {
   std::string now = Slurp(p), updated;
   if (!profile::SetString(now, "General", key, value, updated)) return;
   const int fd = ::open(p.c_str(), O_WRONLY | O_TRUNC);
@@ -76,9 +79,11 @@ int main(int argc, char** argv) {
   const fs::path dir = fs::temp_directory_path() / ("snaplore-bench-race-" + std::to_string(rd()));
   fs::create_directories(dir);
   const fs::path ini = dir / "Morrowind.ini";
-  const std::string file = dir.string() + "\\Morrowind.ini";
-  std::string base = "[Game Files]\r\nGameFile0=Morrowind.esm\r\n[General]\r\nScreen Shot Index=0\r\n";
-  for (int i = 0; i < 400; ++i) base += "Setting" + std::to_string(i) + "=" + std::to_string(i * 7) + "\r\n";
+  const Game game{dir.string(), SystemFileSystem()};
+  std::string base =
+      "[Game Files]\r\nGameFile0=Morrowind.esm\r\n[General]\r\nScreen Shot Index=0\r\n";
+  for (int i = 0; i < 400; ++i)
+    base += "Setting" + std::to_string(i) + "=" + std::to_string(i * 7) + "\r\n";
   std::ofstream(ini, std::ios::binary) << base;
 
   int gameLost = 0, snaploreLost = 0, damaged = 0, refused = 0;
@@ -88,19 +93,22 @@ int main(int argc, char** argv) {
     std::atomic<int> ready{0};
     bool ok = false;
     // Snaplore starts somewhere in the game's write, gap included.
-    const auto offset = std::chrono::microseconds(rng() % (static_cast<unsigned>(gapMs) * 1000 + 2000));
-    std::thread game([&] {
+    const auto offset =
+        std::chrono::microseconds(rng() % (static_cast<unsigned>(gapMs) * 1000 + 2000));
+    std::thread gameWriter([&] {
       ready.fetch_add(1);
-      while (ready.load() < 2) {}
+      while (ready.load() < 2) {
+      }
       GameWrites(ini, "Screen Shot Index", value, std::chrono::milliseconds(gapMs));
     });
     std::thread ours([&] {
       ready.fetch_add(1);
-      while (ready.load() < 2) {}
+      while (ready.load() < 2) {
+      }
       std::this_thread::sleep_for(offset);
-      ok = WriteProfileString(file, "Snaplore", "Album1Index", value).ok;
+      ok = PutString(game, "Snaplore", "Album1Index", value).ok;
     });
-    game.join();
+    gameWriter.join();
     ours.join();
     const std::string now = Slurp(ini);
     if (now.find("Setting399=2793") == std::string::npos) {
@@ -113,11 +121,11 @@ int main(int argc, char** argv) {
     else if (profile::GetString(now, "Snaplore", "Album1Index") != value) ++snaploreLost;
   }
   fs::remove_all(dir);
-  std::printf("rounds %d, gap %d ms: game_lost %d, snaplore_lost %d, damaged %d, refused %d\n", rounds, gapMs,
-              gameLost, snaploreLost, damaged, refused);
+  std::printf("rounds %d, gap %d ms: game_lost %d, snaplore_lost %d, damaged %d, refused %d\n",
+              rounds, gapMs, gameLost, snaploreLost, damaged, refused);
   std::ofstream(fs::path(out) / "ini_race.json")
-      << "{\n  \"rounds\": " << rounds << ",\n  \"gap_ms\": " << gapMs << ",\n  \"game_lost\": " << gameLost
-      << ",\n  \"snaplore_lost\": " << snaploreLost << ",\n  \"damaged\": " << damaged << ",\n  \"refused\": " << refused
-      << "\n}\n";
+      << "{\n  \"rounds\": " << rounds << ",\n  \"gap_ms\": " << gapMs
+      << ",\n  \"game_lost\": " << gameLost << ",\n  \"snaplore_lost\": " << snaploreLost
+      << ",\n  \"damaged\": " << damaged << ",\n  \"refused\": " << refused << "\n}\n";
   return 0;
 }

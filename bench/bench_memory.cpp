@@ -26,18 +26,17 @@
 #include "bench_support.h"
 #include "src/pictures/bmp.h"
 #include "src/pictures/convert_screenshot.h"
+#include "src/settings/file_io.h"
+#include "src/settings/game.h"
 
 using namespace snaplore::pictures;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Choices : snaplore::WindowChoices {
-  bool AlbumSelected(int a) const override { return a == 1; }
-  bool Resolution512Selected() const override { return false; }
-  bool Resolution1024Selected() const override { return true; }
-  bool LoopPictures() const override { return false; }
-};
+// The screenshot that every case converts: "ScreenShot 0.bmp", to a 1024 texture
+// and the book-art picture.
+ScreenshotJob Job() { return {.baseName = "ScreenShot", .number = 0, .textureSize = 1024}; }
 
 void WriteFile(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary);
@@ -54,7 +53,8 @@ void Add32(std::string& s, unsigned v) {
 }
 
 // A BMP header of 40 bytes with a palette of `colours` entries, no pixel data.
-std::string Header(int w, int h, unsigned bpp, unsigned compression, unsigned colours, unsigned imageSize) {
+std::string Header(int w, int h, unsigned bpp, unsigned compression, unsigned colours,
+                   unsigned imageSize) {
   std::string info;
   Add32(info, 40);
   Add32(info, static_cast<unsigned>(w));
@@ -87,7 +87,7 @@ double PeakMb(const std::function<bool()>& work, bool& ok) {
     ::_exit(done ? 0 : 1);
   }
   int status = 0;
-  struct rusage usage{};
+  struct rusage usage {};
   if (child < 0 || ::wait4(child, &status, 0, &usage) != child) {
     ok = false;
     return 0;
@@ -101,11 +101,14 @@ double PeakMb(const std::function<bool()>& work, bool& ok) {
 int main(int argc, char** argv) {
   const std::string out = snaplore::bench::OutDir(argc, argv);
   std::random_device rd;
-  const fs::path game = fs::temp_directory_path() / ("snaplore-bench-memory-" + std::to_string(rd()));
+  const fs::path game =
+      fs::temp_directory_path() / ("snaplore-bench-memory-" + std::to_string(rd()));
   fs::create_directories(game / "Data Files" / "Textures");
-  const fs::path previous = fs::current_path();
-  fs::current_path(game);
-  WriteFile(game / "Morrowind.ini", "[General]\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot Index=1\r\n");
+  const auto utf8 = game.u8string();
+  const snaplore::settings::Game folder{std::string(utf8.begin(), utf8.end()),
+                                        snaplore::settings::SystemFileSystem()};
+  WriteFile(game / "Morrowind.ini",
+            "[General]\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot Index=1\r\n");
   const fs::path shot = game / "ScreenShot 0.bmp";
 
   struct Case {
@@ -150,7 +153,7 @@ int main(int argc, char** argv) {
     const double mb = PeakMb(
         [&] {
           if (idle) return true;
-          const ConversionResult r = ConvertScreenshot(Choices{});
+          const ConversionResult r = ConvertScreenshot(folder, Job());
           if (r.kind != c.expected) std::fprintf(stderr, "%s: %s\n", c.name, r.problem.c_str());
           return r.kind == c.expected;
         },
@@ -166,18 +169,19 @@ int main(int argc, char** argv) {
   (void)PeakMb(
       [&] {
         const rlim_t bytes = rlim_t{512} << 20;
-        struct rlimit limit{bytes, bytes};
+        struct rlimit limit {
+          bytes, bytes
+        };
         if (::setrlimit(RLIMIT_AS, &limit) != 0) return false;
-        const ConversionResult r = ConvertScreenshot(Choices{});
+        const ConversionResult r = ConvertScreenshot(folder, Job());
         std::printf("%-24s %s\n", "under 512 MiB", r.problem.c_str());
-        return r.kind == ConversionResult::Kind::Failed && r.problem.find("memory") != std::string::npos &&
-               fs::exists(shot);
+        return r.kind == ConversionResult::Kind::Failed &&
+               r.problem.find("memory") != std::string::npos && fs::exists(shot);
       },
       limitedOk);
   allOk = allOk && limitedOk;
   json += ",\n  \"rlimited_header_only_rle8\": " + std::string(limitedOk ? "1" : "0") + "\n";
   json += "}\n";
-  fs::current_path(previous);
   fs::remove_all(game);
   std::ofstream(fs::path(out) / "memory.json") << json;
   return allOk ? 0 : 1;

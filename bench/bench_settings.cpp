@@ -22,7 +22,10 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "src/settings/album_numbering.h"
+#include "src/settings/file_io.h"
 #include "src/settings/file_services.h"
+#include "src/settings/game.h"
 #include "src/settings/profile.h"
 #include "src/settings/settings_file.h"
 
@@ -38,7 +41,9 @@ std::size_t g_sink = 0;
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out, ini = (fs::path(__FILE__).parent_path().parent_path() / "tests" / "data" / "Morrowind.ini").string();
+  std::string out,
+      ini = (fs::path(__FILE__).parent_path().parent_path() / "tests" / "data" / "Morrowind.ini")
+                .string();
   int rounds = 21;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -59,11 +64,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_settings: cannot read %s\n", ini.c_str());
     return 1;
   }
-  const fs::path dir = fs::temp_directory_path() / ("snaplore-bench-settings-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("snaplore-bench-settings-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  const std::string file = dir.string() + "\\Morrowind.ini";
-  if (!ReplaceFileSafely(SystemFileSystem(), file, bytes)) {
-    std::fprintf(stderr, "bench_settings: cannot write %s\n", file.c_str());
+  const Game game{dir.string(), SystemFileSystem()};
+  if (!WriteFileReplacing(game, kSettingsFile, bytes)) {
+    std::fprintf(stderr, "bench_settings: cannot write %s\n", SettingsFilePath(game).c_str());
     return 1;
   }
 
@@ -72,20 +78,19 @@ int main(int argc, char** argv) {
   std::string buffer;
   for (int r = 0; r < rounds; ++r) {
     bytesUs.push_back(MicrosecondsPerCall(reads, [&](int) {
-      (void)ReadFileWaiting(SystemFileSystem(), file, buffer);
+      (void)ReadWholeFile(game, kSettingsFile, buffer);
       g_sink += buffer.size();
     }));
     intUs.push_back(MicrosecondsPerCall(reads, [&](int) {
-      g_sink += static_cast<std::size_t>(ReadProfileInt(SystemFileSystem(), file, "General", "Screen Shot Index", 0));
+      g_sink += static_cast<std::size_t>(GetInt(game, "General", "Screen Shot Index", 0));
     }));
-    stringUs.push_back(MicrosecondsPerCall(reads, [&](int) {
-      g_sink += ReadProfileString(SystemFileSystem(), file, "Game Files", "GameFile2").size();
-    }));
+    stringUs.push_back(MicrosecondsPerCall(
+        reads, [&](int) { g_sink += GetString(game, "Game Files", "GameFile2").size(); }));
     parseUs.push_back(MicrosecondsPerCall(reads, [&](int) {
       g_sink += profile::GetString(bytes, "Game Files", "GameFile2").size();
     }));
     writeUs.push_back(MicrosecondsPerCall(writes, [&](int i) {
-      if (!WriteProfileString(SystemFileSystem(), file, "General", "Screen Shot Index", std::to_string(r * writes + i + 1))) {
+      if (!PutString(game, "General", "Screen Shot Index", std::to_string(r * writes + i + 1))) {
         std::fprintf(stderr, "bench_settings: a write failed\n");
         std::exit(1);
       }

@@ -41,7 +41,8 @@ double MedianMs(int runs, Setup&& setup, Work&& work) {
 
 template <typename Work>
 double MedianMs(int runs, Work&& work) {
-  return MedianMs(runs, [] {}, work);
+  return MedianMs(
+      runs, [] {}, work);
 }
 
 // The folder given with --out, or "." without one.

@@ -24,6 +24,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,9 +42,10 @@
 #include "src/app/platform/process_list.h"
 #include "src/app/platform/program_start.h"
 #include "src/settings/album_numbering.h"
+#include "src/session/session_preparation.h"
+#include "src/settings/file_io.h"
 #include "src/settings/file_services.h"
-#include "src/settings/game_folder.h"
-#include "src/settings/session_preparation.h"
+#include "src/settings/game.h"
 #include "src/settings/settings_file.h"
 
 namespace {
@@ -123,7 +127,8 @@ std::size_t ToolhelpWalk() {
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   std::size_t seen = 0;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
     ++seen;
     entry.dwSize = sizeof entry;
   }
@@ -169,8 +174,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 #endif
-  std::string out, ini = (fs::path(__FILE__).parent_path() / ".." / "tests" / "data" /
-                          "Morrowind.ini").string();
+  std::string out,
+      ini = (fs::path(__FILE__).parent_path() / ".." / "tests" / "data" / "Morrowind.ini").string();
 #ifdef _WIN32
   int ticks = 100, rounds = 9;  // a walk costs milliseconds under Wine
 #else
@@ -205,7 +210,8 @@ int main(int argc, char** argv) {
   }
 
   std::random_device random;
-  const fs::path folder = fs::temp_directory_path() / ("snaplore-bench-" + std::to_string(random()));
+  const fs::path folder =
+      fs::temp_directory_path() / ("snaplore-bench-" + std::to_string(random()));
   fs::create_directories(folder);
   fs::copy_file(ini, folder / "Morrowind.ini");
   const auto utf8 = folder.u8string();
@@ -214,7 +220,7 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   {
     // The plugin that a session needs, so that the game's arrival prepares one.
-    std::string plugin = settings::NeededPluginPath();
+    std::string plugin = session::NeededPluginPath(game);
     for (char& c : plugin) {
       if (c == '\\') c = '/';
     }
@@ -222,7 +228,7 @@ int main(int argc, char** argv) {
     fs::create_directories((folder / plugin).parent_path());
     std::ofstream(folder / plugin) << "plugin";
   }
-  const std::string gameFolder = settings::GameFolder();
+  const std::string& gameFolder = game.folder;
   auto system = platform::MakeSystemProcessList();
   auto starter = platform::MakeSystemProgramStarter();
   std::size_t names = 0;
@@ -232,22 +238,22 @@ int main(int argc, char** argv) {
   WithoutTheGame hidden(*system);
   WatchingTheGame watching(*system, gameFolder);
   QuietWindow waitingWindow, watchedWindow, walkedWindow;
-  app::frmMain waiting(waitingWindow, hidden, *starter);
-  app::frmMain watched(watchedWindow, watching, *starter);
-  app::frmMain walked(walkedWindow, *system, *starter);
-  for (app::frmMain* form : {&waiting, &watched, &walked}) {
-    if (form->Form_Load() != Outcome::Continue) return 1;
+  app::WindowLogic waiting(game, waitingWindow, hidden, *starter);
+  app::WindowLogic watched(game, watchedWindow, watching, *starter);
+  app::WindowLogic walked(game, walkedWindow, *system, *starter);
+  for (app::WindowLogic* form : {&waiting, &watched, &walked}) {
+    if (form->Load() != Outcome::Continue) return 1;
   }
-  auto tickOf = [](app::frmMain& form) {
+  auto tickOf = [](app::WindowLogic& form) {
     return [&form](int) {
-      if (form.Timer1_Timer() != Outcome::Continue) {
+      if (form.WatchGame() != Outcome::Continue) {
         std::fprintf(stderr, "bench_tick: the tick ended the session\n");
         std::exit(1);
       }
     };
   };
-  NappingGame game(folder);
-  if (!game.started()) {
+  NappingGame napping(folder);
+  if (!napping.started()) {
     std::fprintf(stderr, "bench_tick: the game copy did not start\n");
     return 1;
   }
@@ -269,7 +275,6 @@ int main(int argc, char** argv) {
   const double walkedUs = Median(rounds_us[3]);
   const double ratio = std::max(waitingUs, watchedUs) / floorUs;
 
-  fs::current_path(previous);
   std::error_code ignored;
   fs::remove_all(folder, ignored);
 
@@ -286,9 +291,10 @@ int main(int argc, char** argv) {
                 floorUs, waitingUs, watchedUs, walkedUs, ratio, waitingUs / floorUs,
                 watchedUs / floorUs, walkedUs / floorUs, names, ticks, rounds);
   file << text;
-  std::printf("Windows tick: floor %.2f us (Toolhelp walk of %zu processes); waiting %.2f us, "
-              "game watched %.2f us, game walked %.2f us; ratio %.3f (goal <= 1.5)\n",
-              floorUs, names, waitingUs, watchedUs, walkedUs, ratio);
+  std::printf(
+      "Windows tick: floor %.2f us (Toolhelp walk of %zu processes); waiting %.2f us, "
+      "game watched %.2f us, game walked %.2f us; ratio %.3f (goal <= 1.5)\n",
+      floorUs, names, waitingUs, watchedUs, walkedUs, ratio);
 #else
   QuietWindow window;
   auto system = platform::MakeSystemProcessList();
@@ -340,9 +346,10 @@ int main(int argc, char** argv) {
                 "  \"ticks_per_round\": %d,\n  \"rounds\": %d\n}\n",
                 tickUs, floorUs, ratio, bytes, names, ticks, rounds);
   file << text;
-  std::printf("tick %.2f us, floor %.2f us (scan of %zu processes + 2 x %zu bytes), ratio %.3f "
-              "(goal <= 1.5)\n",
-              tickUs, floorUs, names, bytes, ratio);
+  std::printf(
+      "tick %.2f us, floor %.2f us (scan of %zu processes + 2 x %zu bytes), ratio %.3f "
+      "(goal <= 1.5)\n",
+      tickUs, floorUs, names, bytes, ratio);
 #endif
   return file ? 0 : 1;
 }
