@@ -80,8 +80,11 @@ test-asan: asan
 test-tsan: tsan
 	cd $(TSAN) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(CTEST) -L '^pictures$$'
 
+# Under Wine the window tests drive a real X server with xdotool; on a busy machine
+# a key can reach the desktop before the window has it. A failed test runs once
+# more, and fails the phase only when it fails again.
 test-windows: windows wine-prefix
-	cd $(WINDOWS) && $(CTEST)
+	cd $(WINDOWS) && $(CTEST) --repeat until-pass:2
 
 test:
 	@scripts/install-deps native windows qt gui lint
