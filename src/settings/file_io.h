@@ -9,6 +9,7 @@
 // way Wine does (the exact name if it exists, else one that differs only in
 // letter case) and creates new names with the spelling asked for.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +41,11 @@ struct FileInfo {
   bool exists = false;
   bool folder = false;
   bool readOnly = false;  // a file that may not be written (read-only attribute, no write permission)
+  // The size in bytes and a stamp of the last change (content, and where the
+  // system keeps one, attributes), in the system's own units: two looks at one
+  // file that give the same pair saw it unchanged, as far as a cheap look can tell.
+  std::uint64_t size = 0;
+  std::int64_t changed = 0;
 };
 
 // A new file being written.
