@@ -32,9 +32,12 @@ function(snaplore_gtest name)
   target_compile_definitions(${name} PRIVATE
     SNAPLORE_TEST_DATA="${SNAPLORE_TEST_DATA}"
     SNAPLORE_SHARED_FIXTURES="${SNAPLORE_SHARED_FIXTURES}")
+  # Every test has a time limit; a binary may set a tighter or looser one after this.
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900)
   else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                         PROPERTIES TIMEOUT 120)
   endif()
 endfunction()

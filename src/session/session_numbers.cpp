@@ -98,9 +98,9 @@ int SessionNumbers::AlbumEnd() const {
 
 SessionNumbers::Numbers SessionNumbers::NewlyHandedOut(int counter) {
   if (!begun_ || !IsAlbum(sessionAlbum_)) return {};
-  // A counter below the cursor hands out its numbers again, but never those
-  // below the album's first.
-  if (counter < cursor_) cursor_ = std::max(counter, AlbumFirst());
+  // A counter set back inside the album hands out its numbers again; one set
+  // below the album hands out none of them, and the cursor stays.
+  if (counter < cursor_ && counter >= AlbumFirst()) cursor_ = counter;
   Numbers numbers;
   numbers.first = std::max(cursor_, AlbumFirst());
   numbers.end = std::max(numbers.first, std::min(counter, AlbumEnd()));
