@@ -242,7 +242,9 @@ TEST(SessionNumbers, AfterAPictureAFullAlbumStartsOverOrEndsTheSession) {
     const int shown = c.album == 0 ? 1 : c.album;
     EXPECT_EQ(game.Key("Snaplore", "Album" + std::to_string(shown) + "Index"), c.countAfter);
     for (int other = 1; other <= 4; ++other) {
-      if (other != shown) EXPECT_EQ(game.Key("Snaplore", "Album" + std::to_string(other) + "Index"), "9");
+      if (other != shown) {
+        EXPECT_EQ(game.Key("Snaplore", "Album" + std::to_string(other) + "Index"), "9");
+      }
     }
   }
 }
