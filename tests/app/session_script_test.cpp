@@ -65,7 +65,8 @@ class Session {
   // tick [n]; shot [n] (the game takes n screenshots); counter n (set by
   // hand); leftover n (a file from an earlier session); fail n, busy n (its
   // conversion fails, or finds it still being written) and mend n; touch n
-  // (the screenshot's file changes); loop, noloop; quit (Exit).
+  // (the screenshot's file changes); readonly (Morrowind.ini may no longer be
+  // written); loop, noloop; quit (Exit).
   void Run(const std::string& script) {
     std::stringstream steps(script);
     std::string step;
@@ -87,6 +88,7 @@ class Session {
       else if (verb == "busy") busy.insert(n);
       else if (verb == "mend") failing.erase(n), busy.erase(n);
       else if (verb == "touch") game.Write(Name(n), game.Read(Name(n)) + " touched");
+      else if (verb == "readonly") SettingsWritable(false);
       else if (verb == "loop") window.loop = true;
       else if (verb == "noloop") window.loop = false;
       else if (verb == "quit") last = logic->Exit();
@@ -94,7 +96,19 @@ class Session {
     }
   }
 
+  ~Session() { SettingsWritable(true); }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
   void Tick() { last = logic->WatchGame(); }
+
+  void SettingsWritable(bool writable) {
+    namespace fs = std::filesystem;
+    const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    std::error_code ignored;
+    fs::permissions(game.path() / "Morrowind.ini", write,
+                    writable ? fs::perm_options::add : fs::perm_options::remove, ignored);
+  }
 
   // The game writes its screenshot under the counter and then raises it (in
   // the file's own line, as a plain write: the game does not flush it to disk).
@@ -220,6 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Shots past the album's end before the tick belong to no picture of it.
         ScriptCase{"ShotsPastTheEndStayInTheGameFolder", 1, 24, "loop; on; tick; shot 3; tick; shot; tick",
                    {24, 0}, {{0, "shot 4"}, {24, "shot 1"}}, {25, 26}, Counts(1, "0"), "1", 0, false},
+        ScriptCase{"ARestartThatCannotBeWrittenIsToldOnce", 1, 24, "loop; on; tick; shot; readonly; tick 5",
+                   {24}, {{24, "shot 1"}}, {}, Counts(1, "24"), "25", 1, false},
         ScriptCase{"TheAlbumEndsOnTheTickAfterItsLastShot", 3, 24, "on; tick; shot; tick",
                    {74}, {{74, "shot 1"}}, {}, Counts(3, "25"), "75", 0, true},
         // Left-overs of an earlier session: below the count, never handed out,
