@@ -241,8 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Left-overs of an earlier session: below the count, never handed out,
         // or another album's.
         ScriptCase{"LeftOversStayWhereTheyAre", 1, 4,
-                   "leftover 2; leftover 9; leftover 30; on; tick; shot 2; tick; off; tick",
-                   {4, 5}, {{4, "shot 1"}, {5, "shot 2"}}, {2, 9, 30}, Counts(1, "6"), "6", 0, true},
+                   "leftover 2; leftover 3; leftover 9; leftover 30; on; tick; tick; shot 2; tick; off; tick",
+                   {4, 5}, {{4, "shot 1"}, {5, "shot 2"}}, {2, 3, 9, 30}, Counts(1, "6"), "6", 0, true},
         ScriptCase{"ALeftOverUnderTheNextNumberIsWrittenOverByTheGame", 1, 4,
                    "leftover 4; on; tick; tick; shot; tick", {4}, {{4, "shot 1"}}, {}, Counts(1, "4"),
                    "5", 0, false},
