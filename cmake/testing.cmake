@@ -57,6 +57,7 @@ function(snaplore_gtest name)
   target_compile_definitions(${name} PRIVATE
     SNAPLORE_TEST_DATA="${SNAPLORE_TEST_DATA}"
     SNAPLORE_SHARED_FIXTURES="${SNAPLORE_SHARED_FIXTURES}")
+  # Every test has a time limit; a binary may set a tighter or looser one after this.
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS ${folder} COST ${cost})

@@ -69,4 +69,21 @@ inline std::string TexturesNotReplaced(int album, const std::vector<int>& pictur
   return text;
 }
 
+// A screenshot that has stayed incomplete (or locked) for a while; it is still
+// tried again, and made into its picture once the game has finished it.
+inline std::string ScreenshotStillIncomplete(std::string_view path, std::string_view reason) {
+  std::string text = "The screenshot ";
+  text += path;
+  text += " has not been complete for some seconds, so it is not made into a picture yet";
+  if (!reason.empty()) {
+    text += ": ";
+    text += reason;
+    if (text.back() != '.') text += '.';
+  } else {
+    text += '.';
+  }
+  text += " It stays in the game folder; Snaplore makes the picture as soon as the file is complete.";
+  return text;
+}
+
 }  // namespace snaplore::app::messages

@@ -1,5 +1,7 @@
 #include "app/window_logic.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "session/session_end.h"
 #include "session/session_preparation.h"
 #include "settings/album_numbering.h"
+#include "settings/file_io.h"
 #include "settings/file_services.h"
 #include "settings/plugin_registration.h"
 #include "settings/settings_file.h"
@@ -20,12 +23,12 @@ namespace {
 
 constexpr char kGameProcessName[] = "Morrowind.exe";
 
-// The screenshot that the game wrote last: its number is one below the counter.
-pictures::ScreenshotJob NewestScreenshot(const std::string& baseName, int counter,
-                                         int textureSize) {
+// The screenshot numbered number.
+pictures::ScreenshotJob ScreenshotNumbered(const std::string& baseName, int number,
+                                           int textureSize) {
   pictures::ScreenshotJob job;
   job.baseName = baseName;
-  job.number = static_cast<long long>(counter) - 1;
+  job.number = number;
   job.textureSize = textureSize;
   return job;
 }
@@ -36,6 +39,41 @@ std::string ScreenshotRelativePath(const pictures::ScreenshotJob& job) {
   relative.append(settings::CodePageToUtf8(job.baseName)).append(" ");
   relative.append(std::to_string(job.number)).append(".bmp");
   return relative;
+}
+
+// Folds one look at a file or folder into an identity.
+void Mix(std::uint64_t& identity, const settings::FileInfo& info) {
+  const std::uint64_t parts[] = {std::uint64_t{info.exists} | std::uint64_t{info.folder} << 1 |
+                                     std::uint64_t{info.readOnly} << 2,
+                                 info.size, static_cast<std::uint64_t>(info.changed)};
+  for (std::uint64_t part : parts) {
+    identity ^= part + 0x9e3779b97f4a7c15ULL + (identity << 6) + (identity >> 2);
+  }
+}
+
+// What a conversion's outcome depends on besides its screenshot: the folders
+// its pictures and archive copy go to (a folder's stamp changes when an entry
+// is made or removed in it).
+std::uint64_t FolderIdentity(const settings::Game& game, const std::string& baseName) {
+  std::vector<std::string> folders = {"\\Data Files", "\\Data Files\\Textures",
+                                      settings::kBookArtFolder, settings::kArchiveFolderCreated};
+  const std::string base = settings::CodePageToUtf8(baseName);
+  const std::size_t slash = base.find_last_of("\\/");
+  if (slash != std::string::npos) {
+    folders.push_back(std::string(settings::kArchiveFolderCreated) + "\\" + base.substr(0, slash));
+  }
+  std::uint64_t identity = 0;
+  for (const std::string& folder : folders) Mix(identity, game.files.Stat(game.Path(folder)));
+  return identity;
+}
+
+session::TryResult TryResultOf(pictures::ConversionResult::Kind kind) {
+  switch (kind) {
+    case pictures::ConversionResult::Kind::Converted: return session::TryResult::Converted;
+    case pictures::ConversionResult::Kind::NotReady: return session::TryResult::NotReady;
+    case pictures::ConversionResult::Kind::Failed: break;
+  }
+  return session::TryResult::Failed;
 }
 
 }  // namespace
@@ -88,7 +126,22 @@ Outcome WindowLogic::Load() {
 }
 
 Outcome WindowLogic::Exit() {
-  // Exit always works, also from a nested event loop: nothing is stored.
+  if (ended_) return Outcome::Ended;
+  // During a game the count is stored as the session's end stores it, so that
+  // the next session does not write over the pictures made. The screenshots
+  // waiting are converted first, unless Exit comes from a nested event loop
+  // while a tick or handler runs. Nothing is told any more.
+  if (gameRunning_) {
+    const SessionChoices choices = ReadChoices(controls_);
+    if (running_ == 0) {
+      Running running(running_);
+      const std::string baseName =
+          settings::GetString(game_, settings::kGeneral, settings::kScreenShotBaseName);
+      (void)ConvertWaiting(choices, baseName, numbers_.Counter(), false);
+    }
+    return SaveIndexAndQuit(choices.album);
+  }
+  // Exit always works, also from a nested event loop: with no game, nothing is stored.
   return End();
 }
 
@@ -176,13 +229,18 @@ Outcome WindowLogic::StartProgram() {
 Outcome WindowLogic::WatchGame() {
   if (Skipped()) return Skip();
   Running running(running_);
+  ++tick_;
   const SessionChoices choices = ReadChoices(controls_);
 
-  const std::string baseName = settings::GetString(game_, settings::kGeneral, settings::kScreenShotBaseName);
-  const int counter = numbers_.Counter();
-  const pictures::ScreenshotJob job = NewestScreenshot(baseName, counter, choices.textureSize);
-  if (settings::FileExists(game_, ScreenshotRelativePath(job)) && gameRunning_) {
-    if (ConvertScreenshot(choices, job, counter) == Outcome::Ended) return Outcome::Ended;
+  if (gameRunning_) {
+    // The base name and the counter are read once; every number the game has
+    // handed out since is tried, and then the album's end is decided from the
+    // counter, whatever the conversions came to.
+    const std::string baseName =
+        settings::GetString(game_, settings::kGeneral, settings::kScreenShotBaseName);
+    const int counter = numbers_.Counter();
+    if (ConvertWaiting(choices, baseName, counter, true) == Outcome::Ended) return Outcome::Ended;
+    if (AlbumEnd(choices, counter) == Outcome::Ended) return Outcome::Ended;
   }
 
   const std::optional<bool> found = platform::IsRunning(processes_, kGameProcessName);
@@ -192,6 +250,7 @@ Outcome WindowLogic::WatchGame() {
   }
   if (*found && !gameRunning_) {
     if (PrepareSession(choices.album) == Outcome::Ended) return Outcome::Ended;
+    numbers_.BeginSession();
     gameRunning_ = true;
   } else if (!*found && gameRunning_) {
     return SaveIndexAndQuit(choices.album);
@@ -202,31 +261,57 @@ Outcome WindowLogic::WatchGame() {
 // ---------------------------------------------------------------------------
 // The session's steps
 
-Outcome WindowLogic::ConvertScreenshot(const SessionChoices& choices,
-                                       const pictures::ScreenshotJob& job, int counter) {
-  Conversion result = convert_(job);
-  bool albumEnded = false;
-  if (result.kind == Conversion::Kind::Converted) {
-    const session::SessionNumbers::AfterPicture after =
-        numbers_.PictureConverted(choices.album, counter, choices.loopPictures);
-    if (!after.written) {
-      result.kind = Conversion::Kind::Failed;
-      result.problem = after.written.message;
+Outcome WindowLogic::ConvertWaiting(const SessionChoices& choices, const std::string& baseName,
+                                    int counter, bool tell) {
+  const session::SessionNumbers::Numbers handedOut = numbers_.NewlyHandedOut(counter);
+  for (int number = handedOut.first; number < handedOut.end; ++number) waiting_.HandedOut(number);
+
+  std::optional<std::uint64_t> folders;  // looked at once per tick, when needed
+  auto identityOf = [&](const settings::FileInfo& shot) {
+    if (!folders) folders = FolderIdentity(game_, baseName);
+    std::uint64_t identity = *folders;
+    Mix(identity, shot);
+    return identity;
+  };
+  for (int number : waiting_.Waiting()) {
+    const pictures::ScreenshotJob job = ScreenshotNumbered(baseName, number, choices.textureSize);
+    const std::string path = game_.Path(ScreenshotRelativePath(job));
+    const settings::FileInfo shot = game_.files.Stat(path);
+    // Not there (yet): nothing to try; a folder of that name is no screenshot.
+    if (!shot.exists) continue;
+    if (!waiting_.Due(number, identityOf(shot), tick_)) continue;
+    const Conversion result = convert_(job);
+    std::uint64_t after = 0;
+    if (result.kind != Conversion::Kind::Converted) {
+      // Taken after the try, so that what the try itself touched is no change.
+      folders.reset();
+      after = identityOf(game_.files.Stat(path));
     }
-    albumEnded = after.albumEnded;
-  }
-  if (result.kind == Conversion::Kind::Converted) {
-    lastConversionProblem_.clear();
-  } else if (result.kind == Conversion::Kind::Failed &&
-             result.problem != lastConversionProblem_) {
-    // The same screenshot fails again on every tick until its cause is mended:
-    // the player hears of a problem once.
-    lastConversionProblem_ = result.problem;
-    if (Message(result.problem, messages::kTitle, MessageIcon::None) == Outcome::Ended) {
+    const session::ScreenshotQueue::Tell told =
+        waiting_.Tried(number, TryResultOf(result.kind), after, tick_);
+    if (!tell || told == session::ScreenshotQueue::Tell::Nothing) continue;
+    const std::string text = told == session::ScreenshotQueue::Tell::Failed
+                                 ? result.problem
+                                 : messages::ScreenshotStillIncomplete(path, result.problem);
+    if (Message(text, messages::kTitle, MessageIcon::None) == Outcome::Ended) {
       return Outcome::Ended;
     }
   }
-  if (albumEnded) return SaveIndexAndQuit(choices.album);
+  return Outcome::Continue;
+}
+
+Outcome WindowLogic::AlbumEnd(const SessionChoices& choices, int counter) {
+  const session::SessionNumbers::AfterPicture after =
+      numbers_.PictureConverted(numbers_.SessionAlbum(), counter, choices.loopPictures);
+  if (after.albumEnded) return SaveIndexAndQuit(choices.album);
+  if (!after.written) {
+    if (!toldRestartFailed_) {
+      toldRestartFailed_ = true;
+      return Message(after.written.message, messages::kTitle, MessageIcon::None);
+    }
+  } else {
+    toldRestartFailed_ = false;
+  }
   return Outcome::Continue;
 }
 

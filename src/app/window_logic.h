@@ -12,6 +12,7 @@
 #include "app/platform/process_list.h"
 #include "app/platform/program_start.h"
 #include "pictures/convert_screenshot.h"
+#include "session/screenshot_queue.h"
 #include "session/session_numbers.h"
 #include "settings/game.h"
 
@@ -33,7 +34,9 @@ class WindowLogic {
   Outcome Load();
   // Start Morrowind.
   Outcome StartGame();
-  // Exit Program, Esc and the close box: ends without storing anything.
+  // Exit Program, Esc and the close box. During a game the waiting screenshots
+  // are converted and the count is stored as the session's end stores it;
+  // without a game nothing is stored.
   Outcome Exit();
   Outcome ClearAlbum();
   // Set Index: stores the shown count.
@@ -42,8 +45,9 @@ class WindowLogic {
   Outcome SelectAlbum(int album);
   // The player moved the spinner.
   Outcome SpinnerMoved();
-  // The one-second watcher of the game: converts its newest screenshot, and
-  // prepares or ends the session as the game appears or goes. Skipped (returns
+  // The one-second watcher of the game: converts every screenshot the game has
+  // handed out in this session, decides the album's end, and prepares or ends
+  // the session as the game appears or goes. Skipped (returns
   // Continue) while a handler, a message box or another tick runs.
   Outcome WatchGame();
 
@@ -67,8 +71,12 @@ class WindowLogic {
   // The steps of a launch and of a tick.
   const char* MissingGameFile() const;
   Outcome StartProgram();
-  Outcome ConvertScreenshot(const SessionChoices& choices, const pictures::ScreenshotJob& job,
-                            int counter);
+  // Tries every screenshot handed out and still without its picture that is
+  // due; tell: failures are reported (once each).
+  Outcome ConvertWaiting(const SessionChoices& choices, const std::string& baseName, int counter,
+                         bool tell);
+  // The album's end from the counter: a restart with Loop Pictures, else the session's end.
+  Outcome AlbumEnd(const SessionChoices& choices, int counter);
   Outcome RegisterPlugin();
   Outcome SaveIndexAndQuit(int album);
   Outcome PrepareSession(int album);
@@ -93,7 +101,9 @@ class WindowLogic {
   bool ended_ = false;
   int running_ = 0;            // handlers and ticks now running
   bool toldPluginListFull_ = false;
-  std::string lastConversionProblem_;
+  bool toldRestartFailed_ = false;
+  session::ScreenshotQueue waiting_;  // the session's screenshots without a picture yet
+  long long tick_ = 0;                // ticks so far: the watcher's clock
 };
 
 }  // namespace snaplore::app

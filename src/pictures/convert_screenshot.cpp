@@ -229,6 +229,15 @@ Status WritePictures(const st::Game& game, int number, int textureSize, Picture&
 Status ArchiveScreenshot(const st::Game& game, const ShotNames& names, const st::FileIdentity& shotId,
                          std::string_view bytes) {
   st::FileSystem& fs = game.files;
+  // A base name with folders ("shots\ScreenShot") keeps its copies in the same
+  // folders under the archive folder, made as needed.
+  for (std::size_t i = 0; i < names.stem.size(); ++i) {
+    if (!IsSeparator(names.stem[i])) continue;
+    const std::string folder = std::string(st::kArchiveFolderCreated) + "\\" + names.stem.substr(0, i);
+    if (!st::FolderExists(game, folder)) {
+      if (Status s = st::MakeFolder(game, folder); !s) return s;
+    }
+  }
   for (int k = 0;; ++k) {
     if (k > kMaxArchiveSerial) {
       return Status::Fail("Cannot archive " + names.shotPath + ": " + std::to_string(kMaxArchiveSerial) +

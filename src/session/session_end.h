@@ -6,9 +6,9 @@
 
 namespace snaplore::session {
 
-// Stores the count of the selected album (0: none, nothing is stored) as
-// IndexToStore says and returns Ended: the caller closes the window and runs
-// nothing further.
+// Stores the count of the session's album (or, without one, of the selected
+// album; 0: none) as IndexToStore says, when the counter can be its count, and
+// returns Ended: the caller closes the window and runs nothing further.
 Outcome SaveIndexAndQuit(const SessionNumbers& numbers, int selectedAlbum);
 
 }  // namespace snaplore::session

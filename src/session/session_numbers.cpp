@@ -22,17 +22,9 @@ bool IsAlbum(int album) { return album >= 1 && album <= st::kAlbumCount; }
 }  // namespace
 
 StoredIndex IndexToStore(int selectedAlbum, int sessionAlbum, int screenShotIndex) {
-  if (!IsAlbum(selectedAlbum)) return {};
-  const long long i = screenShotIndex;
-  if (InRange(selectedAlbum, i)) {
-    return {selectedAlbum, static_cast<int>(i - st::AlbumBase(selectedAlbum))};
-  }
-  if (IsAlbum(sessionAlbum) && InRange(sessionAlbum, i)) {
-    return {sessionAlbum, static_cast<int>(i - st::AlbumBase(sessionAlbum))};
-  }
-  const long long bounded =
-      std::clamp<long long>(i - st::AlbumBase(selectedAlbum), 0, st::kPicturesPerAlbum);
-  return {selectedAlbum, static_cast<int>(bounded)};
+  const int album = IsAlbum(sessionAlbum) ? sessionAlbum : selectedAlbum;
+  if (!IsAlbum(album) || !InRange(album, screenShotIndex)) return {};
+  return {album, static_cast<int>(screenShotIndex - st::AlbumBase(album))};
 }
 
 int SessionNumbers::Counter() const { return st::GetInt(game_, st::kGeneral, st::kScreenShotIndex, 0); }
@@ -64,7 +56,7 @@ SessionNumbers::Aim SessionNumbers::AimCounterAt(int album) const {
 }
 
 SessionNumbers::AfterPicture SessionNumbers::PictureConverted(int album, int counter,
-                                                              bool loopPictures) const {
+                                                              bool loopPictures) {
   AfterPicture after;
   if (!IsAlbum(album) || counter < st::AlbumBase(album) + st::kPicturesPerAlbum) return after;
   if (!loopPictures) {
@@ -72,15 +64,49 @@ SessionNumbers::AfterPicture SessionNumbers::PictureConverted(int album, int cou
     return after;
   }
   after.written = SetCounter(st::AlbumBase(album));
-  if (after.written) after.written = SetStoredCount(album, "0");
+  if (!after.written) return after;
+  // From the album's first number on, every number is handed out again.
+  if (album == sessionAlbum_) cursor_ = st::AlbumBase(album);
+  after.written = SetStoredCount(album, "0");
   return after;
 }
 
 void SessionNumbers::StoreCountAtEnd(int selectedAlbum) const {
-  if (selectedAlbum == 0) return;
   const StoredIndex store = IndexToStore(selectedAlbum, sessionAlbum_, Counter());
+  if (store.album == 0) return;
   // The result is not looked at: the program closes all the same.
   (void)SetStoredCount(store.album, std::to_string(store.index));
+}
+
+void SessionNumbers::BeginSession() {
+  const int counter = Counter();
+  if (!IsAlbum(sessionAlbum_) && counter >= 0 &&
+      counter < st::kAlbumCount * st::kPicturesPerAlbum) {
+    sessionAlbum_ = counter / st::kPicturesPerAlbum + 1;
+  }
+  begun_ = true;
+  cursor_ = counter;
+}
+
+int SessionNumbers::AlbumFirst() const {
+  return IsAlbum(sessionAlbum_) ? st::AlbumBase(sessionAlbum_) : 0;
+}
+
+int SessionNumbers::AlbumEnd() const {
+  return IsAlbum(sessionAlbum_) ? st::AlbumBase(sessionAlbum_) + st::kPicturesPerAlbum : 0;
+}
+
+SessionNumbers::Numbers SessionNumbers::NewlyHandedOut(int counter) {
+  if (!begun_ || !IsAlbum(sessionAlbum_)) return {};
+  // A counter set back inside the album hands out its numbers again; one set
+  // below the album hands out none of them, and the cursor stays.
+  if (counter < cursor_ && counter >= AlbumFirst()) cursor_ = counter;
+  Numbers numbers;
+  numbers.first = std::max(cursor_, AlbumFirst());
+  numbers.end = std::max(numbers.first, std::min(counter, AlbumEnd()));
+  cursor_ = std::max(cursor_, counter);
+  if (numbers.end == numbers.first) return {};
+  return numbers;
 }
 
 }  // namespace snaplore::session

@@ -19,14 +19,12 @@ struct StoredIndex {
 };
 
 // The album count that the end of a session stores, and for which album, from the
-// counter "Screen Shot Index" i. With album k selected (base b):
-//  - i in b to b + 25: k gets i - b;
-//  - otherwise, when i lies in the range of sessionAlbum (the album that the
-//    session's counter was pointed at; the player changed the album meanwhile):
-//    sessionAlbum gets i minus its base, and the selected album keeps its count;
-//  - otherwise k gets i - b bounded to 0 to 25.
-// So the stored value is always 0 to 25 and a later session numbers its
-// screenshots inside its own album's range. album is 0 when none is selected.
+// counter "Screen Shot Index" i. The album is the session's (the one whose
+// range the session's counter was pointed into), or the selected one when the
+// session has none. With base b, i in b to b + 25 gives that album i - b; any
+// other i cannot be its count, and nothing is stored: the album keeps the count
+// it has, which is never overwritten by a bounded 0 or 25. album is 0 when
+// nothing is stored.
 StoredIndex IndexToStore(int selectedAlbum, int sessionAlbum, int screenShotIndex);
 
 class SessionNumbers {
@@ -56,8 +54,26 @@ class SessionNumbers {
   int SessionAlbum() const { return sessionAlbum_; }
   void RunSessionFor(int album) { sessionAlbum_ = album; }
 
-  // After the screenshot just behind counter was converted, with album selected
-  // (0: none). With Loop Pictures an album whose end the counter has reached
+  // The game has been seen and the session prepared: the session's numbers
+  // start at the counter as it is now. Without an album to run for, the
+  // session's album is the one whose pictures the counter points at (none when
+  // it points outside every album: then no number is ever handed out).
+  void BeginSession();
+  // The numbers that the game handed out since the last call, as [first, end):
+  // those from the counter at the start (or at the cursor) up to counter - 1,
+  // inside the session album's 25 numbers only; none: 0 to 0. A counter that went back (the
+  // album started over, the count was set lower) hands out its numbers again.
+  struct Numbers {
+    int first = 0;
+    int end = 0;
+  };
+  Numbers NewlyHandedOut(int counter);
+  // The first number of the session's album and one past its last; 0 to 0 without one.
+  int AlbumFirst() const;
+  int AlbumEnd() const;
+
+  // The album's end, from the counter, with album the session's album (0:
+  // none). With Loop Pictures an album whose end the counter has reached
   // starts over: the counter becomes its base and its count "0" (a failed write
   // stops there and is returned). Without it, albumEnded tells that the album is
   // full and the session ends.
@@ -65,15 +81,17 @@ class SessionNumbers {
     Status written = Status::Ok();
     bool albumEnded = false;
   };
-  AfterPicture PictureConverted(int album, int counter, bool loopPictures) const;
+  AfterPicture PictureConverted(int album, int counter, bool loopPictures);
 
-  // The end of a session: stores the count that IndexToStore gives for the
-  // selected album (nothing when none is). The result is not looked at.
+  // The end of a session: stores the count that IndexToStore gives (nothing
+  // when it gives no album). The result is not looked at.
   void StoreCountAtEnd(int selectedAlbum) const;
 
  private:
   const settings::Game& game_;
   int sessionAlbum_ = 0;
+  bool begun_ = false;
+  int cursor_ = 0;  // every number below it (in the album) has been handed out
 };
 
 }  // namespace snaplore::session

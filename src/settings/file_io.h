@@ -44,6 +44,11 @@ struct FileInfo {
   bool exists = false;
   bool folder = false;
   bool readOnly = false;  // a file that may not be written (read-only attribute, no write permission)
+  // The size in bytes and a stamp of the last change (content, and where the
+  // system keeps one, attributes), in the system's own units: two looks at one
+  // file that give the same pair saw it unchanged, as far as a cheap look can tell.
+  std::uint64_t size = 0;
+  std::int64_t changed = 0;
 };
 
 // What tells one file from another, and one state of a file from the next: the

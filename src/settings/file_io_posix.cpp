@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +97,12 @@ class PosixFileSystem final : public FileSystem {
     info.exists = S_ISREG(st.st_mode);
     info.folder = S_ISDIR(st.st_mode);
     info.readOnly = info.exists && ((st.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0);
+    info.size = static_cast<std::uint64_t>(st.st_size);
+    // The later of the content's and the inode's change: a chmod counts too.
+    const auto ns = [](const struct timespec& t) {
+      return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    info.changed = std::max(ns(st.st_mtim), ns(st.st_ctim));
     return info;
   }
 

@@ -83,11 +83,17 @@ class Win32FileSystem final : public FileSystem {
  public:
   FileInfo Stat(const std::string& path) override {
     FileInfo info;
-    const DWORD a = ::GetFileAttributesW(Widen(path).c_str());
-    if (a == INVALID_FILE_ATTRIBUTES) return info;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) return info;
+    const DWORD a = data.dwFileAttributes;
     info.folder = (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
     info.exists = !info.folder;
     info.readOnly = info.exists && (a & FILE_ATTRIBUTE_READONLY) != 0;
+    info.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    // The attributes ride along in the low bits, so that clearing read-only counts as a change.
+    info.changed = static_cast<std::int64_t>(
+        ((static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+         data.ftLastWriteTime.dwLowDateTime) ^ (static_cast<std::uint64_t>(a) << 48));
     return info;
   }
 

@@ -132,13 +132,16 @@ TEST(IndexToStore, KeepsEveryStoredIndexInsideItsAlbum) {
   };
   const Case cases[] = {
       {2, 2, 38, {2, 13}},   {4, 4, 100, {4, 25}}, {1, 0, 0, {1, 0}},
-      {1, 1, 25, {1, 25}},   {2, 1, 25, {2, 0}},   // 25 lies in both ranges: the selected wins
+      {1, 1, 25, {1, 25}},
+      {2, 1, 25, {1, 25}},   // 25 lies in both ranges: the session's album made the pictures
       {3, 2, 30, {2, 5}},    // changed from album 2 to 3 during the session
       {1, 4, 80, {4, 5}},    {4, 1, 3, {1, 3}},
-      {3, 3, 20, {3, 0}},    // below the selected album, session album unknown range
-      {2, 0, 80, {2, 25}},   {2, 4, 70, {2, 25}},  // in no album's range that fits: bounded
-      {1, 0, -7, {1, 0}},    {4, 0, 0, {4, 0}},    // "Screen Shot Index" missing for album 4
-      {0, 2, 30, {0, 0}},
+      {0, 2, 30, {2, 5}},    // no album selected: the session's album still gets its count
+      // A counter that cannot be the album's count: nothing is stored, the
+      // album keeps the count it has (no bounded 0 or 25 over it).
+      {3, 3, 20, {0, 0}},    {2, 0, 80, {0, 0}},   {2, 4, 70, {0, 0}},
+      {1, 0, -7, {0, 0}},    {4, 0, 0, {0, 0}},    // "Screen Shot Index" missing for album 4
+      {0, 0, 30, {0, 0}},
   };
   for (const Case& c : cases) {
     const StoredIndex got = IndexToStore(c.selected, c.session, c.counter);
@@ -178,8 +181,30 @@ TEST(SaveIndexAndQuit, NoAlbumWritesNothingAndStillEnds) {
   const std::string before = game.Ini();
   FakeControls window;
   window.album = 0;
-  EXPECT_EQ(SaveIndexAndQuit(game, window, 2), Outcome::Ended);
+  EXPECT_EQ(SaveIndexAndQuit(game, window, 0), Outcome::Ended);
   EXPECT_EQ(game.Ini(), before);
+
+  // The session ran for album 2: its pictures are counted whatever is selected.
+  EXPECT_EQ(SaveIndexAndQuit(game, window, 2), Outcome::Ended);
+  EXPECT_EQ(game.Key("Snaplore", "Album2Index"), "5");
+}
+
+TEST(SaveIndexAndQuit, ACounterThatCannotBeTheAlbumsCountKeepsTheStoredCount) {
+  struct Case {
+    int selected, session;
+    const char* counter;  // nullptr: missing
+  };
+  const Case cases[] = {{3, 3, "20"}, {4, 4, nullptr}, {1, 1, "-3"}, {2, 2, "51"}};
+  for (const Case& c : cases) {
+    TempGameFolder game;
+    game.WriteIni("[Snaplore]\nAlbum1Index=9\nAlbum2Index=9\nAlbum3Index=9\nAlbum4Index=9\n");
+    if (c.counter) game.SetKey("General", "Screen Shot Index", c.counter);
+    const std::string before = game.Ini();
+    FakeControls window;
+    window.album = c.selected;
+    EXPECT_EQ(SaveIndexAndQuit(game, window, c.session), Outcome::Ended);
+    EXPECT_EQ(game.Ini(), before) << (c.counter ? c.counter : "missing");
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -209,7 +234,7 @@ TEST(SessionNumbers, AfterAPictureAFullAlbumStartsOverOrEndsTheSession) {
     TempGameFolder game;
     game.WriteIni("[General]\nScreen Shot Index=" + std::to_string(c.counter) +
                   "\n[Snaplore]\nAlbum1Index=9\nAlbum2Index=9\nAlbum3Index=9\nAlbum4Index=9\n");
-    const session::SessionNumbers numbers(game.game());
+    session::SessionNumbers numbers(game.game());
     const auto after = numbers.PictureConverted(c.album, c.counter, c.loop);
     EXPECT_TRUE(after.written.ok) << after.written.message;
     EXPECT_EQ(after.albumEnded, c.ended);
@@ -217,8 +242,51 @@ TEST(SessionNumbers, AfterAPictureAFullAlbumStartsOverOrEndsTheSession) {
     const int shown = c.album == 0 ? 1 : c.album;
     EXPECT_EQ(game.Key("Snaplore", "Album" + std::to_string(shown) + "Index"), c.countAfter);
     for (int other = 1; other <= 4; ++other) {
-      if (other == shown) continue;
-      EXPECT_EQ(game.Key("Snaplore", "Album" + std::to_string(other) + "Index"), "9");
+      if (other != shown) {
+        EXPECT_EQ(game.Key("Snaplore", "Album" + std::to_string(other) + "Index"), "9");
+      }
+    }
+  }
+}
+
+TEST(SessionNumbers, HandsOutTheNumbersFromTheCounterAtTheStartInsideTheAlbum) {
+  struct Step {
+    int counter;             // as the tick reads it
+    int first, end;          // the numbers newly handed out; none: 0, 0
+    bool loop = false;       // then the album's end with Loop Pictures
+  };
+  struct Case {
+    const char* name;
+    int album;               // prepared for; 0: none
+    int counterAtStart;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"shots in between ticks", 2, 28, {{28, 0, 0}, {31, 28, 31}, {31, 0, 0}, {33, 31, 33}}},
+      {"past the album's end only its own numbers", 1, 23, {{27, 23, 25}, {30, 0, 0}}},
+      {"a loop restart hands out the album again", 1, 24,
+       {{25, 24, 25, true}, {2, 0, 2}, {3, 2, 3}}},
+      {"a counter set lower hands its numbers out again", 2, 30, {{34, 30, 34}, {27, 0, 0}, {29, 27, 29}}},
+      {"numbers below the start are never handed out", 3, 60, {{61, 60, 61}}},
+      {"no album: the counter's own album", 0, 80, {{82, 80, 82}, {101, 82, 100}}},
+      {"no album and a counter outside every album", 0, 100, {{103, 0, 0}}},
+      {"a counter at the start below the album", 2, 20, {{30, 25, 30}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempGameFolder game;
+    game.WriteIni("[General]\nScreen Shot Index=" + std::to_string(c.counterAtStart) + "\n");
+    session::SessionNumbers numbers(game.game());
+    numbers.RunSessionFor(c.album);
+    numbers.BeginSession();
+    for (const Step& step : c.steps) {
+      const auto handed = numbers.NewlyHandedOut(step.counter);
+      EXPECT_EQ(handed.first, step.first) << "counter " << step.counter;
+      EXPECT_EQ(handed.end, step.end) << "counter " << step.counter;
+      if (step.loop) {
+        const auto after = numbers.PictureConverted(numbers.SessionAlbum(), step.counter, true);
+        EXPECT_TRUE(after.written.ok);
+      }
     }
   }
 }

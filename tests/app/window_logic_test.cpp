@@ -220,17 +220,53 @@ TEST_F(WindowLogicTest, FormLoadShowsAlbumOnesIndexOnly) {
   EXPECT_EQ(processes.scans, 0);
 }
 
-TEST_F(WindowLogicTest, ExitUnloadsAndStoresNothingEvenWhileTheGameRuns) {
+TEST_F(WindowLogicTest, ExitWithoutAGameStoresNothing) {
   game.InstallGame();
   game.WriteIni("[General]\nScreen Shot Index=30\n[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
   window.album = 2;
-  SeeTheGame();
-  game.SetKey("General", "Screen Shot Index", "31");
+  GameIsRunning(true);  // running, but not yet seen by a tick
   const std::string ini = game.Ini();
   EXPECT_EQ(form->Exit(), Outcome::Ended);
   EXPECT_EQ(window.log.back(), "Unload");
   EXPECT_EQ(game.Ini(), ini);
   EXPECT_TRUE(window.messages.empty());
+  ExpectEveryCallDoesNothing();
+}
+
+TEST_F(WindowLogicTest, ExitDuringAGameStoresTheCountAsTheSessionsEndWould) {
+  game.InstallGame();
+  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=30\n"
+                "[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
+  window.album = 2;
+  SeeTheGame();
+  // Two screenshots since the last tick: both are made before the count is stored.
+  game.Write("ScreenShot 28.bmp");
+  game.Write("ScreenShot 29.bmp");
+  game.SetKey("General", "Screen Shot Index", "30");
+  EXPECT_EQ(form->Exit(), Outcome::Ended);
+  EXPECT_EQ(conversions, 2);
+  EXPECT_EQ(game.Key("Snaplore", "Album2Index"), "5");
+  EXPECT_EQ(window.log.back(), "Unload");
+  EXPECT_TRUE(window.messages.empty());
+  EXPECT_EQ(processes.scans, 1) << "Exit does not look for the game";
+  ExpectEveryCallDoesNothing();
+}
+
+TEST_F(WindowLogicTest, ExitFromAMessageBoxDuringAGameStillStoresTheCount) {
+  game.InstallGame();
+  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
+                "Album1Index=3\n");
+  SeeTheGame();
+  game.SetKey("General", "Screen Shot Index", "5");
+  game.Write("ScreenShot 3.bmp");
+  game.Write("ScreenShot 4.bmp");
+  deleteScreenshot = false;
+  nextConversion = {Conversion::Kind::Failed, "ScreenShot 3.bmp cannot be read."};
+  window.duringMessage = [&] { EXPECT_EQ(form->Exit(), Outcome::Ended); };
+  EXPECT_EQ(form->WatchGame(), Outcome::Ended);
+  EXPECT_EQ(conversions, 1) << "nothing more is converted once the window closed";
+  EXPECT_EQ(game.Key("Snaplore", "Album1Index"), "5") << "the failed picture keeps its number";
+  EXPECT_TRUE(game.Exists("ScreenShot 3.bmp"));
   ExpectEveryCallDoesNothing();
 }
 
@@ -377,6 +413,7 @@ TEST_F(WindowLogicTest, FirstSightPreparesTheSessionWithoutConverting) {
   game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=5\n"
                 "[Snaplore]\nEverRun=1\nAlbum1Index=3\n");
   game.Write("ScreenShot 4.bmp");
+  game.Write("ScreenShot 2.bmp");  // left from an earlier session, below the count
   GameIsRunning(true);
   EXPECT_EQ(form->WatchGame(), Outcome::Continue);
   EXPECT_EQ(conversions, 0);
@@ -384,14 +421,13 @@ TEST_F(WindowLogicTest, FirstSightPreparesTheSessionWithoutConverting) {
   EXPECT_EQ(game.Key("General", "Screen Shot Index"), "3") << "PrepareSession pointed the counter";
 
   // Later sightings do not prepare again.
+  game.Remove("ScreenShot 4.bmp");
   game.SetKey("Snaplore", "Album1Index", "9");
   game.SetKey("General", "Screen Shot Index", "12");
-  deleteScreenshot = true;
-  screenshot = "ScreenShot 11.bmp";
   for (int tick = 0; tick < 3; ++tick) EXPECT_EQ(form->WatchGame(), Outcome::Continue);
   EXPECT_EQ(game.Key("General", "Screen Shot Index"), "12");
-  EXPECT_EQ(conversions, 0) << "ScreenShot 11.bmp does not exist";
-  EXPECT_TRUE(game.Exists("ScreenShot 4.bmp")) << "only index - 1 is looked at";
+  EXPECT_EQ(conversions, 0) << "no screenshot 3 to 11 exists";
+  EXPECT_TRUE(game.Exists("ScreenShot 2.bmp")) << "a number below the session's start stays";
 }
 
 struct StateCase {
@@ -442,36 +478,48 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"GameGone", true, false, false, false, Outcome::Ended, {"scan", "Unload"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST_F(WindowLogicTest, TheScreenshotLookedForIsTheOneJustBehindTheIndex) {
-  game.InstallGame();
-  game.WriteIni("[Snaplore]\nEverRun=1\n");
-  SeeTheGame();
+TEST_F(WindowLogicTest, TheScreenshotsLookedForAreTheNumbersHandedOutInTheAlbum) {
   struct Case {
-    std::optional<std::string> base, index;
-    std::string file;
+    int album;
+    std::optional<std::string> base;
+    int count;          // the album's count: the counter at the start
+    int counter;        // after the game's screenshots
+    std::vector<std::string> converted, left;
   };
-  const Case cases[] = {{"ScreenShot", "5", "ScreenShot 4.bmp"},
-                        {"Photo", "100", "Photo 99.bmp"},
-                        {"", "3", " 2.bmp"},
-                        {std::nullopt, std::nullopt, " -1.bmp"},
-                        {"Shot", "0", "Shot -1.bmp"}};
-  GameIsRunning(true);
-  // No album selected: no number here ends an album, whichever it is.
-  window.album = 0;
+  const Case cases[] = {
+      {1, "ScreenShot", 4, 5, {"ScreenShot 4.bmp"}, {"ScreenShot 3.bmp", "ScreenShot 5.bmp"}},
+      {4, "Photo", 24, 100, {"Photo 99.bmp"}, {"Photo 100.bmp", "Photo 98.bmp"}},
+      {1, "", 2, 3, {" 2.bmp"}, {" 1.bmp", " 3.bmp"}},
+      {1, std::nullopt, 0, 2, {" 0.bmp", " 1.bmp"}, {" -1.bmp", " 2.bmp"}},
+      // Past the album's end: the next album's numbers are not its own.
+      {2, "Shot", 23, 52, {"Shot 48.bmp", "Shot 49.bmp"}, {"Shot 50.bmp", "Shot 51.bmp"}},
+  };
   for (const Case& c : cases) {
-    game.SetKey("General", "Screen Shot Base Name", c.base.value_or(""));
-    game.SetKey("General", "Screen Shot Index", c.index.value_or(""));
-    conversions = 0;
-    screenshot = c.file;
-    // Its neighbours are not looked at.
-    game.Write("Photo 100.bmp");
-    game.Write("ScreenShot 5.bmp");
-    ASSERT_EQ(form->WatchGame(), Outcome::Continue);
-    EXPECT_EQ(conversions, 0) << c.file << " is not there yet";
-    game.Write(c.file);
-    ASSERT_EQ(form->WatchGame(), Outcome::Continue);
-    EXPECT_EQ(conversions, 1) << c.file;
-    EXPECT_FALSE(game.Exists(c.file));
+    TempGameFolder folder;
+    folder.InstallGame();
+    folder.WriteIni("[Snaplore]\nEverRun=1\n");
+    folder.SetKey("Snaplore", "Album" + std::to_string(c.album) + "Index", std::to_string(c.count));
+    if (c.base) folder.SetKey("General", "Screen Shot Base Name", *c.base);
+    FakeControls w;
+    w.album = c.album;
+    w.loop = true;
+    std::vector<long long> numbers;
+    WindowLogic logic(folder.game(), w, processes, starter,
+                      [&](const pictures::ScreenshotJob& job) {
+                        numbers.push_back(job.number);
+                        folder.Remove(job.baseName + " " + std::to_string(job.number) + ".bmp");
+                        return Conversion{Conversion::Kind::Converted, ""};
+                      });
+    GameIsRunning(true);
+    for (const auto& file : c.converted) folder.Write(file);
+    for (const auto& file : c.left) folder.Write(file);
+    ASSERT_EQ(logic.WatchGame(), Outcome::Continue);
+    EXPECT_TRUE(numbers.empty()) << "the tick that first sees the game converts nothing";
+    folder.SetKey("General", "Screen Shot Index", std::to_string(c.counter));
+    ASSERT_EQ(logic.WatchGame(), Outcome::Continue);
+    EXPECT_EQ(numbers.size(), c.converted.size()) << c.converted.front();
+    for (const auto& file : c.converted) EXPECT_FALSE(folder.Exists(file)) << file;
+    for (const auto& file : c.left) EXPECT_TRUE(folder.Exists(file)) << file;
   }
 }
 
@@ -501,26 +549,35 @@ TEST_F(WindowLogicTest, AFullAlbumWithoutLoopEndsAfterTheConversion) {
   ExpectEveryCallDoesNothing();
 }
 
-TEST_F(WindowLogicTest, AFailedConversionIsReportedOnce) {
+TEST_F(WindowLogicTest, AFailedConversionIsReportedOnceAndRetriedWithABackOff) {
   game.InstallGame();
-  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n");
+  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
+                "Album1Index=4\n");
   SeeTheGame();
   game.SetKey("General", "Screen Shot Index", "5");
   game.Write(screenshot);
   deleteScreenshot = false;  // a failed conversion leaves it where it is
   nextConversion = {Conversion::Kind::Failed, "ScreenShot 4.bmp is not a picture."};
-  for (int tick = 0; tick < 3; ++tick) EXPECT_EQ(form->WatchGame(), Outcome::Continue);
-  EXPECT_EQ(conversions, 3);
+  // Tries on ticks 1, 2, 4 and 8: a back-off of 1, 2, 4 ticks, nothing having changed.
+  for (int tick = 0; tick < 8; ++tick) EXPECT_EQ(form->WatchGame(), Outcome::Continue);
+  EXPECT_EQ(conversions, 4);
   ExpectOneMessage("ScreenShot 4.bmp is not a picture.");
 
   nextConversion = {Conversion::Kind::NotReady, ""};
-  EXPECT_EQ(form->WatchGame(), Outcome::Continue);
-  EXPECT_EQ(window.messages.size(), 1u) << "a screenshot still being written is no problem";
+  for (int tick = 0; tick < 8; ++tick) EXPECT_EQ(form->WatchGame(), Outcome::Continue);
+  EXPECT_EQ(window.messages.size(), 1u) << "told once per screenshot";
 
-  // After a good conversion, a new failure is news again.
+  // Once made, a failure of the next screenshot is news again.
+  deleteScreenshot = true;
   nextConversion = {Conversion::Kind::Converted, ""};
+  game.Write(screenshot, "changed");  // a change is tried at the next tick
   EXPECT_EQ(form->WatchGame(), Outcome::Continue);
-  nextConversion = {Conversion::Kind::Failed, "ScreenShot 4.bmp is not a picture."};
+  EXPECT_FALSE(game.Exists(screenshot));
+  screenshot = "ScreenShot 5.bmp";
+  game.Write(screenshot);
+  game.SetKey("General", "Screen Shot Index", "6");
+  deleteScreenshot = false;
+  nextConversion = {Conversion::Kind::Failed, "ScreenShot 5.bmp is not a picture."};
   EXPECT_EQ(form->WatchGame(), Outcome::Continue);
   EXPECT_EQ(window.messages.size(), 2u);
 }

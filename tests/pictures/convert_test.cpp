@@ -78,7 +78,7 @@ class ConvertScreenshotTest : public ::testing::Test {
 
   // One conversion as the watcher runs it.
   Result Convert(const FakeChoices& choices, ConversionBuffers* buffers = nullptr) {
-    const session::SessionNumbers numbers(game);
+    session::SessionNumbers numbers(game);
     const int counter = numbers.Counter();
     ScreenshotJob job;
     job.baseName = settings::GetString(game, settings::kGeneral, settings::kScreenShotBaseName);

@@ -184,7 +184,7 @@ TEST_F(SnaploreTest, WindowShowsEveryControlInPlaceAndKeysWorkLikeADialog) {
   w.Keys("shift+Tab Tab");
   EXPECT_TRUE(WaitUntil([&] { return w.Focused() == placed[3].first; }, 5000));
 
-  // Esc is Exit Program: Snaplore ends and stores nothing.
+  // Esc is Exit Program: with no game running, Snaplore ends and stores nothing.
   w.Keys("Escape");
   EXPECT_TRUE(SnaploreEnds());
   EXPECT_EQ(folder.Ini(), iniBefore);
@@ -375,7 +375,7 @@ TEST_F(SnaploreTest, GameStartedOutsideSnaploreIsPickedUp) {
   EXPECT_EQ(folder.IniInt("Snaplore", "Album1Index"), 3);
 }
 
-TEST_F(SnaploreTest, ExitWhileTheGameRunsEndsSnaploreAndStoresNothing) {
+TEST_F(SnaploreTest, ExitWhileTheGameRunsEndsSnaploreAndStoresTheCount) {
   GameFolder folder("exit");
   folder.SetUpGame(Ini("Screen Shot Index=0\r\n", "Album1Index=5\r\n"));
   SnaploreWindow w = StartSnaplore(folder);
@@ -388,13 +388,11 @@ TEST_F(SnaploreTest, ExitWhileTheGameRunsEndsSnaploreAndStoresNothing) {
         return folder.FileExists("\\Data Files\\Textures\\kel_tx_photo_5.bmp") && !folder.FileExists("\\ScreenShot 5.bmp");
       },
       kLong));
-  const std::string iniBefore = folder.Ini();
 
   w.Click(w.ByCaption(L"Exit Program"));
   ASSERT_TRUE(SnaploreEnds());
   EXPECT_TRUE(folder.GameRunning()) << "the game goes on";
-  EXPECT_EQ(folder.Ini(), iniBefore) << "nothing is stored";
-  EXPECT_EQ(folder.IniInt("Snaplore", "Album1Index"), 5);
+  EXPECT_EQ(folder.IniInt("Snaplore", "Album1Index"), 6) << "the picture made is counted";
   folder.Command("quit");
 }
 

@@ -70,7 +70,7 @@ int ConvertCommand(const settings::Game& game, const Args& args) {
       return Usage(kConvertUsage);
     }
   }
-  const session::SessionNumbers numbers(game);
+  session::SessionNumbers numbers(game);
   const std::string baseName = settings::GetString(game, settings::kGeneral, settings::kScreenShotBaseName);
   const int index = numbers.Counter();
   const std::string shot =

@@ -1,0 +1,407 @@
+// Whole game sessions, each a short script of what the game, the player and the
+// files do between the watcher's ticks, with the albums, files and counts that
+// must come out. A fake game writes its screenshots under the counter and raises
+// it, as Morrowind does; a fake conversion turns a screenshot into its texture
+// (holding the screenshot's bytes, so that each picture shows which shot made
+// it) unless the script makes it fail.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "app/test_support.h"
+#include "app/window_logic.h"
+#include "pictures/bmp.h"
+
+namespace snaplore::app {
+namespace {
+
+using testing::FakeControls;
+using testing::TempGameFolder;
+using Conversion = WindowLogic::Conversion;
+
+class ListedGame : public platform::ProcessList {
+ public:
+  bool running = false;
+  bool ForEachName(const std::function<bool(std::string_view)>& visit) override {
+    visit("explorer.exe");
+    if (running) visit("Morrowind.exe");
+    return true;
+  }
+};
+
+class NoStart : public platform::ProgramStarter {
+ public:
+  Status Start(const std::string&, const std::string&) override { return Status::Ok(); }
+};
+
+// The game, the player and the files, driven step by step.
+class Session {
+ public:
+  Session(int album, int count, const std::string& extraIni = "") {
+    game.InstallGame();
+    game.MakeFolder("Data Files/Textures");
+    game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=0\n"
+                  "[Snaplore]\nEverRun=1\nAlbum1Index=9\nAlbum2Index=9\nAlbum3Index=9\n"
+                  "Album4Index=9\n" + extraIni);
+    game.SetKey("Snaplore", "Album" + std::to_string(album) + "Index", std::to_string(count));
+    window.album = album;
+    logic = std::make_unique<WindowLogic>(game.game(), window, processes, starter,
+                                          [this](const pictures::ScreenshotJob& job) {
+                                            return Convert(static_cast<int>(job.number));
+                                          });
+  }
+
+  // Runs the steps, separated by ";": on, off (the game runs or has gone);
+  // tick [n]; shot [n] (the game takes n screenshots); counter n (set by
+  // hand); leftover n (a file from an earlier session); fail n, busy n (its
+  // conversion fails, or finds it still being written) and mend n; touch n
+  // (the screenshot's file changes); readonly (Morrowind.ini may no longer be
+  // written); loop, noloop; quit (Exit).
+  void Run(const std::string& script) {
+    std::stringstream steps(script);
+    std::string step;
+    while (std::getline(steps, step, ';')) {
+      std::stringstream words(step);
+      std::string verb;
+      int n = -1;
+      if (!(words >> verb)) continue;
+      words >> n;
+      if (verb == "on") processes.running = true;
+      else if (verb == "off") processes.running = false;
+      else if (verb == "tick") {
+        for (int i = 0; i < std::max(n, 1); ++i) Tick();
+      } else if (verb == "shot") {
+        for (int i = 0; i < std::max(n, 1); ++i) Shot();
+      } else if (verb == "counter") game.SetKey("General", "Screen Shot Index", std::to_string(n));
+      else if (verb == "leftover") game.Write(Name(n), "leftover " + std::to_string(n));
+      else if (verb == "fail") failing.insert(n);
+      else if (verb == "busy") busy.insert(n);
+      else if (verb == "mend") failing.erase(n), busy.erase(n);
+      else if (verb == "touch") game.Write(Name(n), game.Read(Name(n)) + " touched");
+      else if (verb == "readonly") SettingsWritable(false);
+      else if (verb == "loop") window.loop = true;
+      else if (verb == "noloop") window.loop = false;
+      else if (verb == "quit") last = logic->Exit();
+      else ADD_FAILURE() << "unknown step " << step;
+    }
+  }
+
+  ~Session() { SettingsWritable(true); }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  void Tick() { last = logic->WatchGame(); }
+
+  void SettingsWritable(bool writable) {
+    namespace fs = std::filesystem;
+    const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    std::error_code ignored;
+    fs::permissions(game.path() / "Morrowind.ini", write,
+                    writable ? fs::perm_options::add : fs::perm_options::remove, ignored);
+  }
+
+  // The game writes its screenshot under the counter and then raises it (in
+  // the file's own line, as a plain write: the game does not flush it to disk).
+  void Shot() {
+    if (logic->HasEnded() && !processes.running) return;
+    std::string ini = game.Ini();
+    const std::string key = "Screen Shot Index=";
+    const std::size_t at = ini.find(key);
+    ASSERT_NE(at, std::string::npos) << ini;
+    const std::size_t from = at + key.size();
+    const std::size_t to = ini.find('\n', from);
+    const int counter = std::stoi(ini.substr(from, to - from));
+    game.Write(Name(counter), "shot " + std::to_string(++shots));
+    ini.replace(from, to - from, std::to_string(counter + 1));
+    game.WriteIni(ini);
+  }
+
+  Conversion Convert(int number) {
+    ++tries[number];
+    if (failing.count(number)) return {Conversion::Kind::Failed, "picture " + std::to_string(number) + " failed."};
+    if (busy.count(number)) return {Conversion::Kind::NotReady, ""};
+    made.push_back(number);
+    game.Write("Data Files/Textures/kel_tx_photo_" + std::to_string(number) + ".bmp", game.Read(Name(number)));
+    game.Remove(Name(number));
+    return {Conversion::Kind::Converted, ""};
+  }
+
+  static std::string Name(int n) { return "ScreenShot " + std::to_string(n) + ".bmp"; }
+  std::string Key(const char* section, const std::string& key) const { return game.Key(section, key); }
+
+  // The screenshots still in the game folder, by number.
+  std::vector<int> Left() const {
+    std::vector<int> left;
+    for (const auto& entry : std::filesystem::directory_iterator(game.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("ScreenShot ", 0) == 0) left.push_back(std::stoi(name.substr(11)));
+    }
+    std::sort(left.begin(), left.end());
+    return left;
+  }
+  // Each texture with the screenshot that made it ("shot 3", "leftover 2").
+  std::map<int, std::string> Textures() const {
+    std::map<int, std::string> textures;
+    for (const auto& entry : std::filesystem::directory_iterator(game.path() / "Data Files" / "Textures")) {
+      const std::string name = entry.path().filename().string();
+      textures[std::stoi(name.substr(13))] = game.Read("Data Files/Textures/" + name);
+    }
+    return textures;
+  }
+
+  TempGameFolder game;
+  FakeControls window;
+  ListedGame processes;
+  NoStart starter;
+  std::unique_ptr<WindowLogic> logic;
+  Outcome last = Outcome::Continue;
+  int shots = 0;
+  std::set<int> failing, busy;
+  std::map<int, int> tries;
+  std::vector<int> made;
+};
+
+struct ScriptCase {
+  const char* name;
+  int album, count;
+  const char* script;
+  std::vector<int> made;                    // in this order
+  std::map<int, std::string> textures;      // every texture afterwards
+  std::vector<int> left;                    // screenshots still in the game folder
+  std::vector<std::string> counts;          // Album1Index to Album4Index afterwards
+  std::string counter;                      // "Screen Shot Index" afterwards
+  std::size_t messages;
+  bool ended;
+  int tries = -1;                           // conversions tried in all; -1: not looked at
+};
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
+
+class SessionScript : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(SessionScript, EndsWithTheAlbumsFilesAndCountsItShould) {
+  const ScriptCase& c = GetParam();
+  Session session(c.album, c.count);
+  session.Run(c.script);
+  EXPECT_EQ(session.made, c.made);
+  EXPECT_EQ(session.Textures(), c.textures);
+  EXPECT_EQ(session.Left(), c.left);
+  std::vector<std::string> counts;
+  for (int album = 1; album <= 4; ++album) counts.push_back(session.Key("Snaplore", "Album" + std::to_string(album) + "Index"));
+  EXPECT_EQ(counts, c.counts);
+  EXPECT_EQ(session.Key("General", "Screen Shot Index"), c.counter);
+  EXPECT_EQ(session.window.messages.size(), c.messages);
+  EXPECT_EQ(session.logic->HasEnded(), c.ended);
+  if (c.tries >= 0) {
+    int tries = 0;
+    for (const auto& [number, n] : session.tries) tries += n;
+    EXPECT_EQ(tries, c.tries);
+  }
+}
+
+const std::vector<std::string> kNines = {"9", "9", "9", "9"};
+std::vector<std::string> Counts(int album, const std::string& count) {
+  std::vector<std::string> counts = kNines;
+  counts[album - 1] = count;
+  return counts;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, SessionScript,
+    ::testing::Values(
+        // Quick screenshots: every one becomes its picture, in order.
+        ScriptCase{"SeveralShotsInOneTick", 2, 3, "on; tick; shot 3; tick; shot; tick; off; tick",
+                   {28, 29, 30, 31},
+                   {{28, "shot 1"}, {29, "shot 2"}, {30, "shot 3"}, {31, "shot 4"}}, {},
+                   Counts(2, "7"), "32", 0, true},
+        // The album's last picture fails: the album ends all the same, and the
+        // next album's pictures are never touched.
+        ScriptCase{"LastPictureFailsWithoutLoop", 1, 23, "on; tick; fail 24; shot 2; tick; shot; tick",
+                   {23}, {{23, "shot 1"}}, {24, 25}, Counts(1, "25"), "26", 1, true},
+        ScriptCase{"LastPictureFailsWithLoopAndIsMadeWhenMended", 1, 23,
+                   "loop; on; tick; fail 24; shot 2; tick; shot; tick; mend 24; touch 24; tick",
+                   {23, 0, 24}, {{0, "shot 3"}, {23, "shot 1"}, {24, "shot 2 touched"}}, {},
+                   Counts(1, "0"), "1", 1, false},
+        // Shots past the album's end before the tick belong to no picture of it.
+        ScriptCase{"ShotsPastTheEndStayInTheGameFolder", 1, 24, "loop; on; tick; shot 3; tick; shot; tick",
+                   {24, 0}, {{0, "shot 4"}, {24, "shot 1"}}, {25, 26}, Counts(1, "0"), "1", 0, false},
+        ScriptCase{"ARestartThatCannotBeWrittenIsToldOnce", 1, 24, "loop; on; tick; shot; readonly; tick 5",
+                   {24}, {{24, "shot 1"}}, {}, Counts(1, "24"), "25", 1, false},
+        ScriptCase{"TheAlbumEndsOnTheTickAfterItsLastShot", 3, 24, "on; tick; shot; tick",
+                   {74}, {{74, "shot 1"}}, {}, Counts(3, "25"), "75", 0, true},
+        // Left-overs of an earlier session: below the count, never handed out,
+        // or another album's.
+        ScriptCase{"LeftOversStayWhereTheyAre", 1, 4,
+                   "leftover 2; leftover 3; leftover 9; leftover 30; on; tick; tick; shot 2; tick; off; tick",
+                   {4, 5}, {{4, "shot 1"}, {5, "shot 2"}}, {2, 3, 9, 30}, Counts(1, "6"), "6", 0, true},
+        ScriptCase{"ALeftOverUnderTheNextNumberIsWrittenOverByTheGame", 1, 4,
+                   "leftover 4; on; tick; tick; shot; tick", {4}, {{4, "shot 1"}}, {}, Counts(1, "4"),
+                   "5", 0, false},
+        // Failures: told once, tried again only on a change or after a back-off,
+        // later pictures made meanwhile.
+        ScriptCase{"AFailureIsToldOnceAndBacksOff", 1, 5, "on; tick; fail 5; shot; tick 20",
+                   {}, {}, {5}, Counts(1, "5"), "6", 1, false, 5},
+        ScriptCase{"AFailedPictureIsMadeAtTheTickAfterItsFileChanges", 1, 5,
+                   "on; tick; fail 5; shot; tick 4; mend 5; touch 5; tick",
+                   {5}, {{5, "shot 1 touched"}}, {}, Counts(1, "5"), "6", 1, false, 4},
+        ScriptCase{"AMendedCauseIsFoundWithinTheBackOff", 1, 5,
+                   "on; tick; fail 5; shot; tick 70; mend 5; tick 60",
+                   {5}, {{5, "shot 1"}}, {}, Counts(1, "5"), "6", 1, false},
+        ScriptCase{"LaterShotsAreMadeWhileOneFails", 1, 5,
+                   "on; tick; fail 6; shot 3; tick; shot; tick; off; tick",
+                   {5, 7, 8}, {{5, "shot 1"}, {7, "shot 3"}, {8, "shot 4"}}, {6}, Counts(1, "9"), "9", 1,
+                   true},
+        ScriptCase{"AShotStillWrittenIsTriedEachTickThenToldOnce", 1, 5,
+                   "on; tick; busy 5; shot; tick 9", {}, {}, {5}, Counts(1, "5"), "6", 0, false, 9},
+        ScriptCase{"AShotIncompleteForLongIsToldOnceAndMadeWhenDone", 1, 5,
+                   "on; tick; busy 5; shot; tick 30; mend 5; touch 5; tick",
+                   {5}, {{5, "shot 1 touched"}}, {}, Counts(1, "5"), "6", 1, false},
+        // Closing the window during a game.
+        ScriptCase{"QuitDuringAGameMakesThePicturesAndStoresTheCount", 2, 3,
+                   "on; tick; shot 2; quit", {28, 29}, {{28, "shot 1"}, {29, "shot 2"}}, {}, Counts(2, "5"),
+                   "30", 0, true},
+        ScriptCase{"QuitWithAFailedPictureCountsIt", 2, 3, "on; tick; fail 28; shot 2; tick; quit",
+                   {29}, {{29, "shot 2"}}, {28}, Counts(2, "5"), "30", 1, true},
+        ScriptCase{"QuitBeforeTheGameStoresNothing", 2, 3, "shot; quit", {}, {}, {0}, Counts(2, "3"),
+                   "1", 0, true},
+        // A counter that cannot be the album's count keeps the stored count.
+        ScriptCase{"ACounterOutsideTheAlbumKeepsItsCount", 3, 8, "on; tick; counter 20; off; tick",
+                   {}, {}, {}, Counts(3, "8"), "20", 0, true},
+        ScriptCase{"ACounterInAnotherAlbumIsNoBounded25", 1, 10, "on; tick; counter 60; tick; off; tick",
+                   {}, {}, {}, Counts(1, "10"), "60", 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A counter in another album's range: its numbers are not the session's.
+TEST(SessionScriptAlbum, AnAlbumSelectedDuringTheGameChangesNeitherNumbersNorEnd) {
+  Session session(2, 23);
+  session.Run("on; tick; shot");
+  session.window.album = 3;
+  session.Run("tick; shot; tick");
+  EXPECT_EQ(session.made, (std::vector<int>{48, 49}));
+  EXPECT_TRUE(session.logic->HasEnded()) << "album 2 is full";
+  EXPECT_EQ(session.Key("Snaplore", "Album2Index"), "25");
+  EXPECT_EQ(session.Key("Snaplore", "Album3Index"), "9");
+}
+
+// A screenshot every 400 ms for 1,490 shots, the watcher ticking every 1000 ms
+// on the same fake clock, with Loop Pictures: every shot that the game numbers
+// inside the album becomes its picture, in order; those it numbers past the
+// album's end before the next tick restarts it stay in the game folder.
+TEST(QuickScreenshots, EveryShotNumberedInTheAlbumBecomesItsPicture) {
+  Session session(1, 0);
+  session.window.loop = true;
+  session.Run("on; tick");
+  std::vector<int> inAlbum;
+  std::set<int> pastTheEnd;
+  const int kShots = 1490;
+  int shot = 0;
+  for (long long ms = 1; shot < kShots || ms % 1000 != 0; ++ms) {
+    if (ms % 400 == 0 && shot < kShots) {
+      const int number = std::stoi(session.Key("General", "Screen Shot Index"));
+      (number < 25 ? static_cast<void>(inAlbum.push_back(number)) : static_cast<void>(pastTheEnd.insert(number)));
+      session.Shot();
+      ++shot;
+    }
+    if (ms % 1000 == 0) session.Tick();
+  }
+  session.Tick();
+  EXPECT_EQ(session.made, inAlbum);
+  EXPECT_GT(inAlbum.size(), 1300u);
+  EXPECT_EQ(session.window.messages.size(), 0u);
+  const std::vector<int> left = session.Left();
+  EXPECT_EQ(std::set<int>(left.begin(), left.end()), pastTheEnd);
+  for (int n : left) EXPECT_GE(n, 25);
+}
+
+// ---------------------------------------------------------------------------
+// The same watcher with the real conversion, on real screenshots.
+
+class RealConversion : public ::testing::Test {
+ protected:
+  RealConversion() {
+    game.InstallGame();
+    game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\nAlbum1Index=3\n");
+    logic = std::make_unique<WindowLogic>(game.game(), window, processes, starter,
+                                          [this](const pictures::ScreenshotJob& job) {
+                                            ++tries;
+                                            return pictures::ConvertScreenshot(game.game(), job);
+                                          });
+    processes.running = true;
+    EXPECT_EQ(logic->WatchGame(), Outcome::Continue);
+  }
+  // The game's screenshot under the counter, the counter raised; bytes: how
+  // much of the file the game has written so far (all when npos).
+  void Shot(const std::string& name, std::size_t bytes = std::string::npos) {
+    shot = pictures::EncodeBmp(pictures::Picture{8, 6, std::vector<pictures::Colour>(48, 0x00204080)});
+    game.Write(name, shot.substr(0, bytes));
+  }
+  void Ticks(int n) {
+    for (int i = 0; i < n; ++i) ASSERT_EQ(logic->WatchGame(), Outcome::Continue);
+  }
+
+  TempGameFolder game;
+  FakeControls window;
+  ListedGame processes;
+  NoStart starter;
+  std::unique_ptr<WindowLogic> logic;
+  std::string shot;
+  int tries = 0;
+};
+
+TEST_F(RealConversion, ABaseNameWithAFolderGetsItsArchiveFolderMade) {
+  game.SetKey("General", "Screen Shot Base Name", "shots\\ScreenShot");
+  game.MakeFolder("Data Files/Textures");
+  Shot("shots/ScreenShot 3.bmp");
+  game.SetKey("General", "Screen Shot Index", "4");
+  Ticks(1);
+  EXPECT_EQ(tries, 1);
+  EXPECT_TRUE(window.messages.empty()) << window.messages.front().text;
+  EXPECT_EQ(game.Read("Screenshots/shots/ScreenShot 3_0.bmp"), shot);
+  EXPECT_FALSE(game.Exists("shots/ScreenShot 3.bmp"));
+  EXPECT_TRUE(game.Exists("Data Files/Textures/kel_tx_photo_3.bmp"));
+}
+
+TEST_F(RealConversion, AMissingTexturesFolderIsToldOnceAndThePictureMadeWhenItIsThere) {
+  Shot("ScreenShot 3.bmp");
+  game.SetKey("General", "Screen Shot Index", "4");
+  Ticks(30);
+  EXPECT_EQ(window.messages.size(), 1u);
+  EXPECT_LE(tries, 6) << "retried after 1, 2, 4, 8, 16 ticks, not every tick";
+  EXPECT_TRUE(game.Exists("ScreenShot 3.bmp"));
+  const int before = tries;
+  game.MakeFolder("Data Files/Textures");
+  Ticks(1);
+  EXPECT_EQ(tries, before + 1) << "the folder's change is tried at once";
+  EXPECT_FALSE(game.Exists("ScreenShot 3.bmp"));
+  EXPECT_TRUE(game.Exists("Data Files/Textures/kel_tx_photo_3.bmp"));
+  EXPECT_EQ(window.messages.size(), 1u);
+}
+
+TEST_F(RealConversion, AScreenshotThatStaysShortIsToldOnceAndMadeWhenComplete) {
+  game.MakeFolder("Data Files/Textures");
+  Shot("ScreenShot 3.bmp", 80);
+  game.SetKey("General", "Screen Shot Index", "4");
+  Ticks(9);
+  EXPECT_TRUE(window.messages.empty()) << "still being written";
+  Ticks(20);
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_NE(window.messages[0].text.find("ScreenShot 3.bmp"), std::string::npos) << window.messages[0].text;
+  EXPECT_LT(tries, 20);
+  game.Write("ScreenShot 3.bmp", shot);
+  Ticks(1);
+  EXPECT_FALSE(game.Exists("ScreenShot 3.bmp"));
+  EXPECT_TRUE(game.Exists("Data Files/Textures/kel_tx_photo_3.bmp"));
+  EXPECT_EQ(window.messages.size(), 1u);
+}
+
+}  // namespace
+}  // namespace snaplore::app
