@@ -33,6 +33,7 @@
 #include "src/pictures/worker_pool.h"
 #include "src/settings/file_io.h"
 #include "src/settings/file_services.h"
+#include "src/settings/album_numbering.h"
 #include "src/settings/game.h"
 #include "tests/pictures/patterns.h"
 
@@ -154,17 +155,19 @@ int main(int argc, char** argv) {
       const std::string texturePath = (game / "Data Files" / "Textures" / "kel_tx_photo_0.bmp").string();
       const std::string bookArtPath = (game / "Data Files" / "BookArt" / "Photo 1.bmp").string();
       const std::string archived = (game / "Screenshots" / "ScreenShot 0_0.bmp").string();
+      const std::string textureRelative = st::TextureRelativePath(0);
+      const std::string bookArtRelative = st::BookArtRelativePath(0);
       const std::string textureBytes(bytesOf1024, '\x5a');
       const std::string bookArtBytes(bytesOf512, '\x5a');
       const auto fileWork = [&] {
         std::string read;
-        ok = ok && Check(st::ReadWholeFile(shot.string(), read));
-        ok = ok && Check(st::MakeFolder((game / "Screenshots").string()));
-        ok = ok && Check(st::MakeFolder((game / "Data Files" / "BookArt").string()));
+        ok = ok && Check(st::ReadWholeFile(folder, "\\ScreenShot 0.bmp", read));
+        ok = ok && Check(st::MakeFolder(folder, "\\Screenshots"));
+        ok = ok && Check(st::MakeFolder(folder, "\\Data Files\\BookArt"));
         snaplore::Status textureWritten = snaplore::Status::Ok();
         {
-          std::jthread writer([&] { textureWritten = st::WriteFileReplacing(texturePath, textureBytes); });
-          ok = ok && Check(st::WriteFileReplacing(bookArtPath, bookArtBytes));
+          std::jthread writer([&] { textureWritten = st::WriteFileReplacing(folder, textureRelative, textureBytes); });
+          ok = ok && Check(st::WriteFileReplacing(folder, bookArtRelative, bookArtBytes));
         }
         ok = ok && Check(textureWritten);
         ok = ok && Check(st::SystemFileSystem().Rename(shot.string(), archived));
@@ -195,7 +198,7 @@ int main(int argc, char** argv) {
       // The split: each step on its own, on the same screenshot.
       fresh();
       std::string read;
-      const double readMs = MedianMs(9, [&] { ok = ok && Check(st::ReadWholeFile(shot.string(), read)); });
+      const double readMs = MedianMs(9, [&] { ok = ok && Check(st::ReadWholeFile(folder, "\\ScreenShot 0.bmp", read)); });
       BmpLimits limits;
       limits.threads = threads;
       BmpRead decoded;

@@ -125,16 +125,27 @@ class WorkerPool {
   }
 
   // Sleeps while word holds value. On Linux a futex on the word itself, so that
-  // woken threads take no lock on their way out. Elsewhere a condition
-  // variable: a change is announced through WakeAll under the mutex, and a
-  // thread between its last look and its wait holds the mutex, so the
-  // announcement cannot fall in between and be lost. (std::atomic's wait hangs
-  // with the MinGW runtime under Wine.)
+  // woken threads take no lock on their way out. On Windows WaitOnAddress, where
+  // the system has it (Windows 8 on), which Wine too serves without a round trip
+  // to its server; a wake-up through a condition variable costs a millisecond
+  // or so there. Otherwise a condition variable: a change is announced through
+  // WakeAll under the mutex, and a thread between its last look and its wait
+  // holds the mutex, so the announcement cannot fall in between and be lost.
+  // (std::atomic's wait hangs with the MinGW runtime under Wine.)
   template <typename T>
   void SleepWhile(std::atomic<T>& word, T value) {
 #if defined(__linux__)
     word.wait(value, std::memory_order_acquire);
 #else
+#if defined(_WIN32)
+    if (address_.wait != nullptr) {
+      static_assert(sizeof(std::atomic<T>) == sizeof(T));
+      while (word.load(std::memory_order_acquire) == value) {
+        address_.wait(reinterpret_cast<volatile void*>(&word), &value, sizeof(T), INFINITE);
+      }
+      return;
+    }
+#endif
     std::unique_lock<std::mutex> lock(sleepMutex_);
     ++sleepers_;
     sleep_.wait(lock, [&] { return word.load(std::memory_order_acquire) != value; });
@@ -147,6 +158,12 @@ class WorkerPool {
 #if defined(__linux__)
     word.notify_all();
 #else
+#if defined(_WIN32)
+    if (address_.wakeAll != nullptr) {
+      address_.wakeAll(reinterpret_cast<void*>(&word));
+      return;
+    }
+#endif
     (void)word;
     std::lock_guard<std::mutex> lock(sleepMutex_);
     if (sleepers_ > 0) sleep_.notify_all();
@@ -181,6 +198,29 @@ class WorkerPool {
     }
   }
 
+#if defined(_WIN32)
+  // WaitOnAddress and WakeByAddressAll, looked up so that the program still
+  // starts on Windows 7, which has neither (both null there).
+  struct AddressWait {
+    BOOL(WINAPI* wait)(volatile void*, void*, SIZE_T, DWORD) = nullptr;
+    void(WINAPI* wakeAll)(void*) = nullptr;
+  };
+  static AddressWait FindAddressWait() {
+    AddressWait a;
+    HMODULE m = ::GetModuleHandleW(L"kernelbase.dll");
+    if (m == nullptr) m = ::LoadLibraryW(L"api-ms-win-core-synch-l1-2-0.dll");
+    if (m == nullptr) return a;
+    auto wait = reinterpret_cast<decltype(a.wait)>(reinterpret_cast<void*>(::GetProcAddress(m, "WaitOnAddress")));
+    auto wakeAll =
+        reinterpret_cast<decltype(a.wakeAll)>(reinterpret_cast<void*>(::GetProcAddress(m, "WakeByAddressAll")));
+    if (wait != nullptr && wakeAll != nullptr) {
+      a.wait = wait;
+      a.wakeAll = wakeAll;
+    }
+    return a;
+  }
+  const AddressWait address_ = FindAddressWait();  // before the threads start
+#endif
   std::vector<std::thread> workers_;
   std::mutex runMutex_;
   std::mutex sleepMutex_;
