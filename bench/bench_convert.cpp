@@ -93,12 +93,13 @@ bool Check(const snaplore::Status& s) {
 struct Replacement {
   std::string path;
   std::unique_ptr<st::WritableFile> file;
+  std::string temporary;  // drawn afresh for every write
   bool Write(std::string_view bytes) {
-    return Check(st::SystemFileSystem().Create(st::TemporaryPathFor(path), file)) && Check(file->Write(bytes));
+    temporary = st::TemporaryPathFor(path);
+    return Check(st::SystemFileSystem().Create(temporary, file)) && Check(file->Write(bytes));
   }
   bool Finish() {
-    return Check(file->Flush()) && Check(file->Close()) &&
-           Check(st::SystemFileSystem().Rename(st::TemporaryPathFor(path), path));
+    return Check(file->Flush()) && Check(file->Close()) && Check(st::SystemFileSystem().Rename(temporary, path));
   }
 };
 
@@ -214,7 +215,7 @@ int main(int argc, char** argv) {
         EncodeBmpTo(texture, textureFile);
         EncodeBmpTo(bookArt, bookArtFile);
       });
-      Replacement textureOut{texturePath, nullptr}, bookArtOut{bookArtPath, nullptr};
+      Replacement textureOut{texturePath, nullptr, {}}, bookArtOut{bookArtPath, nullptr, {}};
       std::vector<double> writeMs, flushMs;
       for (int i = 0; i < 9 && ok; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
