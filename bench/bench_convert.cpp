@@ -33,6 +33,7 @@
 #include "src/pictures/worker_pool.h"
 #include "src/settings/file_io.h"
 #include "src/settings/file_services.h"
+#include "src/settings/album_numbering.h"
 #include "src/settings/game.h"
 #include "tests/pictures/patterns.h"
 
@@ -92,12 +93,13 @@ bool Check(const snaplore::Status& s) {
 struct Replacement {
   std::string path;
   std::unique_ptr<st::WritableFile> file;
+  std::string temporary;  // drawn afresh for every write
   bool Write(std::string_view bytes) {
-    return Check(st::SystemFileSystem().Create(st::TemporaryPathFor(path), file)) && Check(file->Write(bytes));
+    temporary = st::TemporaryPathFor(path);
+    return Check(st::SystemFileSystem().Create(temporary, file)) && Check(file->Write(bytes));
   }
   bool Finish() {
-    return Check(file->Flush()) && Check(file->Close()) &&
-           Check(st::SystemFileSystem().Rename(st::TemporaryPathFor(path), path));
+    return Check(file->Flush()) && Check(file->Close()) && Check(st::SystemFileSystem().Rename(temporary, path));
   }
 };
 
@@ -154,17 +156,19 @@ int main(int argc, char** argv) {
       const std::string texturePath = (game / "Data Files" / "Textures" / "kel_tx_photo_0.bmp").string();
       const std::string bookArtPath = (game / "Data Files" / "BookArt" / "Photo 1.bmp").string();
       const std::string archived = (game / "Screenshots" / "ScreenShot 0_0.bmp").string();
+      const std::string textureRelative = st::TextureRelativePath(0);
+      const std::string bookArtRelative = st::BookArtRelativePath(0);
       const std::string textureBytes(bytesOf1024, '\x5a');
       const std::string bookArtBytes(bytesOf512, '\x5a');
       const auto fileWork = [&] {
         std::string read;
-        ok = ok && Check(st::ReadWholeFile(shot.string(), read));
-        ok = ok && Check(st::MakeFolder((game / "Screenshots").string()));
-        ok = ok && Check(st::MakeFolder((game / "Data Files" / "BookArt").string()));
+        ok = ok && Check(st::ReadWholeFile(folder, "\\ScreenShot 0.bmp", read));
+        ok = ok && Check(st::MakeFolder(folder, "\\Screenshots"));
+        ok = ok && Check(st::MakeFolder(folder, "\\Data Files\\BookArt"));
         snaplore::Status textureWritten = snaplore::Status::Ok();
         {
-          std::jthread writer([&] { textureWritten = st::WriteFileReplacing(texturePath, textureBytes); });
-          ok = ok && Check(st::WriteFileReplacing(bookArtPath, bookArtBytes));
+          std::jthread writer([&] { textureWritten = st::WriteFileReplacing(folder, textureRelative, textureBytes); });
+          ok = ok && Check(st::WriteFileReplacing(folder, bookArtRelative, bookArtBytes));
         }
         ok = ok && Check(textureWritten);
         ok = ok && Check(st::SystemFileSystem().Rename(shot.string(), archived));
@@ -195,7 +199,7 @@ int main(int argc, char** argv) {
       // The split: each step on its own, on the same screenshot.
       fresh();
       std::string read;
-      const double readMs = MedianMs(9, [&] { ok = ok && Check(st::ReadWholeFile(shot.string(), read)); });
+      const double readMs = MedianMs(9, [&] { ok = ok && Check(st::ReadWholeFile(folder, "\\ScreenShot 0.bmp", read)); });
       BmpLimits limits;
       limits.threads = threads;
       BmpRead decoded;
@@ -211,7 +215,7 @@ int main(int argc, char** argv) {
         EncodeBmpTo(texture, textureFile);
         EncodeBmpTo(bookArt, bookArtFile);
       });
-      Replacement textureOut{texturePath, nullptr}, bookArtOut{bookArtPath, nullptr};
+      Replacement textureOut{texturePath, nullptr, {}}, bookArtOut{bookArtPath, nullptr, {}};
       std::vector<double> writeMs, flushMs;
       for (int i = 0; i < 9 && ok; ++i) {
         const auto t0 = std::chrono::steady_clock::now();

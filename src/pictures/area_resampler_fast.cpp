@@ -62,35 +62,54 @@ DyadicAxis BuildDyadicAxis(int source, int target) {
   if (k > 24) return a;
   a.S = static_cast<std::uint64_t>(std::ldexp(s, k));
   if (a.S * static_cast<std::uint64_t>(target) != static_cast<std::uint64_t>(source) << k) return a;
-  a.first.resize(static_cast<std::size_t>(target));
-  a.count.resize(static_cast<std::size_t>(target));
-  for (int x = 0; x < target; ++x) {
+  // Filled through plain pointers into storage sized for the most taps a
+  // footprint can have (S / 2^k rounded up, plus one for a start inside a
+  // pixel): this runs on every call, before any thread starts.
+  const std::size_t n = static_cast<std::size_t>(target);
+  const std::size_t most = static_cast<std::size_t>(((a.S + (std::uint64_t{1} << k) - 1) >> k) + 1);
+  a.first.resize(n);
+  a.count.resize(n);
+  a.index.resize(n * most);
+  a.weight.resize(n * most);
+  int* first = a.first.data();
+  int* count = a.count.data();
+  int* index = a.index.data();
+  std::uint32_t* weight = a.weight.data();
+  int taps = 0;
+  int maxTaps = 0;
+  for (std::size_t x = 0; x < n; ++x) {
     const std::uint64_t X0 = static_cast<std::uint64_t>(x) * a.S;
     const std::uint64_t X1 = X0 + a.S;
     const std::uint64_t i0 = X0 >> k;
     const std::uint64_t last = (X1 - 1) >> k;
-    a.first[static_cast<std::size_t>(x)] = static_cast<int>(a.index.size());
+    first[x] = taps;
     for (std::uint64_t i = i0; i <= last; ++i) {
       const std::uint64_t lo = std::max(X0, i << k);
       const std::uint64_t hi = std::min(X1, (i + 1) << k);
-      a.index.push_back(static_cast<int>(i));
-      a.weight.push_back(static_cast<std::uint32_t>(hi - lo));
+      index[taps] = static_cast<int>(i);
+      weight[taps] = static_cast<std::uint32_t>(hi - lo);
+      ++taps;
     }
-    const int n = static_cast<int>(a.index.size()) - a.first[static_cast<std::size_t>(x)];
-    a.count[static_cast<std::size_t>(x)] = n;
-    a.maxTaps = std::max(a.maxTaps, n);
+    count[x] = taps - first[x];
+    maxTaps = std::max(maxTaps, count[x]);
   }
+  a.index.resize(static_cast<std::size_t>(taps));
+  a.weight.resize(static_cast<std::size_t>(taps));
+  a.maxTaps = maxTaps;
   // The same taps, maxTaps for every target index: the extra ones repeat the
   // last source index with weight 0 and add nothing.
-  a.paddedIndex.resize(static_cast<std::size_t>(target) * a.maxTaps);
-  a.paddedWeight.resize(static_cast<std::size_t>(target) * a.maxTaps);
-  for (int x = 0; x < target; ++x) {
-    const int f = a.first[static_cast<std::size_t>(x)];
-    const int n = a.count[static_cast<std::size_t>(x)];
-    for (int t = 0; t < a.maxTaps; ++t) {
-      const std::size_t at = static_cast<std::size_t>(x) * a.maxTaps + t;
-      a.paddedIndex[at] = a.index[static_cast<std::size_t>(f + std::min(t, n - 1))];
-      a.paddedWeight[at] = t < n ? a.weight[static_cast<std::size_t>(f + t)] : 0;
+  const std::size_t m = static_cast<std::size_t>(maxTaps);
+  a.paddedIndex.resize(n * m);
+  a.paddedWeight.resize(n * m);
+  int* paddedIndex = a.paddedIndex.data();
+  std::uint32_t* paddedWeight = a.paddedWeight.data();
+  for (std::size_t x = 0; x < n; ++x) {
+    const int f = first[x];
+    const int c = count[x];
+    for (int t = 0; t < maxTaps; ++t) {
+      const std::size_t at = x * m + static_cast<std::size_t>(t);
+      paddedIndex[at] = index[f + std::min(t, c - 1)];
+      paddedWeight[at] = t < c ? weight[f + t] : 0;
     }
   }
   a.ok = true;

@@ -227,6 +227,40 @@ bool HasAvx2() {
 }
 #endif
 
+#if defined(__i386__)
+// The horizontal sums of more than two taps in 16-bit lanes of one 64-bit half
+// register: 32-bit x86 has no 64-bit multiply, and a lane product here is the
+// product of the 64-bit form's field (no field carries, see the lane bounds
+// above), so the sums are the same words.
+template <int Taps>
+void HorizontalRowLanes(const std::uint64_t* spread, std::uint64_t* out, const DyadicAxis& ax, int tw) {
+  const int taps = Taps > 0 ? Taps : ax.maxTaps;
+  const int* first = ax.first.data();
+  const std::uint32_t* wt = ax.paddedWeight.data();
+  for (int x = 0; x < tw; ++x) {
+    const std::uint64_t* e = spread + ax.index[static_cast<std::size_t>(first[x])];
+    __m128i sum = _mm_setzero_si128();
+    for (int t = 0; t < taps; ++t) {
+      const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(e + t));
+      sum = _mm_add_epi16(sum, _mm_mullo_epi16(c, _mm_set1_epi16(static_cast<short>(wt[t]))));
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), sum);
+    wt += taps;
+  }
+}
+
+RowFunction PickHorizontalLanes(int taps) {
+  switch (taps) {
+    case 3: return HorizontalRowLanes<3>;
+    case 4: return HorizontalRowLanes<4>;
+    case 5: return HorizontalRowLanes<5>;
+    case 6: return HorizontalRowLanes<6>;
+    case 8: return HorizontalRowLanes<8>;
+    default: return HorizontalRowLanes<0>;
+  }
+}
+#endif
+
 template <bool Shift>
 NarrowRowFunction PickVerticalNarrow(int rn, bool wide) {
 #ifdef SNAPLORE_NARROW_AVX2
@@ -303,7 +337,11 @@ void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threa
       vertical(h, v, rn, k, dst.pixels.data() + static_cast<std::size_t>(y) * tw, tw);
     }
   };
+#if defined(__i386__)
+  const RowFunction horizontal = PickHorizontalLanes(p.ax.maxTaps);
+#else
   const RowFunction horizontal = PickHorizontal(p.ax.maxTaps);
+#endif
   const bool twoTaps = !p.start2.empty();
   ForEachRingRow<std::uint16_t>(p.ay, dst.height, threads, stride, [&] {
     return Part{src,

@@ -1,5 +1,6 @@
 #include "pictures/convert_screenshot.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -8,6 +9,7 @@
 
 #include "pictures/bmp.h"
 #include "pictures/area_resampler.h"
+#include "pictures/worker_pool.h"
 #include "settings/album_numbering.h"
 #include "settings/file_io.h"
 #include "settings/file_services.h"
@@ -21,6 +23,8 @@ namespace {
 
 constexpr int kBookArtSize = 512;
 constexpr int kMaxArchiveSerial = 1000000;
+// About the time it takes to read a large screenshot.
+constexpr std::chrono::microseconds kWorkersAwake{5000};
 
 ConversionResult Failed(std::string problem) {
   ConversionResult r;
@@ -277,6 +281,9 @@ ConversionResult Convert(const st::Game& game, const ScreenshotJob& job, const R
   st::FileSystem& fs = game.files;
   BmpLimits limits;
   limits.threads = resize.threads;
+  // The decode and the resamplings run on the worker threads: woken now, they
+  // are awake when the file has been read.
+  PrewakeWorkers(resize.threads, kWorkersAwake);
   const st::FileIdentity shotId = fs.Identify(names.shotPath);
   const st::IoResult read = ReadBmpBytes(fs, names.shotPath, bytes, limits);
   if (read.error == st::IoError::Locked) return NotReady(st::DescribeFailure("read", names.shotPath, read));

@@ -37,10 +37,11 @@ inline void CpuRelax() {
 // waiting between conversions do not take turns from a game that runs beside.
 constexpr std::chrono::microseconds kSpin{50};
 
-// Spins until done() or the spin time is over; true when done.
+// Spins until done() or the spin time is over (kSpin, or up to `later` when
+// that is further); true when done.
 template <typename Done>
-bool SpinUntil(const Done& done) {
-  const auto until = std::chrono::steady_clock::now() + kSpin;
+bool SpinUntil(const Done& done, std::chrono::steady_clock::time_point later = {}) {
+  const auto until = std::max(std::chrono::steady_clock::now() + kSpin, later);
   for (;;) {
     for (int i = 0; i < 64; ++i) {
       if (done()) return true;
@@ -86,7 +87,7 @@ class WorkerPool {
     state_.store(Pack(g, static_cast<std::uint32_t>(std::clamp(helpers, 0, kMaxParts)), 0),
                  std::memory_order_release);
     generation_.store(g, std::memory_order_release);
-    WakeAll(generation_);
+    if (helpers > 0) WakeSome(generation_, std::min(helpers, kWakesPerThread));
     TakeParts(g);
     const auto allDone = [this] { return left_.load(std::memory_order_acquire) == 0; };
     if (!SpinUntil(allDone)) {
@@ -96,8 +97,23 @@ class WorkerPool {
     }
   }
 
+  // Wakes the threads that sleep and keeps every thread looking for work until
+  // `until`, so that the runs before then start without a wake-up: for a
+  // caller that knows a series of runs is coming. An empty run does the wake-up.
+  void Prewake(std::chrono::steady_clock::time_point until) {
+    std::lock_guard<std::mutex> one(runMutex_);
+    awakeUntil_.store(until.time_since_epoch().count(), std::memory_order_relaxed);
+    const std::uint32_t g = generation_.load(std::memory_order_relaxed) + 1;
+    state_.store(Pack(g, 0, kMaxParts), std::memory_order_relaxed);
+    left_.store(0, std::memory_order_relaxed);
+    parts_.store(0, std::memory_order_release);
+    generation_.store(g, std::memory_order_release);
+    WakeAll(generation_);
+  }
+
  private:
   static constexpr int kMaxParts = 0xFFFF;
+  static constexpr int kWakesPerThread = 2;
 
   static std::uint64_t Pack(std::uint32_t generation, std::uint32_t seats, std::uint32_t next) {
     return (std::uint64_t{generation} << 32) | (std::uint64_t{seats} << 16) | next;
@@ -118,23 +134,45 @@ class WorkerPool {
     std::uint32_t seen = 0;
     for (;;) {
       const auto newRun = [&] { return generation_.load(std::memory_order_acquire) != seen; };
-      if (!SpinUntil(newRun)) SleepWhile(generation_, seen);
+      const std::chrono::steady_clock::time_point awake{
+          std::chrono::steady_clock::duration{awakeUntil_.load(std::memory_order_relaxed)}};
+      if (!SpinUntil(newRun, awake)) SleepWhile(generation_, seen);
       seen = generation_.load(std::memory_order_acquire);
-      if (TakeSeat(seen)) TakeParts(seen);
+      if (!TakeSeat(seen)) continue;
+      // Seats and parts left: each thread seated wakes a few more, so the
+      // wake-ups spread over the threads as a tree instead of all falling on the
+      // caller before it starts on its own parts.
+      const std::uint64_t s = state_.load(std::memory_order_acquire);
+      if (GenerationOf(s) == seen && SeatsOf(s) > 0 &&
+          static_cast<int>(NextOf(s)) < parts_.load(std::memory_order_acquire)) {
+        WakeSome(generation_, std::min(static_cast<int>(SeatsOf(s)), kWakesPerThread));
+      }
+      TakeParts(seen);
     }
   }
 
   // Sleeps while word holds value. On Linux a futex on the word itself, so that
-  // woken threads take no lock on their way out. Elsewhere a condition
-  // variable: a change is announced through WakeAll under the mutex, and a
-  // thread between its last look and its wait holds the mutex, so the
-  // announcement cannot fall in between and be lost. (std::atomic's wait hangs
-  // with the MinGW runtime under Wine.)
+  // woken threads take no lock on their way out. On Windows WaitOnAddress, where
+  // the system has it (Windows 8 on), which Wine too serves without a round trip
+  // to its server; a wake-up through a condition variable costs a millisecond
+  // or so there. Otherwise a condition variable: a change is announced through
+  // WakeAll under the mutex, and a thread between its last look and its wait
+  // holds the mutex, so the announcement cannot fall in between and be lost.
+  // (std::atomic's wait hangs with the MinGW runtime under Wine.)
   template <typename T>
   void SleepWhile(std::atomic<T>& word, T value) {
 #if defined(__linux__)
     word.wait(value, std::memory_order_acquire);
 #else
+#if defined(_WIN32)
+    if (address_.wait != nullptr) {
+      static_assert(sizeof(std::atomic<T>) == sizeof(T));
+      while (word.load(std::memory_order_acquire) == value) {
+        address_.wait(reinterpret_cast<volatile void*>(&word), &value, sizeof(T), INFINITE);
+      }
+      return;
+    }
+#endif
     std::unique_lock<std::mutex> lock(sleepMutex_);
     ++sleepers_;
     sleep_.wait(lock, [&] { return word.load(std::memory_order_acquire) != value; });
@@ -147,9 +185,33 @@ class WorkerPool {
 #if defined(__linux__)
     word.notify_all();
 #else
+#if defined(_WIN32)
+    if (address_.wakeAll != nullptr) {
+      address_.wakeAll(reinterpret_cast<void*>(&word));
+      return;
+    }
+#endif
     (void)word;
     std::lock_guard<std::mutex> lock(sleepMutex_);
     if (sleepers_ > 0) sleep_.notify_all();
+#endif
+  }
+
+  // Wakes up to n of the threads asleep on word (all, where only a condition
+  // variable serves). A thread woken in vain finds the word unchanged and
+  // sleeps again, or finds no seat.
+  void WakeSome(std::atomic<std::uint32_t>& word, int n) {
+#if defined(__linux__)
+    for (int i = 0; i < n; ++i) word.notify_one();
+#else
+#if defined(_WIN32)
+    if (address_.wakeOne != nullptr) {
+      for (int i = 0; i < n; ++i) address_.wakeOne(reinterpret_cast<void*>(&word));
+      return;
+    }
+#endif
+    (void)n;
+    WakeAll(word);
 #endif
   }
 
@@ -181,6 +243,33 @@ class WorkerPool {
     }
   }
 
+#if defined(_WIN32)
+  // WaitOnAddress and WakeByAddressAll, looked up so that the program still
+  // starts on Windows 7, which has neither (both null there).
+  struct AddressWait {
+    BOOL(WINAPI* wait)(volatile void*, void*, SIZE_T, DWORD) = nullptr;
+    void(WINAPI* wakeAll)(void*) = nullptr;
+    void(WINAPI* wakeOne)(void*) = nullptr;
+  };
+  static AddressWait FindAddressWait() {
+    AddressWait a;
+    HMODULE m = ::GetModuleHandleW(L"kernelbase.dll");
+    if (m == nullptr) m = ::LoadLibraryW(L"api-ms-win-core-synch-l1-2-0.dll");
+    if (m == nullptr) return a;
+    auto wait = reinterpret_cast<decltype(a.wait)>(reinterpret_cast<void*>(::GetProcAddress(m, "WaitOnAddress")));
+    auto wakeAll =
+        reinterpret_cast<decltype(a.wakeAll)>(reinterpret_cast<void*>(::GetProcAddress(m, "WakeByAddressAll")));
+    auto wakeOne =
+        reinterpret_cast<decltype(a.wakeOne)>(reinterpret_cast<void*>(::GetProcAddress(m, "WakeByAddressSingle")));
+    if (wait != nullptr && wakeAll != nullptr && wakeOne != nullptr) {
+      a.wait = wait;
+      a.wakeAll = wakeAll;
+      a.wakeOne = wakeOne;
+    }
+    return a;
+  }
+  const AddressWait address_ = FindAddressWait();  // before the threads start
+#endif
   std::vector<std::thread> workers_;
   std::mutex runMutex_;
   std::mutex sleepMutex_;
@@ -191,6 +280,7 @@ class WorkerPool {
   std::atomic<const std::function<void(int)>*> job_{nullptr};
   std::atomic<int> parts_{0};
   std::atomic<int> left_{0};
+  std::atomic<std::chrono::steady_clock::rep> awakeUntil_{0};  // see Prewake
 };
 
 }  // namespace
@@ -231,6 +321,11 @@ int WorkerCount() {
 #else
   return machine;
 #endif
+}
+
+void PrewakeWorkers(int threads, std::chrono::microseconds window) {
+  if (threads == 1) return;
+  WorkerPool::Get().Prewake(std::chrono::steady_clock::now() + window);
 }
 
 void ForEachRowRange(int rows, int threads, const std::function<void(int, int)>& body, int partsPerThread,

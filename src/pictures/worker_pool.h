@@ -4,6 +4,7 @@
 // contiguous row ranges; each range must write only its own rows, so results do
 // not depend on how many threads run.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -20,6 +21,13 @@ int WorkerCount();
 // the affinity, cut to the processors the rate amounts to (rounded up), at
 // least 1.
 int UsableProcessors(int allowed, int machine, int ratePer10000);
+
+// Wakes the worker threads that sleep and keeps them looking for work for
+// `window` from now (they sleep again after it), so that the row loops of a
+// coming series, a conversion's decode and resamplings, find them awake
+// instead of each paying for the wake-up. threads == 1: nothing (the calls
+// will run on the calling thread alone); 0 or more: the whole pool.
+void PrewakeWorkers(int threads, std::chrono::microseconds window);
 
 // Runs body(first, last) over [0, rows) split into `threads` contiguous ranges
 // (at most WorkerCount()), the calling thread taking its share; returns when all

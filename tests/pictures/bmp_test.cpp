@@ -363,12 +363,30 @@ TEST(EncodeBmp, WritesA24BitBottomUpFileWithPaddedRows) {
 }
 
 TEST(EncodeBmp, RoundTripsThroughTheDecoder) {
-  for (auto [w, h] : {std::pair{1, 1}, {2, 3}, {5, 1}, {7, 9}, {512, 512}}) {
+  // Widths below, at and past the four-pixel steps, with padded rows.
+  for (auto [w, h] : {std::pair{1, 1}, {2, 3}, {5, 1}, {6, 2}, {7, 9}, {17, 3}, {512, 512}, {1030, 3}}) {
     Picture p = testing::MakePattern(w, h, testing::Pattern::Random, 11);
     const BmpRead r = DecodeBmp(EncodeBmp(p), "round trip");
     ASSERT_EQ(r.kind, BmpRead::Kind::Loaded) << r.problem;
     for (Colour& c : p.pixels) c &= 0xFFFFFF;
     EXPECT_EQ(r.picture.pixels, p.pixels) << w << "x" << h;
+  }
+}
+
+TEST(EncodeBmp, FillsABufferKeptFromAnEarlierPictureCompletely) {
+  for (auto [w, h] : {std::pair{5, 3}, {7, 2}, {18, 4}}) {
+    const Picture p = testing::MakePattern(w, h, testing::Pattern::Random, 5);
+    const std::string fresh = EncodeBmp(p);
+    std::string kept(fresh.size(), '\xAB');  // the same size: kept as it is
+    EncodeBmpTo(p, kept);
+    EXPECT_EQ(kept, fresh) << w << "x" << h;
+    for (std::size_t at = 6; at < 10; ++at) EXPECT_EQ(kept[at], '\0') << "reserved byte " << at;
+    const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) / 4 * 4;
+    for (int r = 0; r < h; ++r) {
+      for (std::size_t at = static_cast<std::size_t>(w) * 3; at < stride; ++at) {
+        EXPECT_EQ(kept[54 + r * stride + at], '\0') << "padding of row " << r;
+      }
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #if defined(__linux__)
 #include <sched.h>
 #endif
@@ -265,6 +266,29 @@ TEST(WorkerPool, SharedRangesHandOutEveryRowOnceAndLetIdleThreadsTakeOver) {
       },
       1, 1, 1);
   for (int r = 0; r < 64; ++r) ASSERT_EQ(seen[static_cast<std::size_t>(r)].load(), 1) << "row " << r;
+}
+
+// A run that needs every asked thread at once (each part waits until all parts
+// have begun) ends only if the wake-ups, passed on from thread to thread, reach
+// every thread it seats; before and after a pre-wake, and with the pool awake
+// or asleep, however the rounds fall.
+TEST(WorkerPool, EveryAskedThreadIsWokenAndPrewakeChangesNoResult) {
+  const int threads = WorkerCount();
+  for (int round = 0; round < 20; ++round) {
+    if (round % 5 == 0) PrewakeWorkers(0, std::chrono::microseconds{200});
+    if (round % 5 == 1) PrewakeWorkers(1, std::chrono::microseconds{200});  // nothing to wake
+    std::atomic<int> begun{0};
+    std::vector<std::atomic<int>> seen(static_cast<std::size_t>(threads));
+    ForEachRowRange(
+        threads, threads,
+        [&](int first, int last) {
+          ++begun;
+          while (begun.load() < threads) std::this_thread::yield();
+          for (int r = first; r < last; ++r) ++seen[static_cast<std::size_t>(r)];
+        },
+        1, 1);
+    for (int r = 0; r < threads; ++r) ASSERT_EQ(seen[static_cast<std::size_t>(r)].load(), 1) << "round " << round;
+  }
 }
 
 // The thread count follows the processors the process may use, cut by a job's
