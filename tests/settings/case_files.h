@@ -1,7 +1,8 @@
 #pragma once
 // The settings tests' case files (tests/settings/data, described in its README):
-// per case an input file NAME.ini, its fields in NAME.case and, for a write, the
-// file expected afterwards in NAME.after.ini.
+// per case an input file NAME.ini (unless all cases of the group run on one file),
+// its fields in NAME.case and, for a write, the file expected afterwards in
+// NAME.after.ini.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -85,8 +86,9 @@ inline std::filesystem::path CaseFolder(std::string_view group) {
   return FromUtf8(std::string(SNAPLORE_SETTINGS_DATA "/") + std::string(group));
 }
 
-// Every case of the group (a folder of data), in the order of their names.
-inline std::vector<CaseFile> LoadCases(std::string_view group) {
+// Every case of the group (a folder of data), in the order of their names. Cases
+// that all run on one given file (withInput false) have no NAME.ini.
+inline std::vector<CaseFile> LoadCases(std::string_view group, bool withInput = true) {
   std::vector<CaseFile> cases;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(CaseFolder(group), ec)) {
@@ -98,7 +100,9 @@ inline std::vector<CaseFile> LoadCases(std::string_view group) {
     const auto base = p.parent_path() / p.stem();
     const auto input = std::filesystem::path(base).concat(".ini");
     const auto after = std::filesystem::path(base).concat(".after.ini");
-    if (std::filesystem::is_regular_file(input, ec)) {
+    if (!withInput) {
+      if (std::filesystem::exists(input, ec) && c.error.empty()) c.error = Utf8(input.filename()) + " is never read";
+    } else if (std::filesystem::is_regular_file(input, ec)) {
       c.input = ReadBytes(input);
     } else if (c.error.empty()) {
       c.error = "no " + Utf8(input.filename());
