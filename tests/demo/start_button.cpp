@@ -52,7 +52,8 @@ int ClientHeight(int dpi) { return app::TwipsToPixels(app::kClientHeightTwips, d
 int main(int argc, char** argv) {
   const auto width = argc >= 3 ? ParseInt(argv[1]) : std::nullopt;
   const auto height = argc >= 3 ? ParseInt(argv[2]) : std::nullopt;
-  const auto givenDpi = argc == 4 ? ParseInt(argv[3]) : (argc == 3 ? std::optional<int>(96) : std::nullopt);
+  const auto givenDpi =
+      argc == 4 ? ParseInt(argv[3]) : (argc == 3 ? std::optional<int>(96) : std::nullopt);
   if (!width || !height || !givenDpi || argc > 4) {
     std::fprintf(stderr, "usage: start-button WIDTH HEIGHT [DPI]\n");
     return 2;
@@ -68,8 +69,9 @@ int main(int argc, char** argv) {
   const int border = (*width - ClientWidth(dpi)) / 2;
   const int top = *height - ClientHeight(dpi) - border;
   if (border < 0 || top < border) {
-    std::fprintf(stderr, "start-button: a window of %dx%d holds no client area of %dx%d at %d dpi\n", *width,
-                 *height, ClientWidth(dpi), ClientHeight(dpi), dpi);
+    std::fprintf(stderr,
+                 "start-button: a window of %dx%d holds no client area of %dx%d at %d dpi\n",
+                 *width, *height, ClientWidth(dpi), ClientHeight(dpi), dpi);
     return 1;
   }
   const Point p = ButtonMiddle(dpi);

@@ -19,8 +19,8 @@
 namespace snaplore::settings::testing {
 
 struct CaseFile {
-  std::string name;   // the files' common name, e.g. "01-plain"
-  std::string input;  // NAME.ini, byte for byte
+  std::string name;                  // the files' common name, e.g. "01-plain"
+  std::string input;                 // NAME.ini, byte for byte
   std::optional<std::string> after;  // NAME.after.ini, when there is one
   std::map<std::string, std::string> fields;
   std::string error;  // what was wrong with the case's files; empty when nothing
@@ -50,7 +50,8 @@ inline std::optional<std::string> Unescape(std::string_view text) {
       ++i;
       continue;
     }
-    if (i + 3 >= text.size() || text[i + 1] != 'x' || !std::isxdigit(static_cast<unsigned char>(text[i + 2])) ||
+    if (i + 3 >= text.size() || text[i + 1] != 'x' ||
+        !std::isxdigit(static_cast<unsigned char>(text[i + 2])) ||
         !std::isxdigit(static_cast<unsigned char>(text[i + 3]))) {
       return std::nullopt;
     }
@@ -75,7 +76,8 @@ inline std::map<std::string, std::string> ParseCaseText(std::string_view text, s
     const std::size_t eq = line.find('=');
     const auto value = eq == std::string_view::npos ? std::nullopt : Unescape(line.substr(eq + 1));
     if (!value || !fields.emplace(std::string(line.substr(0, eq)), *value).second) {
-      if (error.empty()) error = "line " + std::to_string(number) + " is no field, or a field again";
+      if (error.empty())
+        error = "line " + std::to_string(number) + " is no field, or a field again";
       continue;
     }
   }
@@ -101,7 +103,8 @@ inline std::vector<CaseFile> LoadCases(std::string_view group, bool withInput = 
     const auto input = std::filesystem::path(base).concat(".ini");
     const auto after = std::filesystem::path(base).concat(".after.ini");
     if (!withInput) {
-      if (std::filesystem::exists(input, ec) && c.error.empty()) c.error = Utf8(input.filename()) + " is never read";
+      if (std::filesystem::exists(input, ec) && c.error.empty())
+        c.error = Utf8(input.filename()) + " is never read";
     } else if (std::filesystem::is_regular_file(input, ec)) {
       c.input = ReadBytes(input);
     } else if (c.error.empty()) {
@@ -111,7 +114,8 @@ inline std::vector<CaseFile> LoadCases(std::string_view group, bool withInput = 
     if (!c.error.empty()) c.error = c.name + ": " + c.error;
     cases.push_back(std::move(c));
   }
-  std::sort(cases.begin(), cases.end(), [](const CaseFile& a, const CaseFile& b) { return a.name < b.name; });
+  std::sort(cases.begin(), cases.end(),
+            [](const CaseFile& a, const CaseFile& b) { return a.name < b.name; });
   return cases;
 }
 
