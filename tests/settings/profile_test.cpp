@@ -1,7 +1,7 @@
 // The settings-file format: reads, integer reads and writes on file bytes.
 //
-// Every case carries the result that Wine's private-profile functions give on the
-// same bytes. In the Windows build (run under Wine) each case also runs through
+// Every case (a file in tests/settings/data) carries the result that Wine's
+// private-profile functions give on the same bytes. In the Windows build (run under Wine) each case also runs through
 // GetPrivateProfileStringA / GetPrivateProfileIntA / WritePrivateProfileStringA,
 // so the table is a differential test against the platform itself.
 #ifdef _WIN32
@@ -9,8 +9,10 @@
 #endif
 
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -20,6 +22,7 @@
 
 #include "settings/profile.h"
 #include "settings/settings_file.h"
+#include "case_files.h"
 #include "test_support.h"
 
 using namespace std::string_literals;
@@ -75,147 +78,62 @@ class Platform {
 };
 #endif
 
-struct ReadCase {
-  const char* name;
-  std::string file;
-  std::string section;
-  std::string key;
-  std::string expected;  // the string read with the 256-character buffer
-};
+// The cases' bytes and results are files in tests/settings/data (see its README).
+std::string CaseName(const ::testing::TestParamInfo<CaseFile>& info) { return CaseTestName(info.param.name); }
 
-const std::string k300(300, 'v');
-
-std::vector<ReadCase> ReadCases() {
-  return {
-      {"plain", "[General]\r\nScreen Shot Index=12\r\n", "General", "Screen Shot Index", "12"},
-      {"section case", "[GENERAL]\r\nk=1\r\n", "general", "k", "1"},
-      {"key case", "[s]\r\nScreen Shot Base Name=Shot\r\n", "s", "SCREEN shot base NAME", "Shot"},
-      {"accented letters are not folded", "[s]\r\n\xC9=1\r\n", "s", "\xE9", ""},
-      {"accented letters equal", "[s\xE9]\r\n\xC9t\xE9=1\r\n", "s\xE9", "\xC9t\xE9", "1"},
-      {"blanks around key and value", "[s]\r\n  \t k \t =  \t v w \t \r\n", "s", "k", "v w"},
-      {"blanks asked for", "[s]\r\nk=1\r\n", " s\t", "\tk ", "1"},
-      {"blanks inside brackets", "[ \tGeneral \t]\r\nk=1\r\n", "General", "k", "1"},
-      {"blanks before header", "   [s]   \r\nk=1\r\n", "s", "k", "1"},
-      {"inner blanks count", "[s]\r\nScreen  Shot=1\r\n", "s", "Screen Shot", ""},
-      {"vertical tab form feed and ^Z are blanks", "[s]\r\n\x0B\x0C\x1Ak\x1A=\x0C v\x0B\r\n", "s", "k", "v"},
-      {"no-break space is no blank", "[s]\r\nk=\xA0v\xA0\r\n", "s", "k", "\xA0v\xA0"},
-      {"double quotes", "[s]\r\nk=\"a b\"\r\n", "s", "k", "a b"},
-      {"single quotes", "[s]\r\nk='a b'\r\n", "s", "k", "a b"},
-      {"quotes inside blanks", "[s]\r\nk=  \" a \"  \r\n", "s", "k", " a "},
-      {"unequal quotes stay", "[s]\r\nk=\"a'\r\n", "s", "k", "\"a'"},
-      {"lone quote stays", "[s]\r\nk=\"\r\n", "s", "k", "\""},
-      {"empty quotes", "[s]\r\nk=\"\"\r\n", "s", "k", ""},
-      {"quote only at start", "[s]\r\nk=\"abc\r\n", "s", "k", "\"abc"},
-      {"duplicate key: first counts", "[s]\r\nk=1\r\nK=2\r\n", "s", "k", "1"},
-      {"duplicate section: first counts", "[s]\r\nk=1\r\n[S]\r\nk=2\r\n", "s", "k", "1"},
-      {"key only in the second section of the name", "[s]\r\na=1\r\n[t]\r\n[s]\r\nb=2\r\n", "s", "b", ""},
-      {"key line without = hides a later key", "[s]\r\nk\r\nk=5\r\n", "s", "k", ""},
-      {"key line without = found as nothing", "[s]\r\n  k  \r\n", "s", "k", ""},
-      {"comment lines are keys to the platform", "[s]\r\n;k=1\r\nk=2\r\n", "s", ";k", "1"},
-      {"comment line does not hide a key", "[s]\r\n;k=1\r\nk=2\r\n", "s", "k", "2"},
-      {"empty value", "[s]\r\nk=\r\n", "s", "k", ""},
-      {"blank value", "[s]\r\nk=   \r\n", "s", "k", ""},
-      {"second = belongs to the value", "[s]\r\nk = = v\r\n", "s", "k", "= v"},
-      {"missing key", "[s]\r\nk=1\r\n", "s", "j", ""},
-      {"missing section", "[s]\r\nk=1\r\n", "t", "k", ""},
-      {"empty file", "", "s", "k", ""},
-      {"key of another section", "[s]\r\n[t]\r\nk=1\r\n", "s", "k", ""},
-      {"keys before the first section", "k=1\r\n[s]\r\nj=2\r\n", "", "k", "1"},
-      {"unclosed header is a key of the section before", "[s\r\nk=5\r\n", "", "k", "5"},
-      {"unclosed header: its key", "[t]\r\na=1\r\n[s\r\nk=5\r\n", "t", "k", "5"},
-      {"lone [ line", "[s]\r\n[\r\nk=2\r\n", "s", "k", "2"},
-      {"text after ]", "[s] trailing\r\nk=1\r\n", "s", "k", "1"},
-      {"last ] ends the name", "[s]]\r\nk=1\r\n", "s]", "k", "1"},
-      {"[] names the empty section, but the first one counts", "pre=1\r\n[]\r\nk=2\r\n", "", "k", ""},
-      {"empty key name", "[s]\r\n=5\r\nk=1\r\n", "s", "", "5"},
-      {"LF only", "[s]\nk=1\nj=2\n", "s", "j", "2"},
-      {"CR only", "[s]\rk=1\rj=2\r", "s", "j", "2"},
-      {"LF CR", "[s]\n\rk=1\n\r", "s", "k", "1"},
-      {"no final line end", "[s]\r\nk=1", "s", "k", "1"},
-      {"no final line end, blank", "[s]\r\nk=1 \t", "s", "k", "1"},
-      {"NUL ends a value", "[s]\r\nk=1\0x\r\n"s, "s", "k", "1"},
-      {"NUL ends a key name", "[s]\r\nb\0c=2\r\n"s, "s", "b", "2"},
-      {"NUL ends a section name", "[s\0x]\r\na=1\r\n"s, "s", "a", "1"},
-      {"NUL ends a name asked for", "[s]\r\nk=1\r\n", "s", "k\0x"s, "1"},
-      {"NUL line", "[s]\r\n\0\r\nb=2\r\n"s, "s", "b", "2"},
-      {"bytes above 0x7F", "[s]\r\nk=\x80\xE9\xFF\x81\r\n", "s", "k", "\x80\xE9\xFF\x81"},
-      {"255 characters", "[s]\r\nk=" + std::string(255, 'x') + "\r\n", "s", "k", std::string(255, 'x')},
-      {"256 characters cut to 255", "[s]\r\nk=" + std::string(256, 'x') + "\r\n", "s", "k", std::string(255, 'x')},
-      {"300 characters cut to 255", "[s]\r\nk=" + std::string(300, 'y') + "z\r\n", "s", "k", std::string(255, 'y')},
-      {"quoted 253", "[s]\r\nk=\"" + std::string(253, 'q') + "\"\r\n", "s", "k", std::string(253, 'q')},
-      {"quoted 254", "[s]\r\nk=\"" + std::string(254, 'q') + "\"\r\n", "s", "k", std::string(254, 'q')},
-      {"quoted 255 loses one more", "[s]\r\nk=\"" + std::string(255, 'q') + "\"\r\n", "s", "k", std::string(254, 'q')},
-      {"quoted 256 keeps 255", "[s]\r\nk=\"" + std::string(256, 'q') + "\"\r\n", "s", "k", std::string(255, 'q')},
-      {"long key line", "[s]\r\n" + k300 + "=x\r\nk=1\r\n", "s", k300, "x"},
-      {"UTF-8 byte-order mark", "\xEF\xBB\xBF[s]\r\nk=\xC3\xA9\xE2\x82\xAC\xD0\x96\r\n", "s", "k", "\xE9\x80?"},
-      {"UTF-8 broken sequence", "\xEF\xBB\xBF[s]\r\nk=\xC3\r\n", "s", "k", "?"},
-      {"UTF-8 first section", "\xEF\xBB\xBF[s]\r\nk=1\r\n", "s", "k", "1"},
-      {"UTF-16 LE", "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0\xE9\0\xAC\x20\x16\x04x\0\r\0\n\0"s, "s", "k", "\xE9\x80?x"},
-      {"UTF-16 BE", "\xFE\xFF\0[\0s\0]\0\r\0\n\0k\0=\0\xE9\x20\xAC\0x\0\r\0\n"s, "s", "k", "\xE9\x80x"},
-      {"UTF-16 LE section name", "\xFF\xFE[\0G\0r\0\xFC\0\xDF\0]\0\r\0\n\0k\0=\0" "2\0"s, "Gr\xFC\xDF", "k", "2"},
-      {"Morrowind lines", "[Game Files]\r\nGameFile0=Morrowind.esm\r\nGameFile1=Tribunal.esm\r\n\r\n\r\n[Archives]\r\nArchive 0=Tribunal.bsa\r\n",
-       "Game Files", "GameFile1", "Tribunal.esm"},
-  };
+std::optional<int> ToInt(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  int value = 0;
+  const char* end = text->data() + text->size();
+  const auto [at, ec] = std::from_chars(text->data(), end, value);
+  if (ec != std::errc() || at != end) return std::nullopt;
+  return value;
 }
 
-class ReadTable : public ::testing::TestWithParam<ReadCase> {};
+TEST(CaseFiles, EveryGroupHasCasesAndEveryCaseReads) {
+  for (const char* group : {"read", "int", "write"}) {
+    const auto cases = LoadCases(group);
+    EXPECT_FALSE(cases.empty()) << "no cases in " << Utf8(CaseFolder(group));
+    for (const auto& c : cases) EXPECT_EQ(c.error, "") << group;
+  }
+}
+
+class ReadTable : public ::testing::TestWithParam<CaseFile> {};
 
 TEST_P(ReadTable, StringReadGivesThePlatformsResult) {
-  const ReadCase& c = GetParam();
-  EXPECT_EQ(Show(profile::GetString(c.file, c.section, c.key)), Show(c.expected)) << Show(c.file);
+  const CaseFile& c = GetParam();
+  ASSERT_EQ(c.error, "");
+  const auto section = c.Field("section"), key = c.Field("key"), expected = c.Field("expect");
+  ASSERT_TRUE(section && key && expected) << c.name << ".case needs section, key and expect";
+  EXPECT_EQ(Show(profile::GetString(c.input, *section, *key)), Show(*expected)) << Show(c.input);
 #ifdef _WIN32
   if (!Platform::CodePageIs1252()) GTEST_SKIP() << "the platform's code page is not Windows-1252";
   Platform platform;
-  EXPECT_EQ(Show(Platform::GetString(platform.File(c.file), c.section, c.key)), Show(c.expected))
-      << "the platform disagrees with the table on " << Show(c.file);
+  EXPECT_EQ(Show(Platform::GetString(platform.File(c.input), *section, *key)), Show(*expected))
+      << "the platform disagrees with the table on " << Show(c.input);
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReadTable, ::testing::ValuesIn(ReadCases()),
-                         [](const auto& testCase) {
-                           std::string n;
-                           for (char ch : std::string(testCase.param.name)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                           return n + "_" + std::to_string(testCase.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, ReadTable, ::testing::ValuesIn(LoadCases("read")), CaseName);
 
-struct IntCase {
-  std::string value;  // of the key k in section s; "<none>" for a missing key
-  int defaultValue;
-  int expected;
-};
-
-std::vector<IntCase> IntCases() {
-  return {
-      {"12", 77, 12},          {"0", 77, 0},           {"-5", 77, -5},          {"+5", 77, 5},
-      {" 12", 77, 12},         {"12abc", 77, 12},      {"1e3", 77, 1},          {"abc", 77, 0},
-      {"", 77, 77},            {"\"\"", 77, 77},       {"<none>", 77, 77},      {"<none>", 0, 0},
-      {"'7'", 77, 7},          {"\"-3\"", 77, -3},     {"- 5", 77, 0},          {"--5", 77, 0},
-      {"+-1", 77, 0},          {"08", 77, 8},          {"0x10", 77, 16},        {"0X10", 77, 0},
-      {"-0x10", 77, -16},      {"0x-10", 77, 0},       {"0x", 77, 0},           {"0b101", 77, 5},
-      {"0o17", 77, 15},        {"0xFFFFFFFFF", 77, -1},
-      {"2147483647", 77, 2147483647},  {"2147483648", 77, -2147483647 - 1},
-      {"-2147483649", 77, 2147483647}, {"4294967297", 77, 1},  {"99999999999", 77, 1215752191},
-      // Only the first 29 characters count (the platform reads into 30).
-      {"12345678901234567890123456789012", 77, 1849262357},
-      {"\"12345678901234567890123456789\"", 77, -1103563954},
-      {"\x01" "5", 77, 5},     {"\x7F" "5", 77, 0},    {"\xA0" "5", 77, 0},
-  };
-}
-
-class IntTable : public ::testing::TestWithParam<IntCase> {};
+class IntTable : public ::testing::TestWithParam<CaseFile> {};
 
 TEST_P(IntTable, IntegerReadGivesThePlatformsResult) {
-  const IntCase& c = GetParam();
-  const std::string file = c.value == "<none>" ? "[s]\r\nj=1\r\n" : "[s]\r\nk=" + c.value + "\r\n";
-  EXPECT_EQ(profile::GetInt(file, "s", "k", c.defaultValue), c.expected) << Show(c.value);
+  const CaseFile& c = GetParam();
+  ASSERT_EQ(c.error, "");
+  const auto section = c.Field("section"), key = c.Field("key");
+  const auto defaultValue = ToInt(c.Field("default")), expected = ToInt(c.Field("expect"));
+  ASSERT_TRUE(section && key && defaultValue && expected)
+      << c.name << ".case needs section, key, and default and expect as numbers";
+  EXPECT_EQ(profile::GetInt(c.input, *section, *key, *defaultValue), *expected) << Show(c.input);
 #ifdef _WIN32
   Platform platform;
-  EXPECT_EQ(Platform::GetInt(platform.File(file), "s", "k", c.defaultValue), c.expected)
-      << "the platform disagrees with the table on " << Show(c.value);
+  EXPECT_EQ(Platform::GetInt(platform.File(c.input), *section, *key, *defaultValue), *expected)
+      << "the platform disagrees with the table on " << Show(c.input);
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, IntTable, ::testing::ValuesIn(IntCases()));
+INSTANTIATE_TEST_SUITE_P(Cases, IntTable, ::testing::ValuesIn(LoadCases("int")), CaseName);
 
 TEST(IntRead, MissingSectionAndFileGiveTheDefault) {
   EXPECT_EQ(profile::GetInt("[s]\r\nk=1\r\n", "t", "k", -9), -9);
@@ -234,103 +152,42 @@ TEST(MissingFile, ReadsAsDefaults) {
 #endif
 }
 
-struct WriteCase {
-  const char* name;
-  std::string file;
-  std::string section, key, value;
-  std::string expected;   // the file after the write
-  std::string readBack;   // what a read of the key gives afterwards
-};
-
-std::vector<WriteCase> WriteCases() {
-  return {
-      {"replace value", "[General]\r\nScreen Shot Index=3\r\nX=1\r\n", "General", "Screen Shot Index", "28",
-       "[General]\r\nScreen Shot Index=28\r\nX=1\r\n", "28"},
-      {"key keeps its spelling and spacing", "[s]\r\n  SCREEN shot  =  3   \r\n", "S", "screen shot", "4",
-       "[s]\r\n  SCREEN shot  =  4\r\n", "4"},
-      {"line keeps its LF", "[s]\r\nk=1\nj=2\r\n", "s", "k", "22", "[s]\r\nk=22\nj=2\r\n", "22"},
-      {"last line without line end", "[s]\r\nk=1", "s", "k", "2", "[s]\r\nk=2", "2"},
-      {"empty value keeps the key", "[s]\r\nk=1\r\n", "s", "k", "", "[s]\r\nk=\r\n", ""},
-      {"value into an empty one", "[s]\r\nk=\r\n", "s", "k", "1", "[s]\r\nk=1\r\n", "1"},
-      {"key line without =", "[s]\r\n  k  \r\nj=1\r\n", "s", "k", "5", "[s]\r\n  k=5\r\nj=1\r\n", "5"},
-      {"first of duplicate keys", "[s]\r\nk=1\r\nk=2\r\n", "s", "K", "3", "[s]\r\nk=3\r\nk=2\r\n", "3"},
-      {"first of duplicate sections", "[s]\r\na=1\r\n\r\n[t]\r\n[s]\r\nk=2\r\n", "s", "k", "3",
-       "[s]\r\na=1\r\nk=3\r\n\r\n[t]\r\n[s]\r\nk=2\r\n", "3"},
-      {"new key after the last line, before blank lines", "[s]\r\na=1\r\n;note\r\n\r\n\r\n[t]\r\n", "s", "k", "v",
-       "[s]\r\na=1\r\n;note\r\nk=v\r\n\r\n\r\n[t]\r\n", "v"},
-      {"new key into an empty section", "[s]\r\n\r\n[t]\r\n", "s", "k", "v", "[s]\r\nk=v\r\n\r\n[t]\r\n", "v"},
-      {"new key at the end without line end", "[s]\r\na=1", "s", "k", "v", "[s]\r\na=1\r\nk=v\r\n", "v"},
-      {"new key after a header without line end", "[s]", "s", "k", "v", "[s]\r\nk=v\r\n", "v"},
-      {"new key in an LF file", "[s]\na=1\n", "s", "k", "v", "[s]\na=1\nk=v\n", "v"},
-      {"new key in a CR file", "[s]\ra=1\r", "s", "k", "v", "[s]\ra=1\rk=v\r", "v"},
-      {"new section", "[s]\r\na=1\r\n", "Snaplore", "EverRun", "1", "[s]\r\na=1\r\n[Snaplore]\r\nEverRun=1\r\n", "1"},
-      {"new section in an LF file", "[s]\na=1\n\n", "t", "k", "1", "[s]\na=1\n\n[t]\nk=1\n", "1"},
-      {"new section after a last line without end", "[s]\na=1", "t", "k", "1", "[s]\na=1\n[t]\nk=1\n", "1"},
-      {"new file", "", "General", "Screen Shot Enable", "1", "[General]\r\nScreen Shot Enable=1\r\n", "1"},
-      {"names are written without their blanks", "", " s ", " k ", "1", "[s]\r\nk=1\r\n", "1"},
-      {"leading blanks of the value are dropped", "[s]\r\nk=1\r\n", "s", "k", "  \t2  ", "[s]\r\nk=2  \r\n", "2"},
-      {"the same value writes nothing", "[s]\r\nk = 7\r\n", "s", "k", "7", "[s]\r\nk = 7\r\n", "7"},
-      {"negative number", "[s]\r\nk=1\r\n", "s", "k", "-25", "[s]\r\nk=-25\r\n", "-25"},
-      {"bytes above 0x7F", "[s]\r\n;\xE9t\xE9\r\nk=1\r\n", "s", "k", "\xC4\x80", "[s]\r\n;\xE9t\xE9\r\nk=\xC4\x80\r\n", "\xC4\x80"},
-      {"quoted value reads without quotes", "[s]\r\n", "s", "k", "\"x\"", "[s]\r\nk=\"x\"\r\n", "x"},
-      {"long value reads cut", "[s]\r\n", "s", "k", std::string(300, 'l'), "[s]\r\nk=" + std::string(300, 'l') + "\r\n",
-       std::string(255, 'l')},
-      {"keys before the first section", "a=1\r\n[s]\r\n", "", "k", "2", "a=1\r\nk=2\r\n[s]\r\n", "2"},
-      {"a key that the game takes for a comment", "[s]\r\n;k=1\r\n", "s", ";k", "2", "[s]\r\n;k=2\r\n", "2"},
-      {"UTF-8 file stays UTF-8", "\xEF\xBB\xBF[s]\r\n;\xC3\xA9\r\nk=1\r\n", "s", "k", "\xE9", "\xEF\xBB\xBF[s]\r\n;\xC3\xA9\r\nk=\xC3\xA9\r\n", "\xE9"},
-      {"UTF-16 file stays UTF-16", "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0" "1\0\r\0\n\0"s, "s", "k", "2",
-       "\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0" "2\0\r\0\n\0"s, "2"},
-      // Unicode files: only the changed characters are encoded anew; every other
-      // byte stays, the ones that Windows-1252 cannot show too.
-      {"UTF-8 text outside the code page stays", "\xEF\xBB\xBF[s]\r\n;\xD0\x96\r\nk=1\r\n", "s", "k", "2",
-       "\xEF\xBB\xBF[s]\r\n;\xD0\x96\r\nk=2\r\n", "2"},
-      {"UTF-8 broken sequence stays", "\xEF\xBB\xBF[s]\r\n;\xC3\r\nk=\xE2\x82\xAC\r\n", "s", "k", "\x80x",
-       "\xEF\xBB\xBF[s]\r\n;\xC3\r\nk=\xE2\x82\xACx\r\n", "\x80x"},
-      {"UTF-8 key added after the last line", "\xEF\xBB\xBF[s]\r\n;\xD0\x96", "s", "j", "3",
-       "\xEF\xBB\xBF[s]\r\n;\xD0\x96\r\nj=3\r\n", "3"},
-      {"UTF-16 LE surrogate pair stays, section added", "\xFF\xFE[\0s\0]\0\r\0\n\0;\0\x3D\xD8\x00\xDE\r\0\n\0"s, "t", "k",
-       "\xE9", "\xFF\xFE[\0s\0]\0\r\0\n\0;\0\x3D\xD8\x00\xDE\r\0\n\0[\0t\0]\0\r\0\n\0k\0=\0\xE9\0\r\0\n\0"s, "\xE9"},
-      {"UTF-16 BE value outside the code page replaced", "\xFE\xFF\0[\0s\0]\0\n\0k\0=\x04\x16\0\n\0;\x04\x16\0\n"s, "s", "k",
-       "\x80", "\xFE\xFF\0[\0s\0]\0\n\0k\0=\x20\xAC\0\n\0;\x04\x16\0\n"s, "\x80"},
-  };
-}
-
-class WriteTable : public ::testing::TestWithParam<WriteCase> {};
+class WriteTable : public ::testing::TestWithParam<CaseFile> {};
 
 TEST_P(WriteTable, ChangesOnlyTheKeysLineAndReadsBack) {
-  const WriteCase& c = GetParam();
+  const CaseFile& c = GetParam();
+  ASSERT_EQ(c.error, "");
+  const auto section = c.Field("section"), key = c.Field("key"), value = c.Field("value"),
+             readBack = c.Field("read back");
+  ASSERT_TRUE(section && key && value && readBack && c.after)
+      << c.name << " needs section, key, value and read back, and a .after.ini file";
   std::string out;
-  ASSERT_TRUE(profile::SetString(c.file, c.section, c.key, c.value, out).ok);
-  EXPECT_EQ(Show(out), Show(c.expected));
-  EXPECT_EQ(Show(profile::GetString(out, c.section, c.key)), Show(c.readBack));
+  ASSERT_TRUE(profile::SetString(c.input, *section, *key, *value, out).ok);
+  EXPECT_EQ(Show(out), Show(*c.after));
+  EXPECT_EQ(Show(profile::GetString(out, *section, *key)), Show(*readBack));
 #ifdef _WIN32
   if (!Platform::CodePageIs1252()) GTEST_SKIP() << "the platform's code page is not Windows-1252";
   Platform platform;
-  const std::string before = platform.File(c.file);
+  const std::string before = platform.File(c.input);
   const std::string after = platform.File(out);
-  EXPECT_EQ(Show(Platform::GetString(after, c.section, c.key)), Show(c.readBack)) << "the game would read another value";
+  EXPECT_EQ(Show(Platform::GetString(after, *section, *key)), Show(*readBack)) << "the game would read another value";
   // Every other entry reads as before.
   auto others = [&](const std::string& file) {
     auto entries = Platform::Entries(file);
     std::erase_if(entries, [&](const Platform::Entry& e) {
-      return profile::NamesEqual(e.section, profile::Trim(c.section)) && profile::NamesEqual(e.key, profile::Trim(c.key));
+      return profile::NamesEqual(e.section, profile::Trim(*section)) && profile::NamesEqual(e.key, profile::Trim(*key));
     });
     return entries;
   };
   EXPECT_TRUE(others(before) == others(after));
   // The platform's own write gives the same reading.
-  const std::string theirs = platform.File(c.file);
-  ASSERT_TRUE(WritePrivateProfileStringA(c.section.c_str(), c.key.c_str(), c.value.c_str(), theirs.c_str()));
-  EXPECT_EQ(Show(Platform::GetString(theirs, c.section, c.key)), Show(c.readBack));
+  const std::string theirs = platform.File(c.input);
+  ASSERT_TRUE(WritePrivateProfileStringA(section->c_str(), key->c_str(), value->c_str(), theirs.c_str()));
+  EXPECT_EQ(Show(Platform::GetString(theirs, *section, *key)), Show(*readBack));
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WriteTable, ::testing::ValuesIn(WriteCases()),
-                         [](const auto& testCase) {
-                           std::string n;
-                           for (char ch : std::string(testCase.param.name)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                           return n + "_" + std::to_string(testCase.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, WriteTable, ::testing::ValuesIn(LoadCases("write")), CaseName);
 
 TEST(Write, RefusesWhatWouldAddLinesOrNotReadBack) {
   const std::string file = "[s]\r\nk=1\r\n";

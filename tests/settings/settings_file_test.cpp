@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
+#include <ostream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "settings/game.h"
 #include "settings/profile.h"
 #include "settings/settings_file.h"
+#include "case_files.h"
 #include "test_support.h"
 
 namespace {
@@ -61,17 +65,47 @@ Edit Classify(const std::string& before, const std::string& after, std::string& 
   return Edit::Other;
 }
 
+// A write of one of Snaplore's keys: a case of tests/settings/data/keys, with what
+// the write does to the test's own fixture.
 struct KeyWrite {
-  const char* section;
-  std::string key;
-  const char* value;
-  Edit edit;           // on the test's own fixture
-  const char* line;    // the changed or added line(s)
+  std::string name;
+  std::string section, key, value;
+  std::optional<Edit> edit;
+  std::string lines;  // the changed or added line(s)
+  std::string error;  // what is wrong with the case; empty when nothing
 };
+
+void PrintTo(const KeyWrite& w, std::ostream* os) { *os << w.name; }
+
+std::optional<Edit> EditNamed(const std::string& name) {
+  if (name == "same file") return Edit::SameFile;
+  if (name == "one line changed") return Edit::OneLineChanged;
+  if (name == "one line added") return Edit::OneLineAdded;
+  if (name == "section added") return Edit::SectionAdded;
+  return std::nullopt;
+}
+
+std::vector<KeyWrite> KeyWrites() {
+  std::vector<KeyWrite> out;
+  for (const CaseFile& c : LoadCases("keys", false)) {
+    KeyWrite w{c.name, {}, {}, {}, {}, {}, c.error};
+    const auto section = c.Field("section"), key = c.Field("key"), value = c.Field("value"),
+               edit = c.Field("edit"), lines = c.Field("lines");
+    if (section && key && value && edit && lines && EditNamed(*edit)) {
+      w.section = *section, w.key = *key, w.value = *value, w.edit = EditNamed(*edit), w.lines = *lines;
+    } else if (w.error.empty()) {
+      w.error = c.name + " needs section, key, value, lines, and an edit of: same file, one line changed, "
+                         "one line added, section added";
+    }
+    out.push_back(std::move(w));
+  }
+  return out;
+}
 
 class SnaploreKeys : public ::testing::TestWithParam<KeyWrite> {};
 
 void CheckKeyWrite(const std::string& original, const KeyWrite& w, bool checkLine) {
+  ASSERT_EQ(w.error, "");
   TempFolder folder;
   WriteBytes(folder.path() / "Morrowind.ini", original);
   const std::string file = folder.Path("\\Morrowind.ini");
@@ -80,8 +114,8 @@ void CheckKeyWrite(const std::string& original, const KeyWrite& w, bool checkLin
   std::string changed;
   const Edit edit = Classify(original, after, changed);
   if (checkLine) {
-    EXPECT_EQ(edit, w.edit) << Show(changed);
-    EXPECT_EQ(Show(changed), Show(w.line));
+    EXPECT_EQ(edit, *w.edit) << Show(changed);
+    EXPECT_EQ(Show(changed), Show(w.lines));
   } else {
     EXPECT_TRUE(edit == Edit::OneLineChanged || edit == Edit::OneLineAdded || edit == Edit::SectionAdded ||
                 edit == Edit::SameFile)
@@ -91,9 +125,25 @@ void CheckKeyWrite(const std::string& original, const KeyWrite& w, bool checkLin
 #ifdef _WIN32
   // The game reads the file with the platform's functions.
   char buffer[256] = {};
-  const DWORD n = GetPrivateProfileStringA(w.section, w.key.c_str(), "", buffer, 256, file.c_str());
+  const DWORD n = GetPrivateProfileStringA(w.section.c_str(), w.key.c_str(), "", buffer, 256, file.c_str());
   EXPECT_EQ(std::string(buffer, n), w.value);
 #endif
+}
+
+TEST(SnaploreKeyCases, AreThere) {
+  EXPECT_FALSE(KeyWrites().empty()) << "no cases in " << Utf8(CaseFolder("keys"));
+}
+
+// The cases name the keys as the file spells them; they are the program's own.
+TEST(SnaploreKeyCases, NameTheProgramsKeys) {
+  const std::vector<std::pair<std::string, std::string>> known = {
+      {kGeneral, kScreenShotEnable}, {kGeneral, kScreenShotIndex}, {kGameFiles, "GameFile3"},
+      {kGameFiles, "GameFile4"},     {kSnaplore, AlbumKey(1)},     {kSnaplore, AlbumKey(4)},
+      {kSnaplore, kEverRun}};
+  for (const KeyWrite& w : KeyWrites()) {
+    EXPECT_NE(std::find(known.begin(), known.end(), std::pair{w.section, w.key}), known.end())
+        << w.name << ": " << w.section << "/" << w.key;
+  }
 }
 
 TEST_P(SnaploreKeys, ChangeOnlyTheirLineOfTheFixture) { CheckKeyWrite(FixtureBytes(), GetParam(), true); }
@@ -104,24 +154,10 @@ TEST_P(SnaploreKeys, ChangeOnlyTheirLineOfAPlayersFile) {
   CheckKeyWrite(shared, GetParam(), false);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, SnaploreKeys,
-    ::testing::Values(
-        KeyWrite{kGeneral, kScreenShotEnable, "1", Edit::OneLineChanged, "Screen Shot Enable=1\r\n"},
-        KeyWrite{kGeneral, kScreenShotIndex, "28", Edit::OneLineChanged, "Screen Shot Index=28\r\n"},
-        KeyWrite{kGeneral, kScreenShotIndex, "0", Edit::SameFile, ""},
-        KeyWrite{kGameFiles, "GameFile3", "Snaplore_TB.esp", Edit::OneLineChanged, "GameFile3=Snaplore_TB.esp\r\n"},
-        KeyWrite{kGameFiles, "GameFile4", "Snaplore.esp", Edit::OneLineAdded, "GameFile4=Snaplore.esp\r\n"},
-        KeyWrite{kSnaplore, AlbumKey(1), "0", Edit::SectionAdded, "[Snaplore]\r\nAlbum1Index=0\r\n"},
-        KeyWrite{kSnaplore, AlbumKey(4), "25", Edit::SectionAdded, "[Snaplore]\r\nAlbum4Index=25\r\n"},
-        KeyWrite{kSnaplore, kEverRun, "1", Edit::SectionAdded, "[Snaplore]\r\nEverRun=1\r\n"}),
-    [](const ::testing::TestParamInfo<KeyWrite>& testCase) {
-      std::string name = testCase.param.key + "_" + testCase.param.value;
-      for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      }
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Keys, SnaploreKeys, ::testing::ValuesIn(KeyWrites()),
+                         [](const ::testing::TestParamInfo<KeyWrite>& testCase) {
+                           return CaseTestName(testCase.param.name);
+                         });
 
 TEST(SettingsFile, FirstRunValuesGoIntoTheirSectionsOnly) {
   TempFolder folder;
