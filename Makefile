@@ -91,7 +91,7 @@ test:
 	@MAKE="$(MAKE)" scripts/run-phases $(TEST_PHASES)
 
 # The shell scripts of the build and of CI.
-SHELL_SCRIPTS = $(shell git ls-files scripts .ci tests/win32/make-prefix.sh)
+SHELL_SCRIPTS = $(shell git ls-files scripts .ci tests/win32/make-prefix.sh tests/demo/drive-session)
 lint:
 	@scripts/install-deps lint
 	shellcheck $(SHELL_SCRIPTS)
