@@ -142,15 +142,15 @@ bool MakeFastPlan(int sw, int sh, int tw, int th, FastPlan& plan) {
   if (plan.narrow) {
     if (d % 2 == 1 && 255 * d + (d - 1) / 2 < 65536) {
       const std::uint64_t aMax = 255 * d + (d - 1) / 2;
-      for (int sh = 0; sh < 16; ++sh) {
-        const std::uint64_t p2 = std::uint64_t{1} << (16 + sh);
+      for (int extra = 0; extra < 16; ++extra) {
+        const std::uint64_t p2 = std::uint64_t{1} << (16 + extra);
         const std::uint64_t m = (p2 + d - 1) / d;
         if (m >= 65536) break;
         if ((m * d - p2) * aMax < p2) {
           plan.byShift = true;
           plan.bias = static_cast<std::uint16_t>((d - 1) / 2);
           plan.mul = static_cast<std::uint16_t>(m);
-          plan.shift = sh;
+          plan.shift = extra;
           break;
         }
       }

@@ -83,7 +83,7 @@ class FileSystem {
   // opened handle, which may be larger than what was read.
   virtual IoResult ReadPart(const std::string& path, std::string& bytes, std::uint64_t limit,
                             std::uint64_t& size) {
-    const IoResult r = Read(path, bytes);
+    IoResult r = Read(path, bytes);
     size = bytes.size();
     if (r.ok() && bytes.size() > limit) bytes.resize(static_cast<std::size_t>(limit));
     return r;

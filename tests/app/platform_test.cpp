@@ -72,7 +72,7 @@ void SetEnvironment(const char* name, const char* value) {
 
 // The helper copied into folder as name, runnable.
 fs::path CopyHelper(const fs::path& folder, const std::string& name) {
-  const fs::path copy = folder / name;
+  fs::path copy = folder / name;
   fs::copy_file(fs::u8path(SNAPLORE_NAP_HELPER), copy, fs::copy_options::overwrite_existing);
   fs::permissions(copy, fs::perms::owner_all, fs::perm_options::add);
   return copy;
@@ -349,6 +349,7 @@ class RunningCopy {
     }
     if (!winePrefix.empty()) environment.push_back("WINEPREFIX=" + winePrefix);
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;

@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {}, {}, {}, Counts(3, "8"), "20", 0, true},
         ScriptCase{"ACounterInAnotherAlbumIsNoBounded25", 1, 10, "on; tick; counter 60; tick; off; tick",
                    {}, {}, {}, Counts(1, "10"), "60", 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A counter in another album's range: its numbers are not the session's.
 TEST(SessionScriptAlbum, AnAlbumSelectedDuringTheGameChangesNeitherNumbersNorEnd) {

@@ -133,6 +133,7 @@ std::vector<FormCase> FormCases() {
     BmpSpec s = Shape(40, 1, Rows({Bytes({0x80, 0x40}), Bytes({0xAA, 0x80})}), 10, 2);
     s.palette = {0x000000, 0xFFFFFF};
     std::vector<Colour> want;
+    want.reserve(20);
     for (int x = 0; x < 10; ++x) want.push_back((x % 2 == 0 && x < 9) ? E : F);
     for (int x = 0; x < 10; ++x) want.push_back(x == 0 || x == 9 ? E : F);
     cases.push_back({"1-bit palette", s, want});

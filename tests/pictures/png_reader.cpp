@@ -50,7 +50,7 @@ PngRead ReadPngWithZlib(const std::string& bytes) {
       if (length != 13) return Fail("IHDR of the wrong length");
       width = static_cast<int>(U32(data, 0));
       height = static_cast<int>(U32(data, 4));
-      const int depth = data[8], colourType = data[9];
+      const int depth = static_cast<unsigned char>(data[8]), colourType = static_cast<unsigned char>(data[9]);
       if (depth != 8 || (colourType != 2 && colourType != 6) || data[10] != 0 || data[11] != 0 || data[12] != 0) {
         return Fail("not 8-bit RGB, or interlaced");
       }

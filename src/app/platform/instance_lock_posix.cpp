@@ -17,7 +17,7 @@ namespace snaplore::platform {
 namespace {
 
 std::string Canonical(const std::string& folder) {
-  const std::string resolved = settings::ResolveCasePath(folder);
+  std::string resolved = settings::ResolveCasePath(folder);
   char* canonical = ::realpath(resolved.c_str(), nullptr);
   if (!canonical) return resolved;
   std::string out = canonical;

@@ -60,7 +60,7 @@ std::string FindOnPath(const char* name) {
     std::string folder = folders.substr(start, end - start);
     start = end + 1;
     if (folder.empty()) continue;  // an empty entry would mean the current directory
-    const std::string candidate = folder + "/" + name;
+    std::string candidate = folder + "/" + name;
     struct stat info;
     if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
         ::access(candidate.c_str(), X_OK) == 0) {
@@ -98,6 +98,7 @@ class SpawnProgramStarter final : public ProgramStarter {
       args = {file};
     }
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
