@@ -42,6 +42,9 @@ class WindowLogic {
   Outcome SelectAlbum(int album);
   // The player moved the spinner.
   Outcome SpinnerMoved();
+  // The player changed the text of the index box: the spinner follows a count
+  // from 0 to 25; other text leaves it where it is.
+  Outcome IndexTyped();
   // The one-second watcher of the game: converts its newest screenshot, and
   // prepares or ends the session as the game appears or goes. Skipped (returns
   // Continue) while a handler, a message box or another tick runs.
@@ -65,15 +68,24 @@ class WindowLogic {
   };
 
   // The steps of a launch and of a tick.
-  const char* MissingGameFile() const;
+  bool GameAlreadyRuns();
+  std::string MissingGameFile() const;
+  // Empty when every write of the launch took; else the message for the player.
+  std::string StartWritesProblem(int album, bool pluginListFull);
+  // Whether the game folder takes a new file.
+  bool FolderTakesFiles() const;
+  // "Snaplore - Album N: C of 25" for the session's album.
+  void ShowSessionCaption(int selectedAlbum);
   Outcome StartProgram();
   Outcome ConvertScreenshot(const SessionChoices& choices, const pictures::ScreenshotJob& job,
                             int counter);
-  Outcome RegisterPlugin();
+  Outcome RegisterPlugin(bool& listFull);
   Outcome SaveIndexAndQuit(int album);
-  Outcome PrepareSession(int album);
+  // gameRuns: the game is running already (the watcher's call), so a session
+  // that cannot be had is explained as such before the program ends.
+  Outcome PrepareSession(int album, bool gameRuns);
 
-  // A message box; Ended when the program was ended while it was open.
+  // A notice; it holds nothing. Ended when the program has ended.
   Outcome Message(const std::string& text, const std::string& title, MessageIcon icon);
   // Unloads the window; from now on every call does nothing and returns Ended.
   Outcome End();
