@@ -5,6 +5,7 @@
 // as values. A handler that ends the program returns Outcome::Ended after it has
 // unloaded the window; the adapter then lets its event loop end and calls
 // nothing more.
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -16,6 +17,12 @@
 #include "settings/game.h"
 
 namespace snaplore::app {
+
+// How long a settings read or write of the window's thread waits out a locked
+// file: short, so that the window answers the player meanwhile. Each program's
+// main gives it to its game value.
+inline constexpr settings::RetryPolicy kWindowRetry{std::chrono::milliseconds(120),
+                                                    std::chrono::milliseconds(20)};
 
 class WindowLogic {
  public:
