@@ -137,6 +137,13 @@ inline std::string GameStartFailed(std::string_view reason) {
   if (text.back() != '.') text += '.';
   return text;
 }
+// The same with the file and what to do.
+inline std::string GameStartFailed(std::string_view reason, std::string_view program) {
+  return TwoLines(GameStartFailed(reason),
+                  std::string(program) +
+                      " is there but would not run. Make sure it can be run (on Linux, that "
+                      "wine is installed) and press Start Morrowind again.");
+}
 
 // Every entry from GameFile0 to GameFile256 names another file.
 inline std::string PluginListFull(std::string_view plugin) {
@@ -149,11 +156,13 @@ inline std::string PluginListFull(std::string_view plugin) {
   return text;
 }
 
-// Clear Album without the blank texture: nothing was changed.
-inline constexpr char kBlankTextureMissing[] =
-    "The album was not cleared: the blank texture Data Files\\Textures\\kel_tx_photo_orig.bmp "
-    "could not be found in this folder. It comes with the Snaplore plugin; install the plugin "
-    "again and press Clear Album once more.";
+// Clear Album without the blank texture: nothing was changed. texture: its path.
+inline std::string BlankTextureMissing(std::string_view texture) {
+  return TwoLines("The album was not cleared: the blank texture could not be found.",
+                  std::string(texture) +
+                      " is missing. It comes with the Snaplore plugin; install the plugin "
+                      "again and press Clear Album once more.");
+}
 
 // Clear Album cleared the album but some textures kept their old pictures; reason
 // is the system's sentence for the first of them.

@@ -148,7 +148,8 @@ Outcome WindowLogic::ClearAlbum() {
   const albums::ClearResult cleared =
       albums::ClearAlbum(game_, numbers_, controls_, ReadChoices(controls_).album);
   if (cleared.blankMissing) {
-    return Message(messages::kBlankTextureMissing, messages::kTitle, MessageIcon::None);
+    return Message(messages::BlankTextureMissing(game_.Path(settings::kBlankTexture)),
+                   messages::kTitle, MessageIcon::None);
   }
   if (!cleared.notReplaced.empty()) {
     std::vector<int> numbers;
@@ -254,7 +255,8 @@ void WindowLogic::ShowSessionCaption(int selectedAlbum) {
 Outcome WindowLogic::StartProgram() {
   const Status started = starter_.Start(game_.Path(settings::kGameProgram), game_.folder);
   if (!started) {
-    return Message(messages::GameStartFailed(started.message), messages::kTitle,
+    return Message(messages::GameStartFailed(started.message, game_.Path(settings::kGameProgram)),
+                   messages::kTitle,
                    MessageIcon::None);
   }
   return Outcome::Continue;

@@ -361,7 +361,11 @@ TEST_F(WindowLogicTest, AStartThatFailsIsReportedWithItsReason) {
   game.InstallGame();
   starter.result = Status::Fail("Permission denied");
   EXPECT_EQ(form->StartGame(), Outcome::Continue);
-  ExpectOneMessage("Morrowind.exe could not be started: Permission denied.");
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(FirstLine(window.messages[0].text), "Morrowind.exe could not be started: Permission denied.");
+  EXPECT_NE(SecondLine(window.messages[0].text).find(ForDisplay(game.GamePath("\\Morrowind.exe"))),
+            std::string::npos)
+      << window.messages[0].text;
   EXPECT_FALSE(form->HasEnded());
 }
 
