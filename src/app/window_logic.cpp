@@ -65,7 +65,7 @@ bool WindowLogic::GameRunning() const { return gameRunning_; }
 bool WindowLogic::HasEnded() const { return ended_; }
 
 // ---------------------------------------------------------------------------
-// Ending and message boxes
+// Ending and notices
 
 Outcome WindowLogic::End() {
   if (!ended_) {

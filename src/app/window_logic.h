@@ -54,7 +54,8 @@ class WindowLogic {
   Outcome IndexTyped();
   // The one-second watcher of the game: converts its newest screenshot, and
   // prepares or ends the session as the game appears or goes. Skipped (returns
-  // Continue) while a handler, a message box or another tick runs.
+  // Continue) while a handler or another tick runs, never while a notice is
+  // open: a notice holds nothing.
   Outcome WatchGame();
 
   bool GameRunning() const;
