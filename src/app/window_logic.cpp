@@ -21,8 +21,6 @@ namespace snaplore::app {
 
 namespace {
 
-constexpr char kGameProcessName[] = "Morrowind.exe";
-
 // The screenshot that the game wrote last: its number is one below the counter.
 pictures::ScreenshotJob NewestScreenshot(const std::string& baseName, int counter,
                                          int textureSize) {
@@ -280,7 +278,8 @@ Outcome WindowLogic::WatchGame() {
     if (ConvertScreenshot(choices, job, counter) == Outcome::Ended) return Outcome::Ended;
   }
 
-  const std::optional<bool> found = platform::IsRunning(processes_, kGameProcessName);
+  // Only this folder's game counts, wherever the system can tell.
+  const std::optional<bool> found = platform::IsGameRunning(processes_, game_.folder);
   if (!found) {
     (void)Message(messages::kCriticalError, messages::kCriticalTitle, MessageIcon::Critical);
     return End();

@@ -693,6 +693,59 @@ TEST_F(WindowLogicTest, ExitDuringAMessageBoxEndsEverythingAfterIt) {
 }
 
 // ---------------------------------------------------------------------------
+// Only this folder's game counts
+
+// A list whose every process runs from one folder.
+class ProcessesOfOneFolder : public platform::ProcessList {
+ public:
+  std::string folder;
+  std::vector<std::string> names;
+  bool ForEachName(const std::function<bool(std::string_view)>& visit) override {
+    for (const std::string& name : names) {
+      if (!visit(name)) break;
+    }
+    return true;
+  }
+  bool ForEachProcess(const std::function<bool(platform::ListedProcess&)>& visit) override {
+    for (const std::string& name : names) {
+      Process process(name, folder);
+      if (!visit(process)) break;
+    }
+    return true;
+  }
+
+ private:
+  class Process final : public platform::ListedProcess {
+   public:
+    Process(std::string_view name, const std::string& folder) : name_(name), folder_(folder) {}
+    std::string_view Name() const override { return name_; }
+    std::optional<bool> RunsFrom(const std::string& folder) override { return folder == folder_; }
+
+   private:
+    std::string_view name_;
+    const std::string& folder_;
+  };
+};
+
+TEST_F(WindowLogicTest, AGameOfAnotherFolderIsNotThisSessionsGame) {
+  game.InstallGame();
+  game.WriteIni("[General]\nScreen Shot Index=9\n[Snaplore]\nEverRun=1\n");
+  ProcessesOfOneFolder others;
+  others.names = {"Morrowind.exe"};
+  others.folder = game.game().folder + "-elsewhere";
+  WindowLogic logic(game.game(), window, others, starter);
+  for (int tick = 0; tick < 2; ++tick) EXPECT_EQ(logic.WatchGame(), Outcome::Continue);
+  EXPECT_FALSE(logic.GameRunning());
+  EXPECT_EQ(game.Key("General", "Screen Shot Index"), "9") << "no session prepared";
+  EXPECT_EQ(logic.StartGame(), Outcome::Continue);
+  EXPECT_EQ(starter.started.size(), 1u) << "another folder's game does not hold the start";
+
+  others.folder = game.game().folder;
+  EXPECT_EQ(logic.WatchGame(), Outcome::Continue);
+  EXPECT_TRUE(logic.GameRunning());
+}
+
+// ---------------------------------------------------------------------------
 // Notices hold nothing
 
 TEST_F(WindowLogicTest, TheWatcherGoesOnWhileANoticeShowsAndStoresTheEnd) {
