@@ -69,6 +69,7 @@ class QuietWindow : public app::Controls {
     std::fprintf(stderr, "bench_tick: unexpected message: %s\n", text.c_str());
     std::exit(1);
   }
+  void SetCaption(const std::string&) override {}
   void Unload() override {
     std::fprintf(stderr, "bench_tick: the tick ended the program\n");
     std::exit(1);

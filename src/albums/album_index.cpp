@@ -72,6 +72,17 @@ void ShowAlbum(AlbumDisplay& display, const session::SessionNumbers& numbers, in
   }
 }
 
+std::optional<int> WholeCount(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > settings::kPicturesPerAlbum) return std::nullopt;
+  }
+  return value;
+}
+
 void StoreIndex(const AlbumDisplay& display, const session::SessionNumbers& numbers, int album) {
   if (album == 0) return;
   // The results of the two writes are not looked at: a failed write keeps the old value.

@@ -1,5 +1,6 @@
 #pragma once
 // Showing an album's count, stepping it with the spinner and storing it.
+#include <optional>
 #include <string_view>
 
 #include "albums/album_display.h"
@@ -20,6 +21,11 @@ void ShowSpinnerValue(AlbumDisplay& display);
 // index, and the game's screenshot counter becomes album base + its numeric
 // value (fraction cut off). Nothing happens when no album is selected (0).
 void StoreIndex(const AlbumDisplay& display, const session::SessionNumbers& numbers, int album);
+
+// The count that a text in the index box names: a whole number from 0 to 25,
+// digits only (leading zeros allowed); nullopt for anything else (blank, a
+// sign, a fraction, letters, more than 25).
+std::optional<int> WholeCount(std::string_view text);
 
 // The numeric value of a text the way the index box is read: leading blanks
 // skipped, an optional sign, digits, an optional fraction; 0 when the text does

@@ -29,11 +29,16 @@ class Controls : public albums::AlbumDisplay {
   virtual bool Resolution1024Selected() const = 0;  // opt1024
   virtual bool LoopPictures() const = 0;            // chkTwo
 
-  // A modal message box with one OK button; returns when the player has closed it.
+  // A notice with one OK button that holds nothing: it returns at once, the
+  // notice stays on the screen until the player closes it, and the window's
+  // events and Timer1 go on meanwhile.
   virtual void ShowMessage(const std::string& text, const std::string& title,
                            MessageIcon icon) = 0;
-  // Closes and destroys the window; the window's event loop ends after the
-  // current event.
+  // The window's caption.
+  virtual void SetCaption(const std::string& text) = 0;
+  // Closes and destroys the window; Timer1 stops and nothing of the logic runs
+  // again. The program ends after the current event, or, while notices are
+  // open, once the player has closed the last of them.
   virtual void Unload() = 0;
 };
 

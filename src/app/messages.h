@@ -4,7 +4,18 @@
 #include <string_view>
 #include <vector>
 
+#include "app/display_path.h"
+
 namespace snaplore::app::messages {
+
+// A message of two lines: what happened, then the folder or file concerned and
+// what to do. Paths are written with this platform's separators.
+inline std::string TwoLines(std::string_view first, std::string_view second) {
+  std::string text(first);
+  text += '\n';
+  text += ForDisplay(second);
+  return text;
+}
 
 inline constexpr char kTitle[] = "Snaplore";
 inline constexpr char kCriticalTitle[] = "Critical Error";
@@ -13,6 +24,107 @@ inline constexpr char kCriticalTitle[] = "Critical Error";
 inline constexpr char kGameMissing[] = "Morrowind.exe cannot be found in this folder.";
 inline constexpr char kPluginMissing[] = "The appropriate Snaplore ESP could not be found.";
 inline constexpr char kAlbumFull[] = "The currently selected album is full.";
+
+// The first line with the folder or file concerned and what to do.
+inline std::string GameMissing(std::string_view folder) {
+  return TwoLines(kGameMissing, std::string("Looked in ") + std::string(folder) +
+                                    ". Place Snaplore in the game's folder, beside Morrowind.exe, "
+                                    "and start it from there.");
+}
+// plugin: the file name the game needs; dataFolder: where it belongs; tribunal:
+// whether Tribunal.esm decided it.
+inline std::string PluginMissing(std::string_view plugin, std::string_view dataFolder,
+                                 bool tribunal) {
+  std::string second = std::string(plugin) + " is needed in " + std::string(dataFolder);
+  second += tribunal ? ", since Tribunal.esm is there." : ", since Tribunal.esm is not there.";
+  second += " Put it into that folder and press Start Morrowind again.";
+  return TwoLines(kPluginMissing, second);
+}
+inline std::string AlbumFull(int album, std::string_view settingsFile) {
+  return TwoLines(kAlbumFull, "Album " + std::to_string(album) + " holds 25 of 25 pictures (" +
+                                  std::string(settingsFile) +
+                                  "). Clear it with Clear Album, or select another album.");
+}
+
+// Start Morrowind while this folder's game runs: nothing is started or written.
+inline constexpr char kGameAlreadyRunning[] = "Morrowind is already running.";
+inline std::string GameAlreadyRunning(std::string_view folder) {
+  return TwoLines(kGameAlreadyRunning,
+                  "Snaplore is watching the game of " + std::string(folder) +
+                      ": take your screenshots in the game. To start a session for another "
+                      "album, quit the game first.");
+}
+
+// Start found that its settings did not take: the game is not started.
+inline constexpr char kSettingsNotWritten[] =
+    "Morrowind was not started: Snaplore could not write its settings.";
+// file: the settings file; reason: the system's sentence, may be empty.
+inline std::string SettingsNotWritten(std::string_view file, std::string_view reason) {
+  std::string second = std::string(file) + " did not take Snaplore's changes";
+  if (!reason.empty()) {
+    second += ": ";
+    second += reason;
+    if (second.back() != '.') second += '.';
+  } else {
+    second += '.';
+  }
+  second +=
+      " Clear the file's read-only mark, close any program that holds it, and press Start "
+      "Morrowind again.";
+  return TwoLines(kSettingsNotWritten, second);
+}
+// The game folder refuses new files: a protected install, or a game run with
+// other rights than Snaplore.
+inline std::string FolderNotWritable(std::string_view folder) {
+  return TwoLines(kSettingsNotWritten,
+                  std::string(folder) +
+                      " cannot be written by Snaplore. Run Snaplore and Morrowind the same way "
+                      "(both as administrator, or neither), or install the game outside "
+                      "Program Files.");
+}
+
+// A game started outside Snaplore that cannot have a session: Snaplore closes
+// once the player has read why.
+inline constexpr char kGameWithoutPlugin[] =
+    "Morrowind runs without the Snaplore plugin, so Snaplore closes.";
+inline std::string GameWithoutPlugin(std::string_view plugin, std::string_view dataFolder) {
+  return TwoLines(kGameWithoutPlugin,
+                  "Put " + std::string(plugin) + " into " + std::string(dataFolder) +
+                      " and start the game once with Start Morrowind, which enters it in the "
+                      "game's list.");
+}
+inline std::string GameWithFullAlbum(int album) {
+  return TwoLines("Album " + std::to_string(album) + " is full, so Snaplore closes.",
+                  "Clear the album with Clear Album, or select another one, before the game "
+                  "starts.");
+}
+
+// Set Index with a box that holds no count.
+inline constexpr char kNotACount[] = "The count must be a whole number from 0 to 25.";
+inline std::string NotACount(std::string_view text, int album, int stored) {
+  // The typed text is shown as typed, separators and all.
+  return std::string(kNotACount) + "\n\"" + std::string(text) + "\" was not stored: album " +
+         std::to_string(album) + " keeps its count of " + std::to_string(stored) +
+         ". Type a number from 0 to 25.";
+}
+// Set Index whose writes did not take.
+inline std::string CountNotStored(std::string_view reason) {
+  return TwoLines("The count was not stored.",
+                  std::string(reason) + " Press Set Index again once the file can be written.");
+}
+
+// A second Snaplore in a folder that one serves already.
+inline constexpr char kAlreadyServed[] = "Snaplore is already running for this game.";
+inline std::string AlreadyServed(std::string_view folder) {
+  return TwoLines(kAlreadyServed, "Another Snaplore serves " + std::string(folder) +
+                                      ". Use that one; this one closes.");
+}
+
+// The window's caption during a session: "Snaplore - Album 2: 5 of 25".
+inline std::string SessionCaption(int album, int count) {
+  return std::string(kTitle) + " - Album " + std::to_string(album) + ": " + std::to_string(count) +
+         " of 25";
+}
 
 // The process list could not be taken.
 inline constexpr char kCriticalError[] =
@@ -24,6 +136,13 @@ inline std::string GameStartFailed(std::string_view reason) {
   text += reason.empty() ? std::string_view("the system gave no reason.") : reason;
   if (text.back() != '.') text += '.';
   return text;
+}
+// The same with the file and what to do.
+inline std::string GameStartFailed(std::string_view reason, std::string_view program) {
+  return TwoLines(GameStartFailed(reason),
+                  std::string(program) +
+                      " is there but would not run. Make sure it can be run (on Linux, that "
+                      "wine is installed) and press Start Morrowind again.");
 }
 
 // Every entry from GameFile0 to GameFile256 names another file.
@@ -37,11 +156,13 @@ inline std::string PluginListFull(std::string_view plugin) {
   return text;
 }
 
-// Clear Album without the blank texture: nothing was changed.
-inline constexpr char kBlankTextureMissing[] =
-    "The album was not cleared: the blank texture Data Files\\Textures\\kel_tx_photo_orig.bmp "
-    "could not be found in this folder. It comes with the Snaplore plugin; install the plugin "
-    "again and press Clear Album once more.";
+// Clear Album without the blank texture: nothing was changed. texture: its path.
+inline std::string BlankTextureMissing(std::string_view texture) {
+  return TwoLines("The album was not cleared: the blank texture could not be found.",
+                  std::string(texture) +
+                      " is missing. It comes with the Snaplore plugin; install the plugin "
+                      "again and press Clear Album once more.");
+}
 
 // Clear Album cleared the album but some textures kept their old pictures; reason
 // is the system's sentence for the first of them.

@@ -1,6 +1,8 @@
 #include "app/window_logic.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,6 +10,7 @@
 
 #include "albums/album_clearing.h"
 #include "albums/album_index.h"
+#include "app/display_path.h"
 #include "app/messages.h"
 #include "session/session_end.h"
 #include "session/session_preparation.h"
@@ -20,8 +23,6 @@
 namespace snaplore::app {
 
 namespace {
-
-constexpr char kGameProcessName[] = "Morrowind.exe";
 
 // The screenshot numbered number.
 pictures::ScreenshotJob ScreenshotNumbered(const std::string& baseName, int number,
@@ -100,7 +101,7 @@ bool WindowLogic::GameRunning() const { return gameRunning_; }
 bool WindowLogic::HasEnded() const { return ended_; }
 
 // ---------------------------------------------------------------------------
-// Ending and message boxes
+// Ending and notices
 
 Outcome WindowLogic::End() {
   if (!ended_) {
@@ -121,6 +122,7 @@ Outcome WindowLogic::Message(const std::string& text, const std::string& title, 
 Outcome WindowLogic::Load() {
   if (Skipped()) return Skip();
   Running running(running_);
+  controls_.SetCaption(messages::kTitle);
   albums::ShowAlbum(controls_, numbers_, 1);
   return Outcome::Continue;
 }
@@ -162,10 +164,32 @@ Outcome WindowLogic::SpinnerMoved() {
   return Outcome::Continue;
 }
 
+Outcome WindowLogic::IndexTyped() {
+  if (Skipped()) return Skip();
+  Running running(running_);
+  if (const std::optional<int> count = albums::WholeCount(controls_.IndexText())) {
+    const int value = settings::kPicturesPerAlbum - *count;
+    if (controls_.SpinnerValue() != value) controls_.SetSpinnerValue(value);
+  }
+  return Outcome::Continue;
+}
+
 Outcome WindowLogic::StoreIndex() {
   if (Skipped()) return Skip();
   Running running(running_);
-  albums::StoreIndex(controls_, numbers_, ReadChoices(controls_).album);
+  const int album = ReadChoices(controls_).album;
+  if (album == 0) return Outcome::Continue;
+  const std::string text = controls_.IndexText();
+  const std::optional<int> count = albums::WholeCount(text);
+  if (!count) {
+    const int stored = std::clamp(numbers_.StoredCount(album), 0, settings::kPicturesPerAlbum);
+    return Message(messages::NotACount(text, album, stored), messages::kTitle, MessageIcon::None);
+  }
+  Status written = numbers_.SetStoredCount(album, std::to_string(*count));
+  if (written) written = numbers_.SetCounter(settings::AlbumBase(album) + *count);
+  if (!written) {
+    return Message(messages::CountNotStored(written.message), messages::kTitle, MessageIcon::None);
+  }
   return Outcome::Continue;
 }
 
@@ -175,7 +199,8 @@ Outcome WindowLogic::ClearAlbum() {
   const albums::ClearResult cleared =
       albums::ClearAlbum(game_, numbers_, controls_, ReadChoices(controls_).album);
   if (cleared.blankMissing) {
-    return Message(messages::kBlankTextureMissing, messages::kTitle, MessageIcon::None);
+    return Message(messages::BlankTextureMissing(game_.Path(settings::kBlankTexture)),
+                   messages::kTitle, MessageIcon::None);
   }
   if (!cleared.notReplaced.empty()) {
     std::vector<int> numbers;
@@ -194,30 +219,95 @@ Outcome WindowLogic::StartGame() {
   if (Skipped()) return Skip();
   Running running(running_);
   const SessionChoices choices = ReadChoices(controls_);
-  if (const char* missing = MissingGameFile()) {
+  if (GameAlreadyRuns()) {
+    return Message(messages::GameAlreadyRunning(game_.folder), messages::kTitle, MessageIcon::None);
+  }
+  if (const std::string missing = MissingGameFile(); !missing.empty()) {
     return Message(missing, messages::kTitle, MessageIcon::None);
   }
   if (choices.album != 0 &&
       numbers_.AimCounterAt(choices.album) == session::SessionNumbers::Aim::AlbumFull) {
-    return Message(messages::kAlbumFull, messages::kTitle, MessageIcon::None);
+    return Message(messages::AlbumFull(choices.album, settings::SettingsFilePath(game_)),
+                   messages::kTitle, MessageIcon::None);
   }
-  if (PrepareSession(choices.album) == Outcome::Ended) return Outcome::Ended;
-  if (RegisterPlugin() == Outcome::Ended) return Outcome::Ended;
+  if (PrepareSession(choices.album, false) == Outcome::Ended) return Outcome::Ended;
+  bool listFull = false;
+  if (RegisterPlugin(listFull) == Outcome::Ended) return Outcome::Ended;
+  if (const std::string problem = StartWritesProblem(choices.album, listFull); !problem.empty()) {
+    return Message(problem, messages::kTitle, MessageIcon::None);
+  }
   return StartProgram();
 }
 
+// This folder's game runs: the watcher has seen it, or the list shows it. A
+// list that cannot be taken does not keep the player from starting the game.
+bool WindowLogic::GameAlreadyRuns() {
+  if (gameRunning_) return true;
+  return platform::IsGameRunning(processes_, game_.folder).value_or(false);
+}
+
 // The game first, then the plugin: the message for the first that is missing,
-// or nullptr when both are there.
-const char* WindowLogic::MissingGameFile() const {
-  if (!settings::FileExists(game_, settings::kGameProgram)) return messages::kGameMissing;
-  if (!settings::FileExists(game_, session::NeededPluginPath(game_))) return messages::kPluginMissing;
-  return nullptr;
+// or empty when both are there.
+std::string WindowLogic::MissingGameFile() const {
+  if (!settings::FileExists(game_, settings::kGameProgram)) {
+    return messages::GameMissing(game_.folder);
+  }
+  if (!settings::FileExists(game_, session::NeededPluginPath(game_))) {
+    return messages::PluginMissing(session::NeededPluginName(game_),
+                                   game_.Path("\\Data Files"),
+                                   settings::FileExists(game_, settings::kTribunalMaster));
+  }
+  return {};
+}
+
+std::string WindowLogic::StartWritesProblem(int album, bool pluginListFull) {
+  // What the game will read: the settings as they are on disk now.
+  bool took = settings::GetInt(game_, settings::kSnaplore, settings::kEverRun, 0) != 0;
+  long long counter = 0;
+  if (took && album != 0) {
+    counter = settings::AlbumBase(album) + std::max(numbers_.StoredCount(album), 0);
+    took = numbers_.Counter() == counter;
+  }
+  if (took && !pluginListFull) {
+    // Each registration makes one change at most; a listed plugin needs none.
+    took = false;
+    for (int attempt = 0; attempt < 4 && !took; ++attempt) {
+      const settings::Registration r = settings::RegisterPlugin(game_);
+      took = r == settings::Registration::AlreadyListed || r == settings::Registration::ListFull;
+    }
+  }
+  if (took) return {};
+  if (!FolderTakesFiles()) return messages::FolderNotWritable(game_.folder);
+  // The same write once more, for the system's reason.
+  const Status again =
+      album != 0 ? numbers_.SetCounter(counter)
+                 : settings::PutString(game_, settings::kSnaplore, settings::kEverRun, "1");
+  return messages::SettingsNotWritten(settings::SettingsFilePath(game_),
+                                      again ? std::string() : again.message);
+}
+
+bool WindowLogic::FolderTakesFiles() const {
+  // The name that a write of the settings file uses first, so nothing new is left.
+  const std::string probe = settings::TemporaryPathFor(settings::SettingsFilePath(game_));
+  std::unique_ptr<settings::WritableFile> file;
+  const settings::IoResult made = game_.files.Create(probe, file);
+  if (!made.ok()) return made.error == settings::IoError::Locked;
+  (void)file->Close();
+  (void)game_.files.Remove(probe);
+  return true;
+}
+
+void WindowLogic::ShowSessionCaption(int selectedAlbum) {
+  const int album = numbers_.SessionAlbum() != 0 ? numbers_.SessionAlbum() : selectedAlbum;
+  if (album == 0) return;
+  controls_.SetCaption(messages::SessionCaption(album, numbers_.CountNow(album)));
 }
 
 Outcome WindowLogic::StartProgram() {
   const Status started = starter_.Start(game_.Path(settings::kGameProgram), game_.folder);
   if (!started) {
-    return Message(messages::GameStartFailed(started.message), messages::kTitle,
+    return Message(messages::GameStartFailed(started.message, game_.Path(settings::kGameProgram)),
+                   messages::kTitle,
                    MessageIcon::None);
   }
   return Outcome::Continue;
@@ -232,7 +322,9 @@ Outcome WindowLogic::WatchGame() {
   ++tick_;
   const SessionChoices choices = ReadChoices(controls_);
 
-  if (gameRunning_) {
+  // A settings file that another program holds reads as its defaults: nothing
+  // is looked for, and no album's end decided, with those.
+  if (gameRunning_ && !settings::SettingsFileLocked(game_)) {
     // The base name and the counter are read once; every number the game has
     // handed out since is tried, and then the album's end is decided from the
     // counter, whatever the conversions came to.
@@ -243,15 +335,17 @@ Outcome WindowLogic::WatchGame() {
     if (AlbumEnd(choices, counter) == Outcome::Ended) return Outcome::Ended;
   }
 
-  const std::optional<bool> found = platform::IsRunning(processes_, kGameProcessName);
+  // Only this folder's game counts, wherever the system can tell.
+  const std::optional<bool> found = platform::IsGameRunning(processes_, game_.folder);
   if (!found) {
     (void)Message(messages::kCriticalError, messages::kCriticalTitle, MessageIcon::Critical);
     return End();
   }
   if (*found && !gameRunning_) {
-    if (PrepareSession(choices.album) == Outcome::Ended) return Outcome::Ended;
+    if (PrepareSession(choices.album, true) == Outcome::Ended) return Outcome::Ended;
     numbers_.BeginSession();
     gameRunning_ = true;
+    ShowSessionCaption(choices.album);
   } else if (!*found && gameRunning_) {
     return SaveIndexAndQuit(choices.album);
   }
@@ -287,6 +381,7 @@ Outcome WindowLogic::ConvertWaiting(const SessionChoices& choices, const std::st
       folders.reset();
       after = identityOf(game_.files.Stat(path));
     }
+    if (result.kind == Conversion::Kind::Converted) ShowSessionCaption(choices.album);
     const session::ScreenshotQueue::Tell told =
         waiting_.Tried(number, TryResultOf(result.kind), after, tick_);
     if (!tell || told == session::ScreenshotQueue::Tell::Nothing) continue;
@@ -304,6 +399,7 @@ Outcome WindowLogic::AlbumEnd(const SessionChoices& choices, int counter) {
   const session::SessionNumbers::AfterPicture after =
       numbers_.PictureConverted(numbers_.SessionAlbum(), counter, choices.loopPictures);
   if (after.albumEnded) return SaveIndexAndQuit(choices.album);
+  if (after.restarted) ShowSessionCaption(choices.album);
   if (!after.written) {
     if (!toldRestartFailed_) {
       toldRestartFailed_ = true;
@@ -315,8 +411,9 @@ Outcome WindowLogic::AlbumEnd(const SessionChoices& choices, int counter) {
   return Outcome::Continue;
 }
 
-Outcome WindowLogic::RegisterPlugin() {
-  if (settings::RegisterPlugin(game_) == settings::Registration::ListFull && !toldPluginListFull_) {
+Outcome WindowLogic::RegisterPlugin(bool& listFull) {
+  listFull = settings::RegisterPlugin(game_) == settings::Registration::ListFull;
+  if (listFull && !toldPluginListFull_) {
     toldPluginListFull_ = true;
     return Message(messages::PluginListFull(session::NeededPluginName(game_)), messages::kTitle,
                    MessageIcon::None);
@@ -329,9 +426,28 @@ Outcome WindowLogic::SaveIndexAndQuit(int album) {
   return End();
 }
 
-Outcome WindowLogic::PrepareSession(int album) {
-  if (session::PrepareSession(game_, numbers_, album) == Outcome::Ended) return End();
-  return Outcome::Continue;
+Outcome WindowLogic::PrepareSession(int album, bool gameRuns) {
+  using session::Preparation;
+  const std::string dataFolder = game_.Path("\\Data Files");
+  switch (session::PrepareSessionFor(game_, numbers_, album)) {
+    case Preparation::Ready:
+      return Outcome::Continue;
+    case Preparation::PluginMissing: {
+      const char* plugin = session::NeededPluginName(game_);
+      (void)Message(gameRuns ? messages::GameWithoutPlugin(plugin, dataFolder)
+                             : messages::PluginMissing(
+                                   plugin, dataFolder,
+                                   settings::FileExists(game_, settings::kTribunalMaster)),
+                    messages::kTitle, MessageIcon::None);
+      return End();
+    }
+    case Preparation::AlbumFull:
+      (void)Message(gameRuns ? messages::GameWithFullAlbum(album)
+                             : messages::AlbumFull(album, settings::SettingsFilePath(game_)),
+                    messages::kTitle, MessageIcon::None);
+      return End();
+  }
+  return End();
 }
 
 }  // namespace snaplore::app

@@ -5,6 +5,7 @@
 // as values. A handler that ends the program returns Outcome::Ended after it has
 // unloaded the window; the adapter then lets its event loop end and calls
 // nothing more.
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,12 @@
 #include "settings/game.h"
 
 namespace snaplore::app {
+
+// How long a settings read or write of the window's thread waits out a locked
+// file: short, so that the window answers the player meanwhile. Each program's
+// main gives it to its game value.
+inline constexpr settings::RetryPolicy kWindowRetry{std::chrono::milliseconds(120),
+                                                    std::chrono::milliseconds(20)};
 
 class WindowLogic {
  public:
@@ -45,10 +52,14 @@ class WindowLogic {
   Outcome SelectAlbum(int album);
   // The player moved the spinner.
   Outcome SpinnerMoved();
+  // The player changed the text of the index box: the spinner follows a count
+  // from 0 to 25; other text leaves it where it is.
+  Outcome IndexTyped();
   // The one-second watcher of the game: converts every screenshot the game has
   // handed out in this session, decides the album's end, and prepares or ends
-  // the session as the game appears or goes. Skipped (returns
-  // Continue) while a handler, a message box or another tick runs.
+  // the session as the game appears or goes. Skipped (returns Continue) while a
+  // handler or another tick runs, never while a notice is open: a notice holds
+  // nothing.
   Outcome WatchGame();
 
   bool GameRunning() const;
@@ -69,7 +80,14 @@ class WindowLogic {
   };
 
   // The steps of a launch and of a tick.
-  const char* MissingGameFile() const;
+  bool GameAlreadyRuns();
+  std::string MissingGameFile() const;
+  // Empty when every write of the launch took; else the message for the player.
+  std::string StartWritesProblem(int album, bool pluginListFull);
+  // Whether the game folder takes a new file.
+  bool FolderTakesFiles() const;
+  // "Snaplore - Album N: C of 25" for the session's album.
+  void ShowSessionCaption(int selectedAlbum);
   Outcome StartProgram();
   // Tries every screenshot handed out and still without its picture that is
   // due; tell: failures are reported (once each).
@@ -77,11 +95,13 @@ class WindowLogic {
                          bool tell);
   // The album's end from the counter: a restart with Loop Pictures, else the session's end.
   Outcome AlbumEnd(const SessionChoices& choices, int counter);
-  Outcome RegisterPlugin();
+  Outcome RegisterPlugin(bool& listFull);
   Outcome SaveIndexAndQuit(int album);
-  Outcome PrepareSession(int album);
+  // gameRuns: the game is running already (the watcher's call), so a session
+  // that cannot be had is explained as such before the program ends.
+  Outcome PrepareSession(int album, bool gameRuns);
 
-  // A message box; Ended when the program was ended while it was open.
+  // A notice; it holds nothing. Ended when the program has ended.
   Outcome Message(const std::string& text, const std::string& title, MessageIcon icon);
   // Unloads the window; from now on every call does nothing and returns Ended.
   Outcome End();

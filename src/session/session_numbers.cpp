@@ -47,6 +47,27 @@ void SessionNumbers::ResetAll() const {
   for (int album = 1; album <= st::kAlbumCount; ++album) (void)SetStoredCount(album, "0");
 }
 
+Status SessionNumbers::FillMissing() const {
+  Status first = Status::Ok();
+  auto keep = [&first](Status s) {
+    if (first && !s) first = std::move(s);
+  };
+  if (st::GetString(game_, st::kGeneral, st::kScreenShotIndex).empty()) keep(SetCounter(0));
+  for (int album = 1; album <= st::kAlbumCount; ++album) {
+    if (st::GetString(game_, st::kSnaplore, st::AlbumKey(album)).empty()) {
+      keep(SetStoredCount(album, "0"));
+    }
+  }
+  return first;
+}
+
+int SessionNumbers::CountNow(int album) const {
+  if (!IsAlbum(album)) return 0;
+  const int counter = Counter();
+  const int count = InRange(album, counter) ? counter - st::AlbumBase(album) : StoredCount(album);
+  return std::clamp(count, 0, st::kPicturesPerAlbum);
+}
+
 SessionNumbers::Aim SessionNumbers::AimCounterAt(int album) const {
   const int stored = StoredCount(album);
   if (st::AlbumFull(stored)) return Aim::AlbumFull;
@@ -68,6 +89,7 @@ SessionNumbers::AfterPicture SessionNumbers::PictureConverted(int album, int cou
   // From the album's first number on, every number is handed out again.
   if (album == sessionAlbum_) cursor_ = st::AlbumBase(album);
   after.written = SetStoredCount(album, "0");
+  after.restarted = true;
   return after;
 }
 

@@ -43,6 +43,15 @@ class SessionNumbers {
 
   // First run: the counter and all four album counts become "0", in this order.
   void ResetAll() const;
+  // First run over a file that may hold counts already: the counter and each
+  // album count that is missing (or empty) becomes "0", in the same order; a
+  // value that is there stays. The first failed write is returned.
+  Status FillMissing() const;
+
+  // The album's count as the session has it now: the counter minus the album's
+  // base while the counter lies in its range, else its stored count, bounded to
+  // 0 to 25.
+  int CountNow(int album) const;
 
   enum class Aim { Aimed, AlbumFull };
   // Points the counter at the album's next free picture, album base + its count
@@ -80,6 +89,7 @@ class SessionNumbers {
   struct AfterPicture {
     Status written = Status::Ok();
     bool albumEnded = false;
+    bool restarted = false;  // the album starts over: the counter is back at its base
   };
   AfterPicture PictureConverted(int album, int counter, bool loopPictures);
 

@@ -17,11 +17,14 @@ void Write(const st::Game& game, const char* section, const char* key, const cha
   (void)st::PutString(game, section, key, value);
 }
 
-// The first session with this game writes its first values.
+// The first session with this game writes its first values where none are.
 void WriteFirstRunValues(const st::Game& game, const SessionNumbers& numbers) {
   if (st::GetInt(game, st::kSnaplore, st::kEverRun, 0) != 0) return;
-  Write(game, st::kGeneral, st::kScreenShotEnable, "1");
-  numbers.ResetAll();
+  if (st::GetString(game, st::kGeneral, st::kScreenShotEnable).empty()) {
+    Write(game, st::kGeneral, st::kScreenShotEnable, "1");
+  }
+  // A failed write shows in what the launch reads back.
+  (void)numbers.FillMissing();
   Write(game, st::kSnaplore, st::kEverRun, "1");
 }
 
@@ -35,13 +38,20 @@ const char* NeededPluginName(const st::Game& game) {
   return HasTribunal(game) ? st::kPluginTribunalName : st::kPluginName;
 }
 
-Outcome PrepareSession(const st::Game& game, SessionNumbers& numbers, int selectedAlbum) {
+Preparation PrepareSessionFor(const st::Game& game, SessionNumbers& numbers, int selectedAlbum) {
   WriteFirstRunValues(game, numbers);
-  if (!st::FileExists(game, NeededPluginPath(game))) return Outcome::Ended;
-  if (selectedAlbum == 0) return Outcome::Continue;
-  if (numbers.AimCounterAt(selectedAlbum) == SessionNumbers::Aim::AlbumFull) return Outcome::Ended;
+  if (!st::FileExists(game, NeededPluginPath(game))) return Preparation::PluginMissing;
+  if (selectedAlbum == 0) return Preparation::Ready;
+  if (numbers.AimCounterAt(selectedAlbum) == SessionNumbers::Aim::AlbumFull) {
+    return Preparation::AlbumFull;
+  }
   numbers.RunSessionFor(selectedAlbum);
-  return Outcome::Continue;
+  return Preparation::Ready;
+}
+
+Outcome PrepareSession(const st::Game& game, SessionNumbers& numbers, int selectedAlbum) {
+  return PrepareSessionFor(game, numbers, selectedAlbum) == Preparation::Ready ? Outcome::Continue
+                                                                               : Outcome::Ended;
 }
 
 }  // namespace snaplore::session

@@ -8,12 +8,19 @@
 
 namespace snaplore::session {
 
+// The first-run values fill in only the keys that are missing: counts that the
+// player set before the first session stay.
 // Returns Ended (nothing written after the test) when the plugin that this game
 // needs is missing or the selected album (0: none) is full; the caller then
 // closes the window without a message. A negative stored album count counts as
 // 0, so the counter always lies in the selected album's range. When the counter
 // was pointed into an album's range, numbers runs the session for that album.
 Outcome PrepareSession(const settings::Game& game, SessionNumbers& numbers, int selectedAlbum);
+
+// The same, with the reason when the session cannot go on.
+enum class Preparation { Ready, PluginMissing, AlbumFull };
+Preparation PrepareSessionFor(const settings::Game& game, SessionNumbers& numbers,
+                              int selectedAlbum);
 
 // The path of the plugin that this game needs: "\Data Files\Snaplore_TB.esp" when
 // "\Data Files\Tribunal.esm" exists, else "\Data Files\Snaplore.esp".

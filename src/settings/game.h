@@ -19,6 +19,9 @@ namespace snaplore::settings {
 struct Game {
   std::string folder;  // without a trailing separator
   FileSystem& files;
+  // How long a read or write of the settings file waits out a lock. The window
+  // thread's main gives a short one, so that a locked file never holds the window.
+  RetryPolicy settingsRetry{};
 
   // folder + relative; relative begins with "\".
   std::string Path(std::string_view relative) const;

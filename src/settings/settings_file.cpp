@@ -10,9 +10,10 @@ namespace {
 
 // The bytes of the file as they are now; empty when it cannot be read. The
 // buffer is reused from call to call, the content never is.
-std::string_view CurrentBytes(FileSystem& fs, const std::string& file) {
+std::string_view CurrentBytes(FileSystem& fs, const std::string& file,
+                              const RetryPolicy& policy = {}) {
   thread_local std::string buffer;
-  if (!ReadFileWaiting(fs, file, buffer)) buffer.clear();
+  if (!ReadFileWaiting(fs, file, buffer, policy)) buffer.clear();
   return buffer;
 }
 
@@ -21,16 +22,27 @@ std::string_view CurrentBytes(FileSystem& fs, const std::string& file) {
 std::string SettingsFilePath(const Game& game) { return game.Path(kSettingsFile); }
 
 int GetInt(const Game& game, std::string_view section, std::string_view key, int defaultValue) {
-  return ReadProfileInt(game.files, SettingsFilePath(game), section, key, defaultValue);
+  return profile::GetInt(CurrentBytes(game.files, SettingsFilePath(game), game.settingsRetry),
+                         section, key, defaultValue);
 }
 
 std::string GetString(const Game& game, std::string_view section, std::string_view key) {
-  return ReadProfileString(game.files, SettingsFilePath(game), section, key);
+  return profile::GetString(CurrentBytes(game.files, SettingsFilePath(game), game.settingsRetry),
+                            section, key, kStringBufferSize);
 }
 
 Status PutString(const Game& game, std::string_view section, std::string_view key,
                  std::string_view value) {
-  return WriteProfileString(game.files, SettingsFilePath(game), section, key, value);
+  return WriteProfileString(game.files, SettingsFilePath(game), section, key, value,
+                            game.settingsRetry);
+}
+
+bool SettingsFileLocked(const Game& game) {
+  const std::string file = SettingsFilePath(game);
+  std::string bytes;
+  if (ReadFileWaiting(game.files, file, bytes, game.settingsRetry)) return false;
+  const FileInfo info = game.files.Stat(file);
+  return info.exists && !info.folder;
 }
 
 int ReadProfileInt(FileSystem& fs, const std::string& file, std::string_view section,

@@ -41,23 +41,41 @@ Outcome SaveIndexAndQuit(const TempGameFolder& game, const FakeControls& window,
 // ---------------------------------------------------------------------------
 // PrepareSession
 
-TEST(PrepareSession, FirstRunWritesTheFirstRunValuesThenTheCounter) {
-  TempGameFolder game;
-  game.InstallGame();
-  // Albums that already hold pictures but no EverRun: the first-run values win.
-  game.WriteIni("[General]\nScreen Shot Enable=0\nScreen Shot Index=40\n[Snaplore]\n"
-                "Album1Index=5\nAlbum2Index=6\nAlbum3Index=7\nAlbum4Index=8\n");
-  FakeControls window;
-  window.album = 2;
-  int prepared = -1;
-  EXPECT_EQ(PrepareSession(game, window, &prepared), Outcome::Continue);
-  EXPECT_EQ(prepared, 2);
-  EXPECT_EQ(game.Key("General", "Screen Shot Enable"), "1");
-  EXPECT_EQ(game.Key("General", "Screen Shot Index"), "25");
-  for (const char* key : {"Album1Index", "Album2Index", "Album3Index", "Album4Index"}) {
-    EXPECT_EQ(game.Key("Snaplore", key), "0") << key;
+TEST(PrepareSession, FirstRunFillsInOnlyTheMissingKeysThenTheCounter) {
+  struct Case {
+    const char* what;
+    std::string ini;
+    std::string enable, album1, album2, album3, album4;
+  };
+  const Case cases[] = {
+      {"counts set with Set Index before the first session stay",
+       "[General]\nScreen Shot Enable=0\nScreen Shot Index=40\n[Snaplore]\n"
+       "Album1Index=5\nAlbum2Index=6\nAlbum3Index=7\nAlbum4Index=8\n",
+       "0", "5", "6", "7", "8"},
+      {"missing and empty keys get their first values",
+       "[General]\nScreen Shot Index=40\n[Snaplore]\nAlbum1Index=\nAlbum3Index=7\n", "1", "0",
+       "0", "7", "0"},
+      {"EverRun 0 is a first run too",
+       "[Snaplore]\nEverRun=0\nAlbum2Index=6\n", "1", "0", "6", "0", "0"},
+  };
+  for (const Case& c : cases) {
+    TempGameFolder game;
+    game.InstallGame();
+    game.WriteIni(c.ini);
+    FakeControls window;
+    window.album = 2;
+    int prepared = -1;
+    EXPECT_EQ(PrepareSession(game, window, &prepared), Outcome::Continue) << c.what;
+    EXPECT_EQ(prepared, 2) << c.what;
+    EXPECT_EQ(game.Key("General", "Screen Shot Enable"), c.enable) << c.what;
+    EXPECT_EQ(game.Key("Snaplore", "Album1Index"), c.album1) << c.what;
+    EXPECT_EQ(game.Key("Snaplore", "Album2Index"), c.album2) << c.what;
+    EXPECT_EQ(game.Key("Snaplore", "Album3Index"), c.album3) << c.what;
+    EXPECT_EQ(game.Key("Snaplore", "Album4Index"), c.album4) << c.what;
+    EXPECT_EQ(game.Key("General", "Screen Shot Index"), std::to_string(25 + std::stoi(c.album2)))
+        << c.what << ": the counter points at album 2's next picture";
+    EXPECT_EQ(game.Key("Snaplore", "EverRun"), "1") << c.what;
   }
-  EXPECT_EQ(game.Key("Snaplore", "EverRun"), "1");
 }
 
 TEST(PrepareSession, WithoutASettingsFileCreatesIt) {

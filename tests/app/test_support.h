@@ -102,7 +102,8 @@ class TempGameFolder {
 
 // Every call the logic makes on the window, in order, as text:
 // "SetIndexText 7", "SetSpinnerValue 18", "ShowMessage <title>|<icon>|<text>", "Unload".
-// Queries are not recorded. events, when set, receives the same lines (shared
+// Queries and captions are not recorded in the log (captions go to captions).
+// A message is recorded and returns at once, as the windows' notices do. events, when set, receives the same lines (shared
 // with the other fakes to see the order across them).
 class FakeControls : public app::Controls {
  public:
@@ -114,8 +115,10 @@ class FakeControls : public app::Controls {
   int spinner = 0;
   std::vector<std::string> log;
   std::vector<std::string>* events = nullptr;
-  // Runs while a message box is open, as a nested event loop would.
+  // Runs inside ShowMessage, as an event that came while it is being shown.
   std::function<void()> duringMessage;
+  std::string caption = "Snaplore";
+  std::vector<std::string> captions;  // every caption set, in order
 
   struct Message {
     std::string text, title;
@@ -144,6 +147,10 @@ class FakeControls : public app::Controls {
     Record("ShowMessage " + title + "|" +
            (icon == app::MessageIcon::Critical ? "critical" : "none") + "|" + text);
     if (duringMessage) duringMessage();
+  }
+  void SetCaption(const std::string& text) override {
+    caption = text;
+    captions.push_back(text);
   }
   void Unload() override {
     ++unloads;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/display_path.h"
 #include "app/messages.h"
 #include "app/test_support.h"
 #include "pictures/bmp.h"
@@ -59,6 +61,13 @@ class FakeStarter : public platform::ProgramStarter {
 };
 
 using Conversion = WindowLogic::Conversion;
+
+// A message's first line, and the rest.
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+std::string SecondLine(const std::string& text) {
+  const auto at = text.find('\n');
+  return at == std::string::npos ? std::string() : text.substr(at + 1);
+}
 
 class WindowLogicTest : public ::testing::Test {
  protected:
@@ -279,6 +288,7 @@ struct LaunchCase {
   int album;
   std::optional<std::string> index;
   const char* message;  // nullptr: the game is started
+  const char* names = "";  // what the second line names besides the folder
 };
 void PrintTo(const LaunchCase& c, std::ostream* os) { *os << c.name; }
 
@@ -297,7 +307,16 @@ TEST_P(LaunchTest, ChecksTheGameThenThePluginThenTheAlbum) {
 
   EXPECT_EQ(form->StartGame(), Outcome::Continue);
   if (c.message) {
-    ExpectOneMessage(c.message);
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0].title, messages::kTitle);
+    const std::string& text = window.messages[0].text;
+    EXPECT_EQ(FirstLine(text), c.message) << "the first line is the message itself";
+    const std::string second = SecondLine(text);
+    EXPECT_NE(second.find(ForDisplay(game.game().folder)), std::string::npos) << second;
+    EXPECT_NE(second.find(c.names), std::string::npos) << second;
+#ifndef _WIN32
+    EXPECT_EQ(second.find('\\'), std::string::npos) << "no backslash on Linux: " << second;
+#endif
     EXPECT_TRUE(starter.started.empty());
     EXPECT_EQ(game.Ini(), ini) << "nothing is written before a failed check";
   } else {
@@ -307,7 +326,7 @@ TEST_P(LaunchTest, ChecksTheGameThenThePluginThenTheAlbum) {
     EXPECT_EQ(starter.folders[0], game.game().folder) << "the game starts in its folder";
   }
   EXPECT_FALSE(form->GameRunning()) << "the launch leaves the watcher's flag alone";
-  EXPECT_EQ(processes.scans, 0);
+  EXPECT_EQ(processes.scans, 1) << "the launch looks once for a game that runs already";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -317,13 +336,16 @@ INSTANTIATE_TEST_SUITE_P(
                    messages::kGameMissing},
         LaunchCase{"GameMissingPluginPresent", false, false, true, false, 1, "0",
                    messages::kGameMissing},
-        LaunchCase{"NoPlugin", true, false, false, false, 1, "30", messages::kPluginMissing},
+        LaunchCase{"NoPlugin", true, false, false, false, 1, "30", messages::kPluginMissing,
+                   "Snaplore.esp is needed in"},
         LaunchCase{"TribunalNeedsItsPlugin", true, true, true, false, 1, "0",
-                   messages::kPluginMissing},
+                   messages::kPluginMissing, "Snaplore_TB.esp is needed in"},
         LaunchCase{"TribunalPluginWithoutTribunal", true, false, false, true, 1, "0",
-                   messages::kPluginMissing},
-        LaunchCase{"AlbumFull", true, false, true, false, 3, "25", messages::kAlbumFull},
-        LaunchCase{"AlbumOverFull", true, false, true, false, 3, "30", messages::kAlbumFull},
+                   messages::kPluginMissing, "Snaplore.esp is needed in"},
+        LaunchCase{"AlbumFull", true, false, true, false, 3, "25", messages::kAlbumFull,
+                   "Album 3 holds 25 of 25"},
+        LaunchCase{"AlbumOverFull", true, false, true, false, 3, "30", messages::kAlbumFull,
+                   "Morrowind.ini"},
         LaunchCase{"PlainPlugin", true, false, true, false, 2, "3", nullptr},
         LaunchCase{"PlainPluginBothPresent", true, false, true, true, 1, "24", nullptr},
         LaunchCase{"TribunalPlugin", true, true, false, true, 4, std::nullopt, nullptr}),
@@ -375,7 +397,11 @@ TEST_F(WindowLogicTest, AStartThatFailsIsReportedWithItsReason) {
   game.InstallGame();
   starter.result = Status::Fail("Permission denied");
   EXPECT_EQ(form->StartGame(), Outcome::Continue);
-  ExpectOneMessage("Morrowind.exe could not be started: Permission denied.");
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(FirstLine(window.messages[0].text), "Morrowind.exe could not be started: Permission denied.");
+  EXPECT_NE(SecondLine(window.messages[0].text).find(ForDisplay(game.GamePath("\\Morrowind.exe"))),
+            std::string::npos)
+      << window.messages[0].text;
   EXPECT_FALSE(form->HasEnded());
 }
 
@@ -607,14 +633,45 @@ TEST_F(WindowLogicTest, NoProcessListIsACriticalErrorThatStoresNothing) {
   }
 }
 
-TEST_F(WindowLogicTest, AGameSeenWithoutItsPluginEndsSilently) {
-  game.Write("Morrowind.exe");
-  game.WriteIni("[Snaplore]\nEverRun=1\n");
-  GameIsRunning(true);
-  EXPECT_EQ(form->WatchGame(), Outcome::Ended);
-  EXPECT_TRUE(window.messages.empty());
-  EXPECT_EQ(window.log, (std::vector<std::string>{"Unload"}));
-  ExpectEveryCallDoesNothing();
+// A game started outside Snaplore that cannot have a session: the player is
+// told why and what to do, then Snaplore ends (the window keeps the notice up).
+TEST_F(WindowLogicTest, AGameSeenWithoutAPluginOrRoomSaysWhyThenEnds) {
+  struct Case {
+    const char* what;
+    bool tribunal, plugin;
+    std::string ini;
+    std::string first;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"no plugin", false, false, "[Snaplore]\nEverRun=1\n", messages::kGameWithoutPlugin,
+       {"Put Snaplore.esp into ", "Data Files", "Start Morrowind"}},
+      {"Tribunal's plugin missing", true, false, "[Snaplore]\nEverRun=1\n",
+       messages::kGameWithoutPlugin, {"Put Snaplore_TB.esp into "}},
+      {"album full", false, true, "[Snaplore]\nEverRun=1\nAlbum2Index=25\n",
+       "Album 2 is full, so Snaplore closes.", {"Clear the album"}},
+  };
+  for (const Case& c : cases) {
+    TempGameFolder folder;
+    folder.Write("Morrowind.exe");
+    if (c.tribunal) folder.Write("Data Files/Tribunal.esm");
+    if (c.plugin) folder.Write("Data Files/Snaplore.esp");
+    folder.WriteIni(c.ini);
+    FakeControls w;
+    w.album = 2;
+    WindowLogic logic(folder.game(), w, processes, starter);
+    GameIsRunning(true);
+    EXPECT_EQ(logic.WatchGame(), Outcome::Ended) << c.what;
+    ASSERT_EQ(w.messages.size(), 1u) << c.what;
+    EXPECT_EQ(FirstLine(w.messages[0].text), c.first) << c.what;
+    for (const std::string& name : c.names) {
+      EXPECT_NE(SecondLine(w.messages[0].text).find(name), std::string::npos)
+          << c.what << ": " << w.messages[0].text;
+    }
+    ASSERT_EQ(w.log.size(), 2u) << c.what;
+    EXPECT_EQ(w.log[1], "Unload") << c.what << ": the notice first, then the end";
+    EXPECT_EQ(folder.Key("Snaplore", "Album2Index"), c.plugin ? "25" : "") << c.what;
+  }
 }
 
 TEST_F(WindowLogicTest, AnAlbumChangedDuringTheSessionKeepsBothCountsRight) {
@@ -636,21 +693,24 @@ TEST_F(WindowLogicTest, AnAlbumChangedDuringTheSessionKeepsBothCountsRight) {
 // ---------------------------------------------------------------------------
 // The tick guard
 
-TEST_F(WindowLogicTest, ATickDuringAMessageBoxIsSkipped) {
-  GameIsRunning(true);
+TEST_F(WindowLogicTest, ATickInsideAHandlerIsSkipped) {
+  GameIsRunning(false);
   std::vector<Outcome> nested;
-  window.duringMessage = [&] { nested.push_back(form->WatchGame()); };
+  window.duringMessage = [&] {
+    GameIsRunning(true);
+    nested.push_back(form->WatchGame());
+  };
   EXPECT_EQ(form->StartGame(), Outcome::Continue);  // Morrowind.exe is missing
-  ExpectOneMessage(messages::kGameMissing);
+  EXPECT_EQ(FirstLine(window.messages.at(0).text), messages::kGameMissing);
   EXPECT_EQ(nested, std::vector<Outcome>{Outcome::Continue});
-  EXPECT_EQ(processes.scans, 0) << "the nested tick did nothing";
+  EXPECT_EQ(processes.scans, 1) << "the launch's own look; the nested tick did nothing";
   EXPECT_FALSE(form->GameRunning());
 
-  // Once the box is gone, ticks run again.
+  // After the handler, ticks run again.
   window.duringMessage = nullptr;
   game.InstallGame();
   EXPECT_EQ(form->WatchGame(), Outcome::Continue);
-  EXPECT_EQ(processes.scans, 1);
+  EXPECT_EQ(processes.scans, 2);
 }
 
 TEST_F(WindowLogicTest, ATickDuringTheTicksOwnMessageBoxIsSkipped) {
@@ -687,6 +747,380 @@ TEST_F(WindowLogicTest, ExitDuringAMessageBoxEndsEverythingAfterIt) {
   EXPECT_TRUE(starter.started.empty()) << "the game is not started after Exit";
   EXPECT_EQ(window.unloads, 1);
   ExpectEveryCallDoesNothing();
+}
+
+// ---------------------------------------------------------------------------
+// Only this folder's game counts
+
+// A list whose every process runs from one folder.
+class ProcessesOfOneFolder : public platform::ProcessList {
+ public:
+  std::string folder;
+  std::vector<std::string> names;
+  bool ForEachName(const std::function<bool(std::string_view)>& visit) override {
+    for (const std::string& name : names) {
+      if (!visit(name)) break;
+    }
+    return true;
+  }
+  bool ForEachProcess(const std::function<bool(platform::ListedProcess&)>& visit) override {
+    for (const std::string& name : names) {
+      Process process(name, folder);
+      if (!visit(process)) break;
+    }
+    return true;
+  }
+
+ private:
+  class Process final : public platform::ListedProcess {
+   public:
+    Process(std::string_view name, const std::string& folder) : name_(name), folder_(folder) {}
+    std::string_view Name() const override { return name_; }
+    std::optional<bool> RunsFrom(const std::string& folder) override { return folder == folder_; }
+
+   private:
+    std::string_view name_;
+    const std::string& folder_;
+  };
+};
+
+TEST_F(WindowLogicTest, AGameOfAnotherFolderIsNotThisSessionsGame) {
+  game.InstallGame();
+  game.WriteIni("[General]\nScreen Shot Index=9\n[Snaplore]\nEverRun=1\n");
+  ProcessesOfOneFolder others;
+  others.names = {"Morrowind.exe"};
+  others.folder = game.game().folder + "-elsewhere";
+  WindowLogic logic(game.game(), window, others, starter);
+  for (int tick = 0; tick < 2; ++tick) EXPECT_EQ(logic.WatchGame(), Outcome::Continue);
+  EXPECT_FALSE(logic.GameRunning());
+  EXPECT_EQ(game.Key("General", "Screen Shot Index"), "9") << "no session prepared";
+  EXPECT_EQ(logic.StartGame(), Outcome::Continue);
+  EXPECT_EQ(starter.started.size(), 1u) << "another folder's game does not hold the start";
+
+  others.folder = game.game().folder;
+  EXPECT_EQ(logic.WatchGame(), Outcome::Continue);
+  EXPECT_TRUE(logic.GameRunning());
+}
+
+// ---------------------------------------------------------------------------
+// Notices hold nothing
+
+TEST_F(WindowLogicTest, TheWatcherGoesOnWhileANoticeShowsAndStoresTheEnd) {
+  game.InstallGame();
+  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
+                "Album1Index=2\n");
+  window.album = 1;
+  SeeTheGame();
+  // Tick 1: the screenshot fails; the notice is recorded and the tick goes on.
+  game.SetKey("General", "Screen Shot Index", "5");
+  game.Write(screenshot);
+  deleteScreenshot = false;
+  nextConversion = {Conversion::Kind::Failed, "ScreenShot 4.bmp cannot be read."};
+  EXPECT_EQ(form->WatchGame(), Outcome::Continue);
+  EXPECT_EQ(events, (std::vector<std::string>{
+                        "convert", "ShowMessage Snaplore|none|ScreenShot 4.bmp cannot be read.",
+                        "scan"}));
+  // Tick 2, the notice still on the screen: the next screenshot is converted.
+  game.SetKey("General", "Screen Shot Index", "6");
+  screenshot = "ScreenShot 5.bmp";
+  game.Write(screenshot);
+  deleteScreenshot = true;
+  nextConversion = {Conversion::Kind::Converted, ""};
+  EXPECT_EQ(form->WatchGame(), Outcome::Continue);
+  EXPECT_EQ(conversions, 2);
+  // Tick 3: the game has gone; its end is stored, the failed picture keeps its number.
+  GameIsRunning(false);
+  EXPECT_EQ(form->WatchGame(), Outcome::Ended);
+  EXPECT_EQ(game.Key("Snaplore", "Album1Index"), "6");
+  EXPECT_TRUE(game.Exists("ScreenShot 4.bmp")) << "the failed screenshot stays in the folder";
+  EXPECT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.log.back(), "Unload");
+}
+
+// ---------------------------------------------------------------------------
+// Start while the game runs
+
+TEST_F(WindowLogicTest, StartWhileTheGameRunsStartsNothingAndLeavesTheCounter) {
+  struct Case {
+    const char* what;
+    bool seenByTheWatcher;
+    bool listed;
+    bool listFails;
+    bool starts;
+  };
+  const Case cases[] = {
+      {"seen by the watcher", true, true, false, false},
+      {"listed, not yet seen", false, true, false, false},
+      {"not running", false, false, false, true},
+      {"no list to tell", false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    window = FakeControls{};
+    processes.fail = false;
+    starter.started.clear();
+    form = std::make_unique<WindowLogic>(game.game(), window, processes, starter);
+    game.InstallGame();
+    game.WriteIni("[General]\nScreen Shot Index=31\n[Game Files]\nGameFile0=Snaplore.esp\n"
+                  "[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
+    window.album = 2;
+    if (c.seenByTheWatcher) SeeTheGame();
+    GameIsRunning(c.listed);
+    processes.fail = c.listFails;
+    const std::string ini = game.Ini();
+    EXPECT_EQ(form->StartGame(), Outcome::Continue) << c.what;
+    EXPECT_EQ(starter.started.size(), c.starts ? 1u : 0u) << c.what;
+    if (!c.starts) {
+      ASSERT_EQ(window.messages.size(), 1u) << c.what;
+      EXPECT_EQ(FirstLine(window.messages[0].text), messages::kGameAlreadyRunning) << c.what;
+      EXPECT_EQ(game.Ini(), ini) << c.what << ": the counter is untouched";
+    } else {
+      EXPECT_TRUE(window.messages.empty()) << c.what;
+      EXPECT_EQ(game.Key("General", "Screen Shot Index"), "28") << c.what;
+    }
+  }
+}
+
+TEST_F(WindowLogicTest, TheFirstStartKeepsTheCountsSetBeforeIt) {
+  game.InstallGame();
+  game.WriteIni("[Snaplore]\nAlbum1Index=4\nAlbum2Index=6\n");
+  window.album = 2;
+  EXPECT_EQ(form->StartGame(), Outcome::Continue);
+  EXPECT_EQ(starter.started.size(), 1u);
+  EXPECT_EQ(game.Key("Snaplore", "Album1Index"), "4");
+  EXPECT_EQ(game.Key("Snaplore", "Album2Index"), "6");
+  EXPECT_EQ(game.Key("Snaplore", "Album3Index"), "0");
+  EXPECT_EQ(game.Key("General", "Screen Shot Index"), "31");
+  EXPECT_EQ(game.Key("Snaplore", "EverRun"), "1");
+}
+
+// ---------------------------------------------------------------------------
+// Set Index and the box
+
+TEST_F(WindowLogicTest, SetIndexStoresOnlyAWholeCountFrom0To25) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> stored;  // nullopt: refused
+  };
+  const Case cases[] = {{"0", "0"},        {"25", "25"},      {"7", "7"},        {"07", "7"},
+                        {"abc", std::nullopt}, {"-5", std::nullopt}, {"40", std::nullopt},
+                        {"26", std::nullopt},  {"7.9", std::nullopt}, {"", std::nullopt},
+                        {" 7", std::nullopt},  {"+3", std::nullopt}, {"99999999999", std::nullopt}};
+  for (const Case& c : cases) {
+    window = FakeControls{};
+    form = std::make_unique<WindowLogic>(game.game(), window, processes, starter);
+    game.WriteIni("[General]\nScreen Shot Index=52\n[Snaplore]\nAlbum3Index=2\n");
+    const std::string ini = game.Ini();
+    window.album = 3;
+    window.indexText = c.text;
+    EXPECT_EQ(form->StoreIndex(), Outcome::Continue) << c.text;
+    if (c.stored) {
+      EXPECT_TRUE(window.messages.empty()) << c.text;
+      EXPECT_EQ(game.Key("Snaplore", "Album3Index"), *c.stored) << c.text;
+      EXPECT_EQ(game.Key("General", "Screen Shot Index"), std::to_string(50 + std::stoi(*c.stored)))
+          << c.text;
+    } else {
+      ASSERT_EQ(window.messages.size(), 1u) << c.text;
+      EXPECT_EQ(FirstLine(window.messages[0].text), messages::kNotACount) << c.text;
+      EXPECT_NE(SecondLine(window.messages[0].text).find("keeps its count of 2"), std::string::npos)
+          << window.messages[0].text;
+      EXPECT_EQ(game.Ini(), ini) << c.text << ": nothing changes";
+    }
+  }
+}
+
+TEST_F(WindowLogicTest, TheSpinnerFollowsACountTypedIntoTheBox) {
+  struct Case {
+    std::string text;
+    int spinner;
+  };
+  // The spinner starts at 20 (5 shown); a text that is no count leaves it there.
+  const Case cases[] = {{"12", 13}, {"0", 25}, {"25", 0}, {"1", 24},
+                        {"abc", 20}, {"30", 20}, {"", 20}, {"-1", 20}};
+  for (const Case& c : cases) {
+    window.spinner = 20;
+    window.log.clear();
+    window.indexText = c.text;
+    EXPECT_EQ(form->IndexTyped(), Outcome::Continue);
+    EXPECT_EQ(window.spinner, c.spinner) << c.text;
+    EXPECT_EQ(window.indexText, c.text) << "the typed text stays as typed";
+  }
+  EXPECT_TRUE(window.messages.empty());
+  EXPECT_TRUE(game.Ini().empty()) << "typing stores nothing";
+}
+
+// ---------------------------------------------------------------------------
+// The caption
+
+TEST_F(WindowLogicTest, TheCaptionNamesTheAlbumAndItsCountDuringTheSession) {
+  game.InstallGame();
+  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
+                "Album2Index=3\n");
+  ASSERT_EQ(form->Load(), Outcome::Continue);
+  EXPECT_EQ(window.caption, "Snaplore") << "no game: the name alone";
+  window.album = 2;
+  SeeTheGame();
+  EXPECT_EQ(window.caption, "Snaplore - Album 2: 3 of 25");
+  // A picture made follows.
+  game.SetKey("General", "Screen Shot Index", "29");
+  screenshot = "ScreenShot 28.bmp";
+  game.Write(screenshot);
+  EXPECT_EQ(form->WatchGame(), Outcome::Continue);
+  EXPECT_EQ(window.caption, "Snaplore - Album 2: 4 of 25");
+  // A picture that failed changes nothing.
+  game.SetKey("General", "Screen Shot Index", "30");
+  screenshot = "ScreenShot 29.bmp";
+  game.Write(screenshot);
+  nextConversion = {Conversion::Kind::Failed, "no"};
+  const std::size_t captions = window.captions.size();
+  EXPECT_EQ(form->WatchGame(), Outcome::Continue);
+  EXPECT_EQ(window.captions.size(), captions);
+}
+
+// ---------------------------------------------------------------------------
+// Settings that cannot be written or read
+
+// The system's file system, with the settings file's replacement refused, the
+// folder refusing new files, or the settings file held by another program; a
+// clock of its own that the retries' pauses move on.
+class RefusingFileSystem final : public settings::FileSystem {
+ public:
+  bool refuseReplace = false;  // a read-only Morrowind.ini
+  bool refuseFiles = false;    // a folder that takes no new file
+  bool holdSettings = false;   // Morrowind.ini locked
+  std::chrono::milliseconds slept{0};
+
+  settings::FileInfo Stat(const std::string& p) override { return real_.Stat(p); }
+  settings::IoResult Read(const std::string& p, std::string& b) override {
+    if (holdSettings && IsSettings(p)) return settings::IoResult::Fail(settings::IoError::Locked);
+    return real_.Read(p, b);
+  }
+  settings::IoResult Create(const std::string& p,
+                            std::unique_ptr<settings::WritableFile>& f) override {
+    if (refuseFiles) return settings::IoResult::Fail(settings::IoError::ReadOnly, "Access denied");
+    return real_.Create(p, f);
+  }
+  settings::IoResult CopyAttributes(const std::string& a, const std::string& b) override {
+    return real_.CopyAttributes(a, b);
+  }
+  settings::IoResult Rename(const std::string& a, const std::string& b) override {
+    if (refuseReplace && IsSettings(b)) {
+      return settings::IoResult::Fail(settings::IoError::ReadOnly, "Access denied");
+    }
+    return real_.Rename(a, b);
+  }
+  settings::IoResult Remove(const std::string& p) override { return real_.Remove(p); }
+  settings::IoResult MakeFolder(const std::string& p) override { return real_.MakeFolder(p); }
+  std::chrono::steady_clock::time_point Now() override {
+    return std::chrono::steady_clock::time_point{} + slept;
+  }
+  void Sleep(std::chrono::milliseconds pause) override { slept += pause; }
+
+ private:
+  static bool IsSettings(const std::string& p) {
+    return p.size() >= 13 && p.compare(p.size() - 13, 13, "Morrowind.ini") == 0;
+  }
+  settings::FileSystem& real_ = settings::SystemFileSystem();
+};
+
+class UnwritableSettingsTest : public WindowLogicTest {
+ protected:
+  UnwritableSettingsTest()
+      : onDisk{game.game().folder, files, {std::chrono::milliseconds(120),
+                                           std::chrono::milliseconds(20)}},
+        logic(onDisk, window, processes, starter, [this](const pictures::ScreenshotJob&) {
+          ++conversions;
+          game.Remove(screenshot);
+          return nextConversion;
+        }) {}
+  RefusingFileSystem files;
+  settings::Game onDisk;
+  WindowLogic logic;
+};
+
+TEST_F(UnwritableSettingsTest, StartChecksItsWritesTookAndNamesTheFile) {
+  struct Case {
+    const char* what;
+    bool refuseReplace, refuseFiles;
+    std::string counter;  // Screen Shot Index before
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"a read-only Morrowind.ini", true, false, "99", {"Morrowind.ini", "read-only"}},
+      {"only the plugin's entry to write", true, false, "28", {"Morrowind.ini"}},
+      {"a protected game folder", false, true, "99",
+       {"the same way", "outside Program Files"}},
+  };
+  for (const Case& c : cases) {
+    game.InstallGame();
+    game.WriteIni("[General]\nScreen Shot Index=" + c.counter +
+                  "\n[Game Files]\nGameFile0=Morrowind.esm\n[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
+    const std::string ini = game.Ini();
+    files.refuseReplace = c.refuseReplace;
+    files.refuseFiles = c.refuseFiles;
+    window.messages.clear();
+    window.album = 2;
+    starter.started.clear();
+    EXPECT_EQ(logic.StartGame(), Outcome::Continue) << c.what;
+    EXPECT_TRUE(starter.started.empty()) << c.what << ": the game is not started";
+    ASSERT_EQ(window.messages.size(), 1u) << c.what;
+    const std::string& text = window.messages[0].text;
+    EXPECT_EQ(FirstLine(text), messages::kSettingsNotWritten) << c.what;
+    EXPECT_NE(SecondLine(text).find(ForDisplay(game.game().folder)), std::string::npos) << text;
+    for (const std::string& name : c.names) {
+      EXPECT_NE(SecondLine(text).find(name), std::string::npos) << c.what << ": " << text;
+    }
+    EXPECT_EQ(game.Ini(), ini) << c.what;
+    EXPECT_FALSE(game.Exists("Morrowind.ini.snaplore-new")) << c.what;
+  }
+  // Mended: the game starts.
+  files.refuseReplace = files.refuseFiles = false;
+  window.messages.clear();
+  EXPECT_EQ(logic.StartGame(), Outcome::Continue);
+  EXPECT_TRUE(window.messages.empty());
+  EXPECT_EQ(starter.started.size(), 1u);
+}
+
+TEST_F(UnwritableSettingsTest, ALockedSettingsFileIsNoScreenshotAndHoldsTheTickBriefly) {
+  game.InstallGame();
+  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n");
+  window.album = 1;
+  GameIsRunning(true);
+  ASSERT_EQ(logic.WatchGame(), Outcome::Continue);
+  ASSERT_TRUE(logic.GameRunning());
+  // Read while locked, the counter is 0 and the base name empty.
+  screenshot = " -1.bmp";
+  game.Write(screenshot);
+  files.holdSettings = true;
+  files.slept = std::chrono::milliseconds(0);
+  EXPECT_EQ(logic.WatchGame(), Outcome::Continue);
+  EXPECT_EQ(conversions, 0);
+  EXPECT_TRUE(window.messages.empty()) << window.messages.at(0).text;
+  // Each read waits the window's short budget at most: base name, counter, the lock test.
+  EXPECT_LE(files.slept, std::chrono::milliseconds(3 * 140));
+  EXPECT_GT(files.slept, std::chrono::milliseconds(0));
+}
+
+TEST_F(UnwritableSettingsTest, AFailedLoopRestartIsReportedOnce) {
+  game.InstallGame();
+  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n");
+  window.album = 1;
+  window.loop = true;
+  GameIsRunning(true);
+  ASSERT_EQ(logic.WatchGame(), Outcome::Continue);
+  game.SetKey("General", "Screen Shot Index", "25");
+  files.refuseReplace = true;
+  screenshot = "ScreenShot 24.bmp";
+  // The restart is tried on every tick (the counter stays at the album's end);
+  // the picture of number 24 is made once, and the failed write told once.
+  for (int tick = 0; tick < 3; ++tick) {
+    game.Write(screenshot);
+    EXPECT_EQ(logic.WatchGame(), Outcome::Continue);
+  }
+  EXPECT_EQ(conversions, 1);
+  EXPECT_EQ(game.Key("General", "Screen Shot Index"), "25");
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_NE(window.messages[0].text.find("Morrowind.ini"), std::string::npos)
+      << window.messages[0].text;
 }
 
 // ---------------------------------------------------------------------------

@@ -112,8 +112,19 @@ MessageAnswerer::MessageAnswerer() {
 }
 
 void MessageAnswerer::Look() {
+  // A modal box, or else the oldest notice on the screen that is not answered yet.
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!box) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* candidate = qobject_cast<QMessageBox*>(widget);
+      if (candidate && candidate->isVisible() && !answered_.contains(candidate)) {
+        box = candidate;
+        break;
+      }
+    }
+  }
   if (!box || !box->isVisible()) return;
+  answered_.insert(box);
   SeenMessage message;
   message.title = box->windowTitle();
   message.text = box->text();

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -95,8 +96,9 @@ struct SeenMessage {
   bool modal = false;
 };
 
-// Watches for application-modal message boxes while it lives and answers each
-// with its OK button, after noting what it showed.
+// Watches for message boxes, modal ones and the window's notices, while it
+// lives and answers each with its OK button, after noting what it showed. It
+// answers while the event loop runs (QTRY_..., qWait).
 class MessageAnswerer : public QObject {
  public:
   MessageAnswerer();
@@ -105,6 +107,7 @@ class MessageAnswerer : public QObject {
  private:
   void Look();
   QTimer poll_;
+  QSet<QObject*> answered_;
 };
 
 }  // namespace qttest

@@ -97,7 +97,6 @@ class AlbumsTest : public qttest::WindowFixture {
     QTest::newRow("album 1 at 0") << 1 << 0 << "0" << "0" << "0";
     QTest::newRow("album 4 stepped to 25") << 4 << 30 << "" << "25" << "100";
     QTest::newRow("album 2 stepped by two") << 2 << 2 << "" << "6" << "31";
-    QTest::newRow("album 3 with a fraction") << 3 << 0 << "7.9" << "7.9" << "57";
   }
   void setIndexStoresTheBox() {
     QFETCH(int, album);
@@ -124,6 +123,48 @@ class AlbumsTest : public qttest::WindowFixture {
       const std::string otherKey = "Album" + std::to_string(other) + "Index";
       QCOMPARE(folder_->Value("Snaplore", otherKey), std::string(other == 1 ? "5" : other == 2 ? "4" : "12"));
     }
+  }
+
+  // Anything but a whole count from 0 to 25 is refused with a notice.
+  void setIndexRefusesWhatIsNoCount_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("letters") << "abc";
+    QTest::newRow("negative") << "-5";
+    QTest::newRow("inside the next album") << "40";
+    QTest::newRow("a fraction") << "7.9";
+  }
+  void setIndexRefusesWhatIsNoCount() {
+    QFETCH(QString, typed);
+    Open(kStored);
+    QTest::mouseClick(Album(3), Qt::LeftButton);
+    const QByteArray before = folder_->Ini();
+    auto* box = Get<QLineEdit>("txtIndex");
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, typed);
+    Click("cmdSetIndex");
+    QTRY_COMPARE_WITH_TIMEOUT(answerer_->seen.size(), std::size_t{1}, 20000);
+    QCOMPARE(answerer_->seen[0].text.section('\n', 0, 0),
+             QStringLiteral("The count must be a whole number from 0 to 25."));
+    QCOMPARE(folder_->Ini(), before);
+    answerer_->seen.clear();
+  }
+
+  // The spinner follows a count typed into the box, and stays for other text.
+  void spinnerFollowsTheTypedCount() {
+    Open(kStored);
+    QTest::mouseClick(Album(3), Qt::LeftButton);  // 12 shown, spinner at 13
+    auto* box = Get<QLineEdit>("txtIndex");
+    auto* spinner = Get<QScrollBar>("spnIndex");
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "20");
+    QCOMPARE(spinner->value(), 5);
+    QTest::keyClicks(box, "x");  // "20x"
+    QCOMPARE(spinner->value(), 5);
+    QCOMPARE(box->text(), QStringLiteral("20x"));
+    UpperArrow();
+    QCOMPARE(box->text(), QStringLiteral("21"));
   }
 
   void clearAlbumResetsItsTextures_data() {

@@ -137,6 +137,30 @@ class DisplayTest : public QObject {
     Stop(program);
   }
 
+  // A second Snaplore in the same game folder says so and ends; the first goes on.
+  void secondSnaploreInTheFolder() {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) QSKIP("xdotool is not installed");
+    QProcess first;
+    Start(first, QStringLiteral(SNAPLORE_PROGRAM), {});
+    QTRY_COMPARE_WITH_TIMEOUT(WindowsTitled("Snaplore").size(), 1, 30000);
+    const QString window = WindowsTitled("Snaplore").value(0);
+    QProcess second;
+    Start(second, QStringLiteral(SNAPLORE_PROGRAM), {});
+    QTRY_COMPARE_WITH_TIMEOUT(WindowsTitled("Snaplore").size(), 2, 30000);  // its notice
+    QCOMPARE(second.state(), QProcess::Running);  // until the player has read it
+    QStringList now = WindowsTitled("Snaplore");
+    now.removeAll(window);
+    QVERIFY(Keys(now.value(0), {"Return"}));
+    QVERIFY(second.waitForFinished(60000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first.state(), QProcess::Running);
+    QCOMPARE(WindowsTitled("Snaplore"), QStringList{window});
+    QVERIFY(Keys(window, {"Escape"}));
+    QVERIFY(first.waitForFinished(60000));
+    Stop(first);
+    Stop(second);
+  }
+
   // The built program over a whole session with the stand-in, on its own timer.
   void programSession() {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) QSKIP("xdotool is not installed");

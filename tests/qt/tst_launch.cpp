@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -75,11 +76,14 @@ class LaunchTest : public qttest::WindowFixture {
     }
     QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), std::size_t{1}, 20000);
     const qttest::SeenMessage& seen = answerer.seen[0];
-    QCOMPARE(seen.text, message);
+    QCOMPARE(seen.text.section('\n', 0, 0), message);
+    // The second line names the folder, with this platform's separators.
+    QVERIFY2(seen.text.section('\n', 1).contains(folder_->path()), qPrintable(seen.text));
+    QVERIFY2(!seen.text.contains('\\'), qPrintable(seen.text));
     QCOMPARE(seen.title, QStringLiteral("Snaplore"));
     QCOMPARE(seen.icon, QMessageBox::NoIcon);
     QCOMPARE(seen.buttons, QStringList{"OK"});
-    QVERIFY(seen.modal);
+    QVERIFY(!seen.modal);
     QVERIFY(starter_.started.empty());
     QCOMPARE(folder_->Ini(), before);  // nothing written
     // The window goes on; the player may mend the cause and press Start again.
@@ -92,47 +96,87 @@ class LaunchTest : public qttest::WindowFixture {
     QCOMPARE(starter_.started.size(), std::size_t{1});
   }
 
-  // The process list cannot be taken: the critical error, then the end.
+  // The process list cannot be taken: the critical error, then the end once
+  // the player has closed it.
   void criticalError() {
     processes_.fails = true;
     MainWindow& w = Open("[Snaplore]\r\nAlbum1Index=3\r\n");
     const QByteArray before = folder_->Ini();
-    qttest::MessageAnswerer answerer;
+    QSignalSpy unloaded(&w, &MainWindow::unloaded);
     w.Tick();
-    QCOMPARE(answerer.seen.size(), std::size_t{1});
+    QVERIFY(w.Ended());
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.Timer1().isActive());
+    QCOMPARE(w.Notices().size(), std::size_t{1});
+    QCOMPARE(unloaded.count(), 0);  // the program waits for the notice
+    qttest::MessageAnswerer answerer;
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), std::size_t{1}, 20000);
     const qttest::SeenMessage& seen = answerer.seen[0];
     QCOMPARE(seen.text, QStringLiteral("Snaplore encountered a critical error and needs to close."));
     QCOMPARE(seen.title, QStringLiteral("Critical Error"));
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QCOMPARE(seen.buttons, QStringList{"OK"});
-    QVERIFY(w.Ended());
-    QVERIFY(!w.isVisible());
-    QVERIFY(!w.Timer1().isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(unloaded.count(), 1, 20000);
     QCOMPARE(folder_->Ini(), before);
   }
 
-  // While a message box is open, Timer1 goes on ticking but the watcher does
-  // not run, and the close box does not end the program under the box.
-  void messageBoxHoldsTheWatcher() {
-    MainWindow& w = Open({});
+  // A notice holds nothing: Timer1 runs the watcher while it is open, the
+  // session's end is stored with it open, and the program ends when the last
+  // notice is closed.
+  void noticeHoldsNothing() {
+    folder_->Write("Morrowind.exe", "x");
+    folder_->Write("Data Files/Snaplore.esp", "x");
+    MainWindow& w = Open("[General]\r\nScreen Shot Index=3\r\n[Snaplore]\r\nEverRun=1\r\n"
+                         "Album1Index=3\r\n");
+    // A game runs that the watcher has not seen yet: Start says so in a notice.
+    processes_.names = {"Morrowind.exe"};
+    QTest::mouseClick(Get<QPushButton>("cmdStart"), Qt::LeftButton);
+    QCOMPARE(w.Notices().size(), std::size_t{1});
+    QVERIFY(w.Notices()[0]->isVisible());
+    QVERIFY(!w.Notices()[0]->isModal());
+    QVERIFY(w.Notices()[0]->text().startsWith(QStringLiteral("Morrowind is already running.")));
+    QVERIFY(starter_.started.empty());
+    // Timer1 ticks meanwhile: the game is seen, then it ends and the count is stored.
+    w.Timer1().setInterval(10);
     w.Timer1().start();
-    int walksWhileOpen = -1;
-    bool closedUnderTheBox = true;
-    QTimer::singleShot(0, this, [&] {
-      // Runs inside the box's own event loop.
-      QTimer::singleShot(2500, this, [&] {
-        walksWhileOpen = processes_.walks;
-        w.close();
-        closedUnderTheBox = w.Ended();
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
-      });
-    });
-    QTest::mouseClick(Get<QPushButton>("cmdStart"), Qt::LeftButton);  // no game: a message
-    QCOMPARE(walksWhileOpen, 0);
-    QVERIFY(!closedUnderTheBox);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Logic().GameRunning(), 20000);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Snaplore - Album 1: 3 of 25"));
+    folder_->WriteIni("[General]\r\nScreen Shot Index=5\r\n[Snaplore]\r\nEverRun=1\r\n"
+                      "Album1Index=3\r\n");
+    QSignalSpy unloaded(&w, &MainWindow::unloaded);
+    processes_.names.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(w.Ended(), 20000);
+    QCOMPARE(QString::fromStdString(folder_->Value("Snaplore", "Album1Index")), QStringLiteral("5"));
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.Timer1().isActive());
+    // The notice stays for the player to read; the program waits for it.
+    QCOMPARE(w.Notices().size(), std::size_t{1});
+    QVERIFY(w.Notices()[0]->isVisible());
+    QTest::qWait(50);
+    QCOMPARE(unloaded.count(), 0);
+    const int walks = processes_.walks;
+    w.Notices()[0]->button(QMessageBox::Ok)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(unloaded.count(), 1, 20000);
+    QCOMPARE(processes_.walks, walks);  // no tick after the end
+  }
+
+  // Start while the game runs: no second game, the counter untouched.
+  void startWhileTheGameRuns() {
+    folder_->Write("Morrowind.exe", "x");
+    folder_->Write("Data Files/Snaplore.esp", "x");
+    MainWindow& w = Open("[General]\r\nScreen Shot Index=3\r\n[Snaplore]\r\nEverRun=1\r\n");
+    processes_.names = {"Morrowind.exe"};
+    w.Tick();
+    QVERIFY(w.Logic().GameRunning());
+    folder_->WriteIni("[General]\r\nScreen Shot Index=7\r\n[Snaplore]\r\nEverRun=1\r\n");
+    const QByteArray before = folder_->Ini();
+    qttest::MessageAnswerer answerer;
+    QTest::mouseClick(Get<QPushButton>("cmdStart"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), std::size_t{1}, 20000);
+    QCOMPARE(answerer.seen[0].text.section('\n', 0, 0), QStringLiteral("Morrowind is already running."));
+    QVERIFY(starter_.started.empty());
+    QCOMPARE(folder_->Ini(), before);
     QVERIFY(!w.Ended());
-    // After the box the ticks run the watcher again.
-    QTRY_VERIFY_WITH_TIMEOUT(processes_.walks > 0, 20000);
   }
 };
 

@@ -329,7 +329,8 @@ class WindowTest : public qttest::WindowFixture {
       if (pressedByEnter == "cmdStart") {
         // The empty folder has no game: the launch's first message.
         QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), std::size_t{1}, 20000);
-        QCOMPARE(answerer.seen[0].text, QStringLiteral("Morrowind.exe cannot be found in this folder."));
+        QCOMPARE(answerer.seen[0].text.section('\n', 0, 0),
+                 QStringLiteral("Morrowind.exe cannot be found in this folder."));
       }
       QCOMPARE(w.Ended(), pressedByEnter == "cmdExit");
       if (w.Ended()) continue;

@@ -360,6 +360,14 @@ unsigned long XWindowOf(HWND hwnd) {
   return static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(GetPropW(hwnd, L"__wine_x11_whole_window")));
 }
 
+SnaploreWindow SnaploreWindow::BoxesOf(DWORD pid) {
+  SnaploreWindow w;
+  w.pid_ = pid;
+  return w;
+}
+
+std::wstring SnaploreWindow::Caption() const { return WindowText(hwnd_); }
+
 SnaploreWindow SnaploreWindow::Find(DWORD pid, int timeoutMs) {
   SnaploreWindow w;
   w.pid_ = pid;

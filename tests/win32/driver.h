@@ -91,8 +91,11 @@ class SnaploreWindow {
  public:
   // Waits for the visible window captioned "Snaplore" of the process.
   static SnaploreWindow Find(DWORD pid, int timeoutMs = 60000);
+  // The message boxes of a process that shows no window of its own.
+  static SnaploreWindow BoxesOf(DWORD pid);
 
   HWND Handle() const { return hwnd_; }
+  std::wstring Caption() const;
   bool Exists() const { return IsWindow(hwnd_) != FALSE; }
 
   // Children in creation order (the tab order).

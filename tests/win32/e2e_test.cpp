@@ -291,10 +291,12 @@ TEST_F(SnaploreTest, StartShowsTheThreeLaunchMessagesInTheirOrder) {
     SnaploreWindow::Message m;
     ASSERT_TRUE(w.WaitForMessage(m)) << Narrow(text);
     EXPECT_EQ(m.title, L"Snaplore");
-    EXPECT_EQ(m.text, text);
+    // The message, then a line that names the folder and what to do.
+    EXPECT_EQ(m.text.substr(0, m.text.find(L'\n')), text);
+    EXPECT_NE(m.text.find(folder.Path()), std::wstring::npos) << Narrow(m.text);
     EXPECT_FALSE(m.hasIcon);
     w.Answer(m);
-    EXPECT_FALSE(w.MessageOpen());
+    EXPECT_TRUE(WaitUntil([&] { return !w.MessageOpen(); }, 10000));
   };
 
   // Enter with the focus on the check box presses the default button.
@@ -373,6 +375,66 @@ TEST_F(SnaploreTest, GameStartedOutsideSnaploreIsPickedUp) {
   ASSERT_TRUE(game.WaitForExit(kLong));
   ASSERT_TRUE(SnaploreEnds());
   EXPECT_EQ(folder.IniInt("Snaplore", "Album1Index"), 3);
+}
+
+// Start during the game: a notice, no second game. The notice holds nothing:
+// the screenshot taken while it is open is converted, the game's end is stored,
+// and Snaplore ends once the notice is closed.
+TEST_F(SnaploreTest, StartDuringTheGameIsANoticeThatHoldsNothing) {
+  GameFolder folder("notice");
+  folder.SetUpGame(Ini("Screen Shot Index=0\r\n", "Album1Index=5\r\n"));
+  SnaploreWindow w = StartSnaplore(folder);
+  w.Keys("Return");  // Start Morrowind
+  ASSERT_TRUE(WaitUntil([&] { return folder.GameLogHas("ready"); }, kLong));
+  ASSERT_TRUE(WaitUntil([&] { return w.Caption() == L"Snaplore - Album 1: 5 of 25"; }, kLong))
+      << Narrow(w.Caption());
+  w.Click(w.ByCaption(L"Start Morrowind"));
+  SnaploreWindow::Message m;
+  ASSERT_TRUE(w.WaitForMessage(m));
+  EXPECT_EQ(m.text.substr(0, m.text.find(L'\n')), L"Morrowind is already running.");
+  EXPECT_EQ(folder.IniInt("General", "Screen Shot Index"), 5) << "the counter is untouched";
+
+  folder.Command("shot");
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return folder.FileExists("\\Data Files\\Textures\\kel_tx_photo_5.bmp") &&
+               !folder.FileExists("\\ScreenShot 5.bmp");
+      },
+      kLong))
+      << "converted with the notice open";
+  EXPECT_TRUE(WaitUntil([&] { return w.Caption() == L"Snaplore - Album 1: 6 of 25"; }, kLong))
+      << Narrow(w.Caption());
+  folder.Command("quit");
+  ASSERT_TRUE(WaitUntil([&] { return folder.IniInt("Snaplore", "Album1Index") == 6; }, kLong))
+      << "the end is stored with the notice open";
+  EXPECT_TRUE(WaitUntil([&] { return !w.Exists(); }, kLong));
+  EXPECT_TRUE(w.MessageOpen());
+  EXPECT_FALSE(SnaploreEnds(1000)) << "Snaplore waits for its notice";
+  w.Answer(m);
+  EXPECT_TRUE(SnaploreEnds());
+  const std::string log = folder.GameLog();
+  std::size_t games = 0;
+  for (std::size_t at = log.find("ready"); at != std::string::npos; at = log.find("ready", at + 1)) ++games;
+  EXPECT_EQ(games, 1u) << log;
+}
+
+// A second Snaplore in the same folder says so and ends; the first goes on.
+TEST_F(SnaploreTest, ASecondSnaploreInTheFolderSaysSoAndEnds) {
+  GameFolder folder("second");
+  folder.SetUpGame(Ini("Screen Shot Index=0\r\n", "Album1Index=5\r\n"));
+  SnaploreWindow w = StartSnaplore(folder);
+  Process second(SnaploreExe(), L"", folder.Path());
+  const SnaploreWindow boxes = SnaploreWindow::BoxesOf(second.Id());
+  SnaploreWindow::Message m;
+  ASSERT_TRUE(boxes.WaitForMessage(m));
+  EXPECT_EQ(m.title, L"Snaplore");
+  EXPECT_EQ(m.text.substr(0, m.text.find(L'\n')), L"Snaplore is already running for this game.");
+  EXPECT_TRUE(second.Running()) << "until the player has read it";
+  boxes.Answer(m);
+  EXPECT_TRUE(second.WaitForExit(kLong));
+  EXPECT_TRUE(w.Exists());
+  w.Click(w.ByCaption(L"Exit Program"));
+  EXPECT_TRUE(SnaploreEnds());
 }
 
 TEST_F(SnaploreTest, ExitWhileTheGameRunsEndsSnaploreAndStoresTheCount) {
@@ -465,18 +527,23 @@ TEST_F(SnaploreTest, SetIndexStoresTheTypedNumberForTheSelectedAlbum) {
   ASSERT_TRUE(WaitUntil([&] { return w.Focused() == w.TextBox(); }, 5000));
   w.Type("7");
   ASSERT_TRUE(WaitUntil([&] { return w.IndexText() == "7"; }, 5000));
+  EXPECT_TRUE(WaitUntil([&] { return w.SpinnerValue() == 18; }, 5000)) << "the spinner follows";
   w.Click(w.ByCaption(L"Set Index"));
   ASSERT_TRUE(WaitUntil([&] { return folder.IniInt("Snaplore", "Album3Index") == 7; }, kLong));
   EXPECT_EQ(folder.IniInt("General", "Screen Shot Index"), 57);
 
-  // The text is stored as it stands.
+  // Anything but a whole count from 0 to 25 is refused, and nothing changes.
   w.Click(w.TextBox());
   w.Keys("End BackSpace");
   w.Type("9.5");
   ASSERT_TRUE(WaitUntil([&] { return w.IndexText() == "9.5"; }, 5000));
+  const std::string before = folder.Ini();
   w.Click(w.ByCaption(L"Set Index"));
-  ASSERT_TRUE(WaitUntil([&] { return folder.IniString("Snaplore", "Album3Index") == "9.5"; }, kLong));
-  EXPECT_EQ(folder.IniInt("General", "Screen Shot Index"), 59);
+  SnaploreWindow::Message m;
+  ASSERT_TRUE(w.WaitForMessage(m));
+  EXPECT_EQ(m.text.substr(0, m.text.find(L'\n')), L"The count must be a whole number from 0 to 25.");
+  w.Answer(m);
+  EXPECT_EQ(folder.Ini(), before);
   w.Click(w.ByCaption(L"Exit Program"));
   EXPECT_TRUE(SnaploreEnds());
 }

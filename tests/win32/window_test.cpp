@@ -23,23 +23,27 @@ struct SeenBox {
   std::wstring title, text;
   bool icon = false;
   bool seen = false;
+  HWND box = nullptr;
 };
 
 BOOL CALLBACK FindBox(HWND hwnd, LPARAM param) {
   wchar_t cls[64] = {};
   GetClassNameW(hwnd, cls, 64);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != GetCurrentProcessId()) return TRUE;
   if (lstrcmpW(cls, L"#32770") != 0 || !IsWindowVisible(hwnd)) return TRUE;
   *reinterpret_cast<HWND*>(param) = hwnd;
   return FALSE;
 }
 
-// Watches for a message box of the given thread from another thread, reads it
-// and presses its OK button.
-std::thread AnswerBoxOf(DWORD thread, SeenBox& seen) {
-  return std::thread([thread, &seen] {
+// Watches for a message box of this process (the window shows each on a thread
+// of its own) from another thread, reads it and presses its OK button.
+std::thread AnswerBox(SeenBox& seen) {
+  return std::thread([&seen] {
     HWND box = nullptr;
     for (int i = 0; i < 600 && box == nullptr; ++i) {
-      EnumThreadWindows(thread, &FindBox, reinterpret_cast<LPARAM>(&box));
+      EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&box));
       if (box == nullptr) Sleep(50);
     }
     if (box == nullptr) return;
@@ -55,6 +59,7 @@ std::thread AnswerBoxOf(DWORD thread, SeenBox& seen) {
         seen.icon = true;
     }
     seen.seen = true;
+    seen.box = box;
     PostMessageW(box, WM_COMMAND, IDOK, 0);
   });
 }
@@ -294,27 +299,42 @@ TEST_F(WindowTest, EveryCaptionFitsItsControlAtEveryDpi) {
 TEST_F(WindowTest, MessageBoxesCarryTheStopIconOnlyForTheCriticalError) {
   // Start Morrowind without the game: a launch message, no icon.
   SeenBox launch;
-  std::thread answer = AnswerBoxOf(GetCurrentThreadId(), launch);
-  Click("cmdStart");
+  Click("cmdStart");  // returns with the notice open
+  EXPECT_EQ(window_.OpenNotices(), 1);
+  std::thread answer = AnswerBox(launch);
   answer.join();
   ASSERT_TRUE(launch.seen);
   EXPECT_EQ(launch.title, L"Snaplore");
-  EXPECT_EQ(launch.text, L"Morrowind.exe cannot be found in this folder.");
+  EXPECT_EQ(launch.text.substr(0, launch.text.find(L'\n')),
+            L"Morrowind.exe cannot be found in this folder.");
   EXPECT_FALSE(launch.icon);
   EXPECT_FALSE(window_.Ended());
 
   // The process list cannot be taken: the critical error, then the end.
   games_.fail = true;
+  MSG msg;
   SeenBox critical;
-  answer = AnswerBoxOf(GetCurrentThreadId(), critical);
   SendMessageW(window_.Handle(), WM_TIMER, 1, 0);
+  EXPECT_TRUE(window_.Ended());
+  EXPECT_EQ(window_.Handle(), nullptr);
+  // The window is gone, but the program waits for the notices.
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+  answer = AnswerBox(critical);
   answer.join();
   ASSERT_TRUE(critical.seen);
   EXPECT_EQ(critical.title, L"Critical Error");
   EXPECT_EQ(critical.text, L"Snaplore encountered a critical error and needs to close.");
   EXPECT_TRUE(critical.icon);
-  EXPECT_TRUE(window_.Ended());
-  EXPECT_EQ(window_.Handle(), nullptr);
+  bool quit = false;
+  for (int i = 0; i < 2000 && !quit; ++i) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) quit = true;
+      DispatchMessageW(&msg);
+    }
+    if (!quit) Sleep(5);
+  }
+  EXPECT_TRUE(quit) << "the program ends once the last notice is closed";
+  EXPECT_EQ(window_.OpenNotices(), 0);
 }
 
 TEST_F(WindowTest, TheCloseBoxIsExitAndStoresNothing) {

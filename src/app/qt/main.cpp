@@ -1,8 +1,12 @@
 // The Linux program: makes the game (its folder is the one Snaplore was started
 // in), the platform objects, the window logic and its window, runs the load
 // event, shows the window in the centre of the screen and runs the event loop.
+// A second Snaplore in a folder that one serves says so and ends.
 #include <QApplication>
+#include <QMessageBox>
 
+#include "app/messages.h"
+#include "app/platform/instance_lock.h"
 #include "app/platform/process_list.h"
 #include "app/platform/program_start.h"
 #include "app/qt/main_window.h"
@@ -20,7 +24,20 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(snaplore::qtapp::MakeWindowIcon());
 
   const snaplore::settings::Game game{snaplore::settings::StartFolder(),
-                                      snaplore::settings::SystemFileSystem()};
+                                      snaplore::settings::SystemFileSystem(),
+                                      snaplore::app::kWindowRetry};
+
+  // One Snaplore per game folder; a lock that the system cannot give keeps no
+  // one from working.
+  const snaplore::platform::InstanceLock lock(game.folder);
+  if (lock.state() == snaplore::platform::InstanceLock::State::HeldElsewhere) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Snaplore"),
+                    QString::fromStdString(snaplore::app::messages::AlreadyServed(game.folder)),
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    return 0;
+  }
   const auto processes = snaplore::platform::MakeSystemProcessList();
   const auto starter = snaplore::platform::MakeSystemProgramStarter();
 

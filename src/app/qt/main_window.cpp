@@ -113,6 +113,9 @@ MainWindow::~MainWindow() {
   ended_ = true;
   timer_.stop();
   disconnect(qApp, nullptr, this, nullptr);
+  // The notices go with the window's children, after this window's members.
+  for (QMessageBox* notice : notices_) disconnect(notice, nullptr, this, nullptr);
+  notices_.clear();
   cmdStart_ = nullptr;
 }
 
@@ -256,7 +259,10 @@ void MainWindow::FitFont() {
 
 void MainWindow::WireEvents() {
   connect(cmdStart_, &QPushButton::clicked, this, [this] { Run([](app::WindowLogic& logic) { return logic.StartGame(); }); });
-  connect(cmdExit_, &QPushButton::clicked, this, [this] { Run([](app::WindowLogic& logic) { return logic.Exit(); }); });
+  connect(cmdExit_, &QPushButton::clicked, this, [this] {
+    Run([](app::WindowLogic& logic) { return logic.Exit(); });
+    CloseNotices();
+  });
   connect(cmdClear_, &QPushButton::clicked, this, [this] { Run([](app::WindowLogic& logic) { return logic.ClearAlbum(); }); });
   connect(cmdSetIndex_, &QPushButton::clicked, this,
           [this] { Run([](app::WindowLogic& logic) { return logic.StoreIndex(); }); });
@@ -267,6 +273,9 @@ void MainWindow::WireEvents() {
       if (checked) Run([album](app::WindowLogic& logic) { return logic.SelectAlbum(album); });
     });
   }
+  // Only the player's typing arrives here, not SetIndexText.
+  connect(txtIndex_, &QLineEdit::textEdited, this,
+          [this] { Run([](app::WindowLogic& logic) { return logic.IndexTyped(); }); });
   // Only the player's moves arrive here: SetSpinnerValue blocks the signal.
   connect(spnIndex_, &QScrollBar::valueChanged, this, [this] { Run([](app::WindowLogic& logic) { return logic.SpinnerMoved(); }); });
   connect(qApp, &QApplication::focusChanged, this,
@@ -322,11 +331,40 @@ void MainWindow::SetSpinnerValue(int value) {
 
 void MainWindow::ShowMessage(const std::string& text, const std::string& title,
                              app::MessageIcon icon) {
-  QMessageBox box(icon == app::MessageIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon,
-                  QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok,
-                  this);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
+  // A window of its own that holds nothing: the timer and the controls go on.
+  // It is a child of the main window, so that it outlives the window's close
+  // and goes with the window object.
+  auto* box = new QMessageBox(
+      icon == app::MessageIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon,
+      QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok, this);
+  box->setTextFormat(Qt::PlainText);
+  box->setWindowModality(Qt::NonModal);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  notices_.push_back(box);
+  connect(box, &QMessageBox::finished, this, [this, box] { NoticeClosed(box); });
+  connect(box, &QObject::destroyed, this, [this, box] { NoticeClosed(box); });
+  box->show();
+}
+
+std::vector<QMessageBox*> MainWindow::Notices() const { return notices_; }
+
+void MainWindow::NoticeClosed(QMessageBox* notice) {
+  const auto it = std::find(notices_.begin(), notices_.end(), notice);
+  if (it == notices_.end()) return;
+  notices_.erase(it);
+  if (ended_ && notices_.empty() && !unloadedSent_) {
+    unloadedSent_ = true;
+    emit unloaded();
+  }
+}
+
+void MainWindow::CloseNotices() {
+  if (!ended_) return;
+  for (QMessageBox* notice : std::vector<QMessageBox*>(notices_)) notice->close();
+}
+
+void MainWindow::SetCaption(const std::string& text) {
+  setWindowTitle(QString::fromStdString(text));
 }
 
 void MainWindow::Unload() {
@@ -334,7 +372,11 @@ void MainWindow::Unload() {
   ended_ = true;
   timer_.stop();
   close();
-  emit unloaded();
+  // The program ends now, or once the player has closed the last notice.
+  if (notices_.empty() && !unloadedSent_) {
+    unloadedSent_ = true;
+    emit unloaded();
+  }
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
@@ -368,7 +410,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   event->ignore();
   Run([](app::WindowLogic& logic) { return logic.Exit(); });
-  if (ended_) event->accept();
+  if (ended_) {
+    event->accept();
+    CloseNotices();
+  }
 }
 
 bool MainWindow::focusNextPrevChild(bool next) {

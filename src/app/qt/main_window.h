@@ -18,6 +18,7 @@
 #include "app/platform/program_start.h"
 
 class QButtonGroup;
+class QMessageBox;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -69,10 +70,15 @@ class MainWindow : public QWidget, public app::Controls {
   void SetSpinnerValue(int value) override;
   void ShowMessage(const std::string& text, const std::string& title,
                    app::MessageIcon icon) override;
+  void SetCaption(const std::string& text) override;
   void Unload() override;
 
+  // The notices on the screen now, oldest first.
+  std::vector<QMessageBox*> Notices() const;
+
  signals:
-  // The window has been unloaded; the program's event loop should end.
+  // The window has been unloaded and no notice is left open: the program's
+  // event loop should end.
   void unloaded();
 
  protected:
@@ -97,6 +103,10 @@ class MainWindow : public QWidget, public app::Controls {
   // Arrow keys inside an option group: move to the neighbour and select it.
   bool MoveInGroup(QRadioButton* from, int step);
   void FollowFocus(QWidget* now);
+  // A notice has been closed; the last one after the unload ends the program.
+  void NoticeClosed(QMessageBox* notice);
+  // Exit Program, Esc and the close box end the program with its notices.
+  void CloseNotices();
 
   QPushButton* cmdStart_ = nullptr;
   QCheckBox* chkTwo_ = nullptr;
@@ -123,8 +133,10 @@ class MainWindow : public QWidget, public app::Controls {
 
   QTimer timer_;
   app::WindowLogic* logic_ = nullptr;
-  int running_ = 0;  // handlers in progress (a message box runs a nested event loop)
+  int running_ = 0;  // handlers in progress
   bool ended_ = false;
+  bool unloadedSent_ = false;
+  std::vector<QMessageBox*> notices_;  // open, oldest first
 };
 
 }  // namespace snaplore::qtapp

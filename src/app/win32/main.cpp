@@ -1,9 +1,12 @@
 // Snaplore.exe: makes the game (its folder is the one Snaplore was started in),
 // the platform objects, the window logic and its window, runs the load event,
 // shows the window in the centre of the screen and runs its event loop until the
-// window is gone. It takes no command line.
+// window is gone and the last notice closed. It takes no command line. A second
+// Snaplore in a folder that one serves says so and ends.
 #include <windows.h>
 
+#include "app/messages.h"
+#include "app/platform/instance_lock.h"
 #include "app/platform/process_list.h"
 #include "app/platform/program_start.h"
 #include "app/win32/main_window.h"
@@ -13,7 +16,18 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const snaplore::settings::Game game{snaplore::settings::StartFolder(),
-                                      snaplore::settings::SystemFileSystem()};
+                                      snaplore::settings::SystemFileSystem(),
+                                      snaplore::app::kWindowRetry};
+
+  // One Snaplore per game folder; a lock that the system cannot give keeps no
+  // one from working.
+  const snaplore::platform::InstanceLock lock(game.folder);
+  if (lock.state() == snaplore::platform::InstanceLock::State::HeldElsewhere) {
+    const std::wstring text =
+        snaplore::app::win32::Widen(snaplore::app::messages::AlreadyServed(game.folder));
+    MessageBoxW(nullptr, text.c_str(), L"Snaplore", MB_OK | MB_SETFOREGROUND);
+    return 0;
+  }
   auto processes = snaplore::platform::MakeSystemProcessList();
   auto starter = snaplore::platform::MakeSystemProgramStarter();
 

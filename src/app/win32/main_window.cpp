@@ -1,5 +1,7 @@
 #include "app/win32/main_window.h"
 
+#include <memory>
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -66,8 +68,31 @@ std::string Narrow(std::wstring_view text) { return snaplore::text::Narrow(text)
 
 MainWindow::MainWindow() = default;
 
+namespace {
+
+constexpr wchar_t kNoticeSinkClass[] = L"SnaploreNoticeSink";
+constexpr UINT kNoticeClosedMessage = WM_APP + 1;
+
+// What a notice's thread needs, and all it may touch.
+struct Notice {
+  std::wstring text;
+  std::wstring title;
+  UINT type = MB_OK;
+  HWND sink = nullptr;
+};
+
+DWORD WINAPI RunNotice(void* parameter) {
+  const std::unique_ptr<Notice> notice(static_cast<Notice*>(parameter));
+  MessageBoxW(nullptr, notice->text.c_str(), notice->title.c_str(), notice->type);
+  PostMessageW(notice->sink, kNoticeClosedMessage, 0, 0);
+  return 0;
+}
+
+}  // namespace
+
 MainWindow::~MainWindow() {
   if (hwnd_ != nullptr && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+  if (noticeSink_ != nullptr) DestroyWindow(noticeSink_);
   if (font_ != nullptr) DeleteObject(font_);
   if (iconBig_ != nullptr) DestroyIcon(iconBig_);
   if (iconSmall_ != nullptr) DestroyIcon(iconSmall_);
@@ -96,6 +121,17 @@ bool MainWindow::Create(HINSTANCE instance) {
 
   // Created on the primary monitor, so that its DPI is the one the window is
   // first laid out for; CentreOnScreen places it.
+  WNDCLASSEXW sink{};
+  sink.cbSize = sizeof sink;
+  sink.lpfnWndProc = &MainWindow::NoticeProc;
+  sink.hInstance = instance;
+  sink.lpszClassName = kNoticeSinkClass;
+  if (RegisterClassExW(&sink) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  noticeSink_ = CreateWindowExW(0, kNoticeSinkClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                instance, nullptr);
+  if (noticeSink_ == nullptr) return false;
+  SetWindowLongPtrW(noticeSink_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+
   const std::wstring caption = Widen(kWindowCaption);
   hwnd_ = CreateWindowExW(kWindowExStyle, kClassName, caption.c_str(), kWindowStyle, 0, 0, 100, 100,
                           nullptr, nullptr, instance, this);
@@ -128,6 +164,25 @@ int MainWindow::Run() {
     if (hwnd_ != nullptr) UpdateDefaultButton();
   }
   return 0;
+}
+
+LRESULT CALLBACK MainWindow::NoticeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == kNoticeClosedMessage) {
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self != nullptr) self->NoticeClosed();
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void MainWindow::NoticeClosed() {
+  if (openNotices_ > 0) --openNotices_;
+  QuitWhenDone();
+}
+
+void MainWindow::QuitWhenDone() {
+  // Exit leaves at once: the notices' threads end with the process.
+  if (windowGone_ && (openNotices_ == 0 || exiting_)) PostQuitMessage(0);
 }
 
 template <typename Handler>
@@ -211,6 +266,7 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       // The close box and Alt+F4 are Exit Program.
       if (logic_ != nullptr && !ended_) {
+        exiting_ = true;
         Raise([](WindowLogic& f) { return f.Exit(); });
       } else {
         DestroyWindow(hwnd_);
@@ -218,7 +274,9 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DESTROY:
       KillTimer(hwnd_, kTimerId);
-      PostQuitMessage(0);
+      // The program ends now, or once the player has closed the last notice.
+      windowGone_ = true;
+      QuitWhenDone();
       return 0;
     case WM_NCDESTROY:
       SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
@@ -424,10 +482,16 @@ void MainWindow::CentreOnScreen() {
 }
 
 void MainWindow::OnCommand(int id, int code) {
-  if (code != BN_CLICKED) return;
   auto named = [&](std::string_view name) { return id == ControlId(ControlNamed(name).tabIndex); };
+  if (code == EN_CHANGE) {
+    // Also for SetIndexText; the logic skips what comes while a handler runs.
+    if (named("txtIndex")) Raise([](WindowLogic& f) { return f.IndexTyped(); });
+    return;
+  }
+  if (code != BN_CLICKED) return;
   if (id == IDCANCEL) {
     // Exit Program, or Esc.
+    exiting_ = true;
     Raise([](WindowLogic& f) { return f.Exit(); });
   } else if (named("cmdStart")) {
     Raise([](WindowLogic& f) { return f.StartGame(); });
@@ -567,8 +631,27 @@ void MainWindow::SetSpinnerValue(int value) {
 }
 
 void MainWindow::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) {
-  const UINT type = MB_OK | (icon == MessageIcon::Critical ? MB_ICONSTOP : 0u);
-  MessageBoxW(hwnd_, Widen(text).c_str(), Widen(title).c_str(), type);
+  const UINT type =
+      MB_OK | MB_SETFOREGROUND | (icon == MessageIcon::Critical ? MB_ICONSTOP : 0u);
+  auto notice = std::make_unique<Notice>();
+  notice->text = Widen(text);
+  notice->title = Widen(title);
+  notice->type = type;
+  notice->sink = noticeSink_;
+  if (noticeSink_ != nullptr) {
+    if (HANDLE thread = CreateThread(nullptr, 0, &RunNotice, notice.get(), 0, nullptr)) {
+      notice.release();  // the thread's now
+      CloseHandle(thread);
+      ++openNotices_;
+      return;
+    }
+  }
+  // No thread to be had: the box waits on this one.
+  MessageBoxW(hwnd_, notice->text.c_str(), notice->title.c_str(), type);
+}
+
+void MainWindow::SetCaption(const std::string& text) {
+  if (hwnd_ != nullptr) SetWindowTextW(hwnd_, Widen(text).c_str());
 }
 
 void MainWindow::Unload() {

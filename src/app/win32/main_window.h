@@ -52,12 +52,25 @@ class MainWindow final : public Controls {
   void SetIndexText(const std::string& text) override;
   int SpinnerValue() const override;
   void SetSpinnerValue(int value) override;
+  // A message box on a thread of its own, owned by no window, so that it holds
+  // neither the window nor Timer1. The thread touches nothing but its box and
+  // tells the window's thread when the box is closed.
   void ShowMessage(const std::string& text, const std::string& title,
                    MessageIcon icon) override;
+  void SetCaption(const std::string& text) override;
   void Unload() override;
+
+  // The notices that are open now.
+  int OpenNotices() const { return openNotices_; }
 
  private:
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  // The message-only window that hears of closed notices, also after the
+  // main window is gone.
+  static LRESULT CALLBACK NoticeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  void NoticeClosed();
+  // Ends the event loop once the window is gone and no notice is open.
+  void QuitWhenDone();
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
 
   void CreateControls();
@@ -80,6 +93,10 @@ class MainWindow final : public Controls {
   void Raise(Handler handler);
 
   HWND hwnd_ = nullptr;
+  HWND noticeSink_ = nullptr;
+  int openNotices_ = 0;
+  bool windowGone_ = false;
+  bool exiting_ = false;  // Exit Program, Esc or the close box: the notices go too
   HWND tooltip_ = nullptr;
   HFONT font_ = nullptr;
   HICON iconBig_ = nullptr;
