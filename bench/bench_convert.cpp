@@ -69,8 +69,9 @@ Picture Screenshot(int w, int h) {
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const unsigned n = rng() & 15;
-      p.pixels[static_cast<std::size_t>(y) * w + x] =
-          ((x * 255 / w + n) & 0xFF) | (((y * 255 / h + n) & 0xFF) << 8) | ((((x + y) / 8 + n) & 0xFF) << 16);
+      p.pixels[static_cast<std::size_t>(y) * w + x] = ((x * 255 / w + n) & 0xFF) |
+                                                      (((y * 255 / h + n) & 0xFF) << 8) |
+                                                      ((((x + y) / 8 + n) & 0xFF) << 16);
     }
   }
   return p;
@@ -99,7 +100,8 @@ struct Replacement {
     return Check(st::SystemFileSystem().Create(temporary, file)) && Check(file->Write(bytes));
   }
   bool Finish() {
-    return Check(file->Flush()) && Check(file->Close()) && Check(st::SystemFileSystem().Rename(temporary, path));
+    return Check(file->Flush()) && Check(file->Close()) &&
+           Check(st::SystemFileSystem().Rename(temporary, path));
   }
 };
 
@@ -109,21 +111,25 @@ int main(int argc, char** argv) {
   const std::string out = snaplore::bench::OutDir(argc, argv);
   const int cores = WorkerCount();
   std::random_device rd;
-  const fs::path game = fs::temp_directory_path() / ("snaplore-bench-convert-" + std::to_string(rd()));
+  const fs::path game =
+      fs::temp_directory_path() / ("snaplore-bench-convert-" + std::to_string(rd()));
   fs::create_directories(game / "Data Files" / "Textures");
   const auto utf8 = game.u8string();
   const snaplore::settings::Game folder{std::string(utf8.begin(), utf8.end()),
                                         snaplore::settings::SystemFileSystem()};
-  const std::string ini = "[General]\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot Index=1\r\n";
+  const std::string ini =
+      "[General]\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot Index=1\r\n";
 
   std::string json = "[\n";
   bool first = true;
-  std::printf("%-10s %-22s %7s %12s %12s %7s %9s %7s\n", "source", "target", "threads", "snaplore_ms", "opencv_ms",
-              "ratio", "floor_ms", "/floor");
+  std::printf("%-10s %-22s %7s %12s %12s %7s %9s %7s\n", "source", "target", "threads",
+              "snaplore_ms", "opencv_ms", "ratio", "floor_ms", "/floor");
   // The sizes of the files the conversion writes: 24-bit BMPs of 1024 and 512 a side.
   const std::size_t bytesOf1024 = EncodeBmp(Screenshot(1024, 1024)).size();
   const std::size_t bytesOf512 = EncodeBmp(Screenshot(512, 512)).size();
-  struct Size { int w, h; };
+  struct Size {
+    int w, h;
+  };
   for (const Size s : {Size{1920, 1080}, Size{3840, 2160}}) {
     const std::string bytes = EncodeBmp(Screenshot(s.w, s.h));
     const fs::path shot = game / "ScreenShot 0.bmp";
@@ -139,7 +145,8 @@ int main(int argc, char** argv) {
       bool ok = true;
       ConversionBuffers buffers;  // as the window keeps them for its session
       const auto convert = [&] {
-        ok = ok && ConvertScreenshot(folder, Job(), options, &buffers).kind == ConversionResult::Kind::Converted;
+        ok = ok && ConvertScreenshot(folder, Job(), options, &buffers).kind ==
+                       ConversionResult::Kind::Converted;
       };
       const auto opencv = [&] {
         const cv::Mat img = cv::imread(shot.string(), cv::IMREAD_COLOR);
@@ -150,10 +157,12 @@ int main(int argc, char** argv) {
         fs::create_directories(game / "Data Files" / "BookArt");
         cv::imwrite((game / "Data Files" / "BookArt" / "Photo 1.bmp").string(), bookArt);
         fs::create_directories(game / "Screenshots");
-        fs::copy_file(shot, game / "Screenshots" / "ScreenShot 0_0.bmp", fs::copy_options::overwrite_existing);
+        fs::copy_file(shot, game / "Screenshots" / "ScreenShot 0_0.bmp",
+                      fs::copy_options::overwrite_existing);
         fs::remove(shot);
       };
-      const std::string texturePath = (game / "Data Files" / "Textures" / "kel_tx_photo_0.bmp").string();
+      const std::string texturePath =
+          (game / "Data Files" / "Textures" / "kel_tx_photo_0.bmp").string();
       const std::string bookArtPath = (game / "Data Files" / "BookArt" / "Photo 1.bmp").string();
       const std::string archived = (game / "Screenshots" / "ScreenShot 0_0.bmp").string();
       const std::string textureRelative = st::TextureRelativePath(0);
@@ -167,7 +176,9 @@ int main(int argc, char** argv) {
         ok = ok && Check(st::MakeFolder(folder, "\\Data Files\\BookArt"));
         snaplore::Status textureWritten = snaplore::Status::Ok();
         {
-          std::jthread writer([&] { textureWritten = st::WriteFileReplacing(folder, textureRelative, textureBytes); });
+          std::jthread writer([&] {
+            textureWritten = st::WriteFileReplacing(folder, textureRelative, textureBytes);
+          });
           ok = ok && Check(st::WriteFileReplacing(folder, bookArtRelative, bookArtBytes));
         }
         ok = ok && Check(textureWritten);
@@ -199,11 +210,13 @@ int main(int argc, char** argv) {
       // The split: each step on its own, on the same screenshot.
       fresh();
       std::string read;
-      const double readMs = MedianMs(9, [&] { ok = ok && Check(st::ReadWholeFile(folder, "\\ScreenShot 0.bmp", read)); });
+      const double readMs = MedianMs(
+          9, [&] { ok = ok && Check(st::ReadWholeFile(folder, "\\ScreenShot 0.bmp", read)); });
       BmpLimits limits;
       limits.threads = threads;
       BmpRead decoded;
-      const double decodeMs = MedianMs(9, [&] { decoded = DecodeBmp(read, "ScreenShot 0.bmp", limits); });
+      const double decodeMs =
+          MedianMs(9, [&] { decoded = DecodeBmp(read, "ScreenShot 0.bmp", limits); });
       ok = ok && decoded.loaded();
       Picture texture, bookArt;
       const double resampleMs = MedianMs(9, [&] {
@@ -237,18 +250,21 @@ int main(int argc, char** argv) {
       const double floorRatio = ours / floor;
       const std::string source = std::to_string(s.w) + "x" + std::to_string(s.h);
       const std::string target = "1024x1024+512x512";
-      std::printf("%-10s %-22s %7d %12.2f %12.2f %7.2f %9.2f %7.2f   read %.2f decode %.2f resample %.2f encode %.2f "
-                  "write %.2f flush %.2f\n",
-                  source.c_str(), target.c_str(), threads, ours, theirs, ratio, floor, floorRatio, readMs, decodeMs,
-                  resampleMs, encodeMs, writeMedian, flushMedian);
+      std::printf(
+          "%-10s %-22s %7d %12.2f %12.2f %7.2f %9.2f %7.2f   read %.2f decode %.2f resample %.2f "
+          "encode %.2f "
+          "write %.2f flush %.2f\n",
+          source.c_str(), target.c_str(), threads, ours, theirs, ratio, floor, floorRatio, readMs,
+          decodeMs, resampleMs, encodeMs, writeMedian, flushMedian);
       char rec[1024];
-      std::snprintf(rec, sizeof rec,
-                    "  {\"source\": \"%s\", \"target\": \"%s\", \"threads\": %d, \"snaplore_ms\": %.3f, "
-                    "\"opencv_ms\": %.3f, \"ratio\": %.3f, \"floor_ms\": %.3f, \"floor_ratio\": %.3f, "
-                    "\"split_ms\": {\"read\": %.3f, \"decode\": %.3f, \"resample\": %.3f, \"encode\": %.3f, "
-                    "\"write\": %.3f, \"flush\": %.3f}}",
-                    source.c_str(), target.c_str(), threads, ours, theirs, ratio, floor, floorRatio, readMs,
-                    decodeMs, resampleMs, encodeMs, writeMedian, flushMedian);
+      std::snprintf(
+          rec, sizeof rec,
+          "  {\"source\": \"%s\", \"target\": \"%s\", \"threads\": %d, \"snaplore_ms\": %.3f, "
+          "\"opencv_ms\": %.3f, \"ratio\": %.3f, \"floor_ms\": %.3f, \"floor_ratio\": %.3f, "
+          "\"split_ms\": {\"read\": %.3f, \"decode\": %.3f, \"resample\": %.3f, \"encode\": %.3f, "
+          "\"write\": %.3f, \"flush\": %.3f}}",
+          source.c_str(), target.c_str(), threads, ours, theirs, ratio, floor, floorRatio, readMs,
+          decodeMs, resampleMs, encodeMs, writeMedian, flushMedian);
       json += (first ? "" : ",\n") + std::string(rec);
       first = false;
     }

@@ -71,12 +71,14 @@ std::pair<double, double> MediansInTurn(int runs, Ours&& ours, Theirs&& theirs) 
 
 // Every case once; the JSON records of the results.
 std::string RunCases(int cores) {
-  struct Source { int w, h; };
+  struct Source {
+    int w, h;
+  };
   const Source sources[] = {{1280, 720}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
   const int targets[] = {512, 1024};
   std::string json = "[\n";
-  std::printf("%-10s %-10s %7s %12s %12s %7s %16s\n", "source", "target", "threads", "snaplore_ms", "opencv_ms",
-              "ratio", "transcription_ms");
+  std::printf("%-10s %-10s %7s %12s %12s %7s %16s\n", "source", "target", "threads", "snaplore_ms",
+              "opencv_ms", "ratio", "transcription_ms");
   bool first = true;
   for (const Source& s : sources) {
     const Picture src = testing::MakePattern(s.w, s.h, testing::Pattern::Random, 1);
@@ -85,7 +87,10 @@ std::string RunCases(int cores) {
 #endif
     for (int t : targets) {
       const int runs = s.w >= 2560 ? 15 : 31;
-      const double plain = MedianMs(2, [&] { volatile auto p = oracle::Resize(src, t, t).pixels[0]; (void)p; });
+      const double plain = MedianMs(2, [&] {
+        volatile auto p = oracle::Resize(src, t, t).pixels[0];
+        (void)p;
+      });
       for (int threads : {1, cores}) {
 #if SNAPLORE_BENCH_OPENCV
         cv::setNumThreads(threads);
@@ -107,19 +112,21 @@ std::string RunCases(int cores) {
 #endif
         const std::string source = std::to_string(s.w) + "x" + std::to_string(s.h);
         const std::string target = std::to_string(t) + "x" + std::to_string(t);
-        std::printf("%-10s %-10s %7d %12.2f %12.2f %7.2f %16.1f\n", source.c_str(), target.c_str(), threads, ours,
-                    theirs, ratio, plain);
+        std::printf("%-10s %-10s %7d %12.2f %12.2f %7.2f %16.1f\n", source.c_str(), target.c_str(),
+                    threads, ours, theirs, ratio, plain);
         char rec[512];
 #if SNAPLORE_BENCH_OPENCV
-        std::snprintf(rec, sizeof rec,
-                      "  {\"source\": \"%s\", \"target\": \"%s\", \"threads\": %d, \"snaplore_ms\": %.3f, "
-                      "\"opencv_ms\": %.3f, \"ratio\": %.3f, \"transcription_ms\": %.3f}",
-                      source.c_str(), target.c_str(), threads, ours, theirs, ratio, plain);
+        std::snprintf(
+            rec, sizeof rec,
+            "  {\"source\": \"%s\", \"target\": \"%s\", \"threads\": %d, \"snaplore_ms\": %.3f, "
+            "\"opencv_ms\": %.3f, \"ratio\": %.3f, \"transcription_ms\": %.3f}",
+            source.c_str(), target.c_str(), threads, ours, theirs, ratio, plain);
 #else
-        std::snprintf(rec, sizeof rec,
-                      "  {\"source\": \"%s\", \"target\": \"%s\", \"threads\": %d, \"snaplore_ms\": %.3f, "
-                      "\"opencv_ms\": null, \"ratio\": null, \"transcription_ms\": %.3f}",
-                      source.c_str(), target.c_str(), threads, ours, plain);
+        std::snprintf(
+            rec, sizeof rec,
+            "  {\"source\": \"%s\", \"target\": \"%s\", \"threads\": %d, \"snaplore_ms\": %.3f, "
+            "\"opencv_ms\": null, \"ratio\": null, \"transcription_ms\": %.3f}",
+            source.c_str(), target.c_str(), threads, ours, plain);
 #endif
         json += (first ? "" : ",\n") + std::string(rec);
         first = false;

@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The bytes a reader takes of the file: an uncompressed picture that decodes
   // needs no more than its header says.
   const std::uint64_t needed = BmpFileBytesNeeded(bytes, limits);
-  if (r.loaded() && needed != 0 && needed < size && bytes.size() > 34 && bytes[30] == 0 && bytes[31] == 0 &&
-      bytes[32] == 0 && bytes[33] == 0 && DecodeBmp(bytes.substr(0, needed), "cut.bmp", limits).picture.pixels != r.picture.pixels) {
+  if (r.loaded() && needed != 0 && needed < size && bytes.size() > 34 && bytes[30] == 0 &&
+      bytes[31] == 0 && bytes[32] == 0 && bytes[33] == 0 &&
+      DecodeBmp(bytes.substr(0, needed), "cut.bmp", limits).picture.pixels != r.picture.pixels) {
     std::abort();
   }
   if (r.kind != BmpRead::Kind::Loaded) {
@@ -28,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const Picture& p = r.picture;
-  if (p.width < 1 || p.height < 1 || p.pixels.size() != static_cast<std::size_t>(p.width) * p.height) std::abort();
+  if (p.width < 1 || p.height < 1 ||
+      p.pixels.size() != static_cast<std::size_t>(p.width) * p.height)
+    std::abort();
   for (Colour c : p.pixels) {
     if (c > 0xFFFFFFu) std::abort();
   }

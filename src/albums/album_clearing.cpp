@@ -32,10 +32,10 @@ std::vector<ClearResult::NotReplaced> ResetTextures(int album, const CopyFile& c
 
 ClearResult ClearAlbum(const settings::Game& game, const session::SessionNumbers& numbers,
                        AlbumDisplay& display, int album, const CopyFile& givenCopy) {
-  const CopyFile copy = givenCopy ? givenCopy : [&game](const std::string& source,
-                                                        const std::string& destination) {
-    return settings::CopyFileReplacing(game, source, destination);
-  };
+  const CopyFile copy =
+      givenCopy ? givenCopy : [&game](const std::string& source, const std::string& destination) {
+        return settings::CopyFileReplacing(game, source, destination);
+      };
   ClearResult result;
   result.album = album;
   if (result.album == 0) return result;

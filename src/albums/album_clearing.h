@@ -19,8 +19,8 @@ struct ClearResult {
     int pictureNumber;
     std::string why;  // one sentence naming the file and the reason
   };
-  int album = 0;              // the album cleared; 0 when none is selected
-  bool blankMissing = false;  // the blank texture is missing: nothing was changed
+  int album = 0;                         // the album cleared; 0 when none is selected
+  bool blankMissing = false;             // the blank texture is missing: nothing was changed
   std::vector<NotReplaced> notReplaced;  // textures that kept their old picture
   bool ok() const { return !blankMissing && notReplaced.empty(); }
 };

@@ -17,8 +17,8 @@ enum class MessageIcon { None, Critical };
 
 // The window's choices at the moment an event starts.
 struct SessionChoices {
-  int album = 0;         // the first selected of albums 1 to 4, asked in that order; 0: none
-  int textureSize = 0;   // 512, 1024, or 0 when neither size is selected
+  int album = 0;        // the first selected of albums 1 to 4, asked in that order; 0: none
+  int textureSize = 0;  // 512, 1024, or 0 when neither size is selected
   bool loopPictures = false;
 };
 
@@ -32,8 +32,7 @@ class Controls : public albums::AlbumDisplay {
   // A notice with one OK button that holds nothing: it returns at once, the
   // notice stays on the screen until the player closes it, and the window's
   // events and Timer1 go on meanwhile.
-  virtual void ShowMessage(const std::string& text, const std::string& title,
-                           MessageIcon icon) = 0;
+  virtual void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) = 0;
   // The window's caption.
   virtual void SetCaption(const std::string& text) = 0;
   // Closes and destroys the window; Timer1 stops and nothing of the logic runs

@@ -203,7 +203,8 @@ inline std::string ScreenshotStillIncomplete(std::string_view path, std::string_
   } else {
     text += '.';
   }
-  text += " It stays in the game folder; Snaplore makes the picture as soon as the file is complete.";
+  text +=
+      " It stays in the game folder; Snaplore makes the picture as soon as the file is complete.";
   return text;
 }
 

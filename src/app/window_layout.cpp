@@ -18,7 +18,8 @@ int FreeWidthTwips(const ControlSpec& control) {
   int right = control.insideFrame ? frame.width : kClientWidthTwips;
   for (const ControlSpec& other : kControls) {
     if (&other == &control || other.insideFrame != control.insideFrame) continue;
-    const bool sharesRows = other.top < control.top + control.height && control.top < other.top + other.height;
+    const bool sharesRows =
+        other.top < control.top + control.height && control.top < other.top + other.height;
     if (sharesRows && other.left > control.left) right = std::min(right, other.left);
   }
   return std::max(right - control.left, control.width);

@@ -14,7 +14,7 @@ struct ControlSpec {
   int tabIndex;
   std::string_view name;
   ControlKind kind;
-  std::string_view caption;  // empty: none
+  std::string_view caption;      // empty: none
   int left, top, width, height;  // twips
   std::string_view tooltip;      // empty: none
   bool insideFrame;              // positioned relative to frmRes
@@ -37,10 +37,14 @@ inline constexpr std::array<ControlSpec, 15> kControls{{
      "Checking this will make the program overwrite the pictures taken in this session as "
      "soon as they reach the 25-pictures limit.",
      false},
-    {2, "optAlbum1", ControlKind::OptionButton, "Album 1", 120, 1200, 975, 255, kAlbumTooltip, false},
-    {3, "optAlbum2", ControlKind::OptionButton, "Album 2", 1080, 1200, 975, 255, kAlbumTooltip, false},
-    {4, "optAlbum3", ControlKind::OptionButton, "Album 3", 2160, 1200, 975, 255, kAlbumTooltip, false},
-    {5, "optAlbum4", ControlKind::OptionButton, "Album 4", 3240, 1200, 975, 255, kAlbumTooltip, false},
+    {2, "optAlbum1", ControlKind::OptionButton, "Album 1", 120, 1200, 975, 255, kAlbumTooltip,
+     false},
+    {3, "optAlbum2", ControlKind::OptionButton, "Album 2", 1080, 1200, 975, 255, kAlbumTooltip,
+     false},
+    {4, "optAlbum3", ControlKind::OptionButton, "Album 3", 2160, 1200, 975, 255, kAlbumTooltip,
+     false},
+    {5, "optAlbum4", ControlKind::OptionButton, "Album 4", 3240, 1200, 975, 255, kAlbumTooltip,
+     false},
     {6, "cmdClear", ControlKind::CommandButton, "Clear Album", 1440, 120, 1335, 495,
      "This will clear the currently selected album. Note that all created picture files will "
      "be physically destroyed.",

@@ -81,10 +81,9 @@ session::TryResult TryResultOf(pictures::ConversionResult::Kind kind) {
 
 WindowLogic::WindowLogic(const settings::Game& game, Controls& controls,
                          platform::ProcessList& processes, platform::ProgramStarter& starter)
-    : WindowLogic(game, controls, processes, starter,
-                  [this](const pictures::ScreenshotJob& job) {
-                    return pictures::ConvertScreenshot(game_, job, {}, &conversionBuffers_);
-                  }) {}
+    : WindowLogic(game, controls, processes, starter, [this](const pictures::ScreenshotJob& job) {
+        return pictures::ConvertScreenshot(game_, job, {}, &conversionBuffers_);
+      }) {}
 
 WindowLogic::WindowLogic(const settings::Game& game, Controls& controls,
                          platform::ProcessList& processes, platform::ProgramStarter& starter,
@@ -205,9 +204,9 @@ Outcome WindowLogic::ClearAlbum() {
   if (!cleared.notReplaced.empty()) {
     std::vector<int> numbers;
     for (const auto& texture : cleared.notReplaced) numbers.push_back(texture.pictureNumber);
-    return Message(messages::TexturesNotReplaced(cleared.album, numbers,
-                                                 cleared.notReplaced.front().why),
-                   messages::kTitle, MessageIcon::None);
+    return Message(
+        messages::TexturesNotReplaced(cleared.album, numbers, cleared.notReplaced.front().why),
+        messages::kTitle, MessageIcon::None);
   }
   return Outcome::Continue;
 }
@@ -253,8 +252,7 @@ std::string WindowLogic::MissingGameFile() const {
     return messages::GameMissing(game_.folder);
   }
   if (!settings::FileExists(game_, session::NeededPluginPath(game_))) {
-    return messages::PluginMissing(session::NeededPluginName(game_),
-                                   game_.Path("\\Data Files"),
+    return messages::PluginMissing(session::NeededPluginName(game_), game_.Path("\\Data Files"),
                                    settings::FileExists(game_, settings::kTribunalMaster));
   }
   return {};
@@ -307,8 +305,7 @@ Outcome WindowLogic::StartProgram() {
   const Status started = starter_.Start(game_.Path(settings::kGameProgram), game_.folder);
   if (!started) {
     return Message(messages::GameStartFailed(started.message, game_.Path(settings::kGameProgram)),
-                   messages::kTitle,
-                   MessageIcon::None);
+                   messages::kTitle, MessageIcon::None);
   }
   return Outcome::Continue;
 }
@@ -430,8 +427,7 @@ Outcome WindowLogic::PrepareSession(int album, bool gameRuns) {
   using session::Preparation;
   const std::string dataFolder = game_.Path("\\Data Files");
   switch (session::PrepareSessionFor(game_, numbers_, album)) {
-    case Preparation::Ready:
-      return Outcome::Continue;
+    case Preparation::Ready: return Outcome::Continue;
     case Preparation::PluginMissing: {
       const char* plugin = session::NeededPluginName(game_);
       (void)Message(gameRuns ? messages::GameWithoutPlugin(plugin, dataFolder)

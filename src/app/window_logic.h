@@ -119,7 +119,7 @@ class WindowLogic {
 
   bool gameRunning_ = false;  // the game has been seen running
   bool ended_ = false;
-  int running_ = 0;            // handlers and ticks now running
+  int running_ = 0;  // handlers and ticks now running
   bool toldPluginListFull_ = false;
   bool toldRestartFailed_ = false;
   session::ScreenshotQueue waiting_;  // the session's screenshots without a picture yet

@@ -53,7 +53,8 @@ int ThreadCount(const ResizeOptions& options, int rows) {
 
 Picture BitmapToPicture(int width, int height, std::vector<Colour> pixels) {
   Picture p;
-  if (!SizeWithinLimits(width, height) || pixels.size() != static_cast<std::size_t>(width) * height) return p;
+  if (!SizeWithinLimits(width, height) || pixels.size() != static_cast<std::size_t>(width) * height)
+    return p;
   p.width = width;
   p.height = height;
   p.pixels = std::move(pixels);
@@ -61,13 +62,15 @@ Picture BitmapToPicture(int width, int height, std::vector<Colour> pixels) {
 }
 
 bool ResizeUsesFastPath(int sourceWidth, int sourceHeight, int width, int height) {
-  if (!SizeWithinLimits(sourceWidth, sourceHeight) || !SizeWithinLimits(width, height)) return false;
+  if (!SizeWithinLimits(sourceWidth, sourceHeight) || !SizeWithinLimits(width, height))
+    return false;
   FastPlan plan;
   return MakeFastPlan(sourceWidth, sourceHeight, width, height, plan);
 }
 
 ResizePath ResizePathFor(int sourceWidth, int sourceHeight, int width, int height) {
-  if (!SizeWithinLimits(sourceWidth, sourceHeight) || !SizeWithinLimits(width, height)) return ResizePath::Exact;
+  if (!SizeWithinLimits(sourceWidth, sourceHeight) || !SizeWithinLimits(width, height))
+    return ResizePath::Exact;
   FastPlan plan;
   if (!MakeFastPlan(sourceWidth, sourceHeight, width, height, plan)) return ResizePath::Exact;
   if (!plan.narrow) return ResizePath::Fast;
@@ -90,7 +93,8 @@ Status ResizePicture(const Picture& source, int width, int height, Picture& resu
       source.pixels.size() != static_cast<std::size_t>(source.width) * source.height) {
     return Status::Fail("Cannot resize a picture of " + std::to_string(source.width) + " x " +
                         std::to_string(source.height) + " pixels with " +
-                        std::to_string(source.pixels.size()) + " colour values: it is not a valid picture.");
+                        std::to_string(source.pixels.size()) +
+                        " colour values: it is not a valid picture.");
   }
   // Every target pixel is written, so a result that already holds as many
   // colour values (a caller resampling again and again) lends its storage.

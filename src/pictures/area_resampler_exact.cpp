@@ -57,7 +57,8 @@ ExactAxis BuildExactAxis(int source, int target) {
       a.index.push_back(static_cast<int>(i));
       a.cov.push_back(c);
     }
-    a.count[static_cast<std::size_t>(x)] = static_cast<int>(a.index.size()) - a.first[static_cast<std::size_t>(x)];
+    a.count[static_cast<std::size_t>(x)] =
+        static_cast<int>(a.index.size()) - a.first[static_cast<std::size_t>(x)];
     a.span[static_cast<std::size_t>(x)] = x1 - x0;
   }
   return a;
@@ -86,13 +87,15 @@ void ResizeExact(const Picture& src, Picture& dst, int threads) {
           const Colour* column = src.pixels.data() + ax.index[static_cast<std::size_t>(ci)];
           for (int ri = rf; ri < rf + rn; ++ri) {
             const double w = hc * ay.cov[static_cast<std::size_t>(ri)];
-            const Colour c = column[static_cast<std::size_t>(ay.index[static_cast<std::size_t>(ri)]) * sw];
+            const Colour c =
+                column[static_cast<std::size_t>(ay.index[static_cast<std::size_t>(ri)]) * sw];
             sr += static_cast<double>(c & 0xFF) * w;
             sg += static_cast<double>((c >> 8) & 0xFF) * w;
             sb += static_cast<double>((c >> 16) & 0xFF) * w;
           }
         }
-        const double area = ax.span[static_cast<std::size_t>(x)] * ay.span[static_cast<std::size_t>(y)];
+        const double area =
+            ax.span[static_cast<std::size_t>(x)] * ay.span[static_cast<std::size_t>(y)];
         dst.pixels[static_cast<std::size_t>(y) * tw + static_cast<std::size_t>(x)] =
             PackRGB(RoundAndLimit(sr / area), RoundAndLimit(sg / area), RoundAndLimit(sb / area));
       }

@@ -131,8 +131,8 @@ bool MakeFastPlan(int sw, int sh, int tw, int th, FastPlan& plan) {
   plan.ay = BuildDyadicAxis(sh, th);
   if (!plan.ay.ok) return false;
   const std::uint64_t sx = plan.ax.S, sy = plan.ay.S;
-  if (255 * sx >= kFieldLimit) return false;          // packed rows
-  const std::uint64_t d = sx * sy;                     // < 2^21 * 2^38, no overflow
+  if (255 * sx >= kFieldLimit) return false;  // packed rows
+  const std::uint64_t d = sx * sy;            // < 2^21 * 2^38, no overflow
   if (sy >= (std::uint64_t{1} << 38) || 255 * d >= (std::uint64_t{1} << 53)) return false;
   plan.d = d;
   plan.packedVertical = 255 * d < kFieldLimit;
@@ -187,7 +187,8 @@ bool MakeFastPlan(int sw, int sh, int tw, int th, FastPlan& plan) {
     std::uint64_t lo = plan.t[r - 1], hi = nMax + 1;  // f(hi) >= r by convention
     while (lo < hi) {
       const std::uint64_t mid = lo + (hi - lo) / 2;
-      if (f(mid) >= r) hi = mid; else lo = mid + 1;
+      if (f(mid) >= r) hi = mid;
+      else lo = mid + 1;
     }
     plan.t[r] = lo;
   }
@@ -248,7 +249,6 @@ RowFunction PickHorizontal(int taps) {
 }
 
 namespace {
-
 
 // One target row from the horizontal sums of its R source rows, packed fields
 // throughout, each channel looked up in the plan's table.
@@ -328,12 +328,13 @@ void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads
     }
   };
   ForEachRingRow<std::uint64_t>(p.ay, dst.height, threads, static_cast<std::size_t>(tw), [&] {
-    return Part{src,
-                dst,
-                p,
-                horizontal,
-                std::vector<std::uint64_t>(sw + static_cast<std::size_t>(p.ax.maxTaps), 0),
-                std::vector<std::uint64_t>(static_cast<std::size_t>(tw) * (p.packedVertical ? 1 : 3))};
+    return Part{
+        src,
+        dst,
+        p,
+        horizontal,
+        std::vector<std::uint64_t>(sw + static_cast<std::size_t>(p.ax.maxTaps), 0),
+        std::vector<std::uint64_t>(static_cast<std::size_t>(tw) * (p.packedVertical ? 1 : 3))};
   });
 }
 

@@ -51,7 +51,7 @@ struct DyadicAxis {
   std::vector<int> first, count, index;
   std::vector<std::uint32_t> weight;  // coverage * 2^k
   int maxTaps = 0;
-  std::vector<int> paddedIndex;             // maxTaps per target index
+  std::vector<int> paddedIndex;  // maxTaps per target index
   std::vector<std::uint32_t> paddedWeight;
 };
 
@@ -64,12 +64,12 @@ constexpr std::uint64_t kFieldLimit = std::uint64_t{1} << kField;
 struct FastPlan {
   DyadicAxis ax, ay;
   bool packedVertical = false;
-  std::uint64_t d = 0;            // Sx * Sy
-  std::vector<std::uint64_t> t;   // thresholds t_0..t_255, t_256 = max
-  double inverse = 0.0;           // 1 / d, for a first guess only
+  std::uint64_t d = 0;              // Sx * Sy
+  std::vector<std::uint64_t> t;     // thresholds t_0..t_255, t_256 = max
+  double inverse = 0.0;             // 1 / d, for a first guess only
   std::vector<std::uint8_t> table;  // f(n) for every n, when 255 d < 2^21
-  bool narrow = false;            // 255 d < 2^16: 16-bit lanes, see area_resampler_x86.cpp
-  std::uint16_t magic = 0;        // min(2^16 - 1, floor(2^16 / d)), narrow only
+  bool narrow = false;              // 255 d < 2^16: 16-bit lanes, see area_resampler_x86.cpp
+  std::uint16_t magic = 0;          // min(2^16 - 1, floor(2^16 / d)), narrow only
   // Narrow, d odd: rhe(n / d) = floor((n + bias) * mul / 2^(16 + shift)).
   bool byShift = false;
   std::uint16_t bias = 0, mul = 0;
@@ -110,30 +110,37 @@ void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threa
 template <typename Weight, typename MakePart>
 void ForEachRingRow(const DyadicAxis& ay, int targetRows, int threads, std::size_t stride,
                     const MakePart& makePart) {
-  ForEachSharedRowRange(targetRows, threads, [&](RowClaim& claim) {
-    auto part = makePart();
-    const int ring = ay.maxTaps;
-    std::vector<std::uint64_t> rows(static_cast<std::size_t>(ring) * stride, 0);
-    std::vector<const std::uint64_t*> h(static_cast<std::size_t>(ring));
-    std::vector<Weight> v(static_cast<std::size_t>(ring));
-    std::int64_t have = -1;  // highest source row in the ring
-    for (int y = 0; claim.Next(y);) {
-      const int rf = ay.first[static_cast<std::size_t>(y)];
-      const int rn = ay.count[static_cast<std::size_t>(y)];
-      const int jFirst = ay.index[static_cast<std::size_t>(rf)];
-      const int jLast = ay.index[static_cast<std::size_t>(rf + rn - 1)];
-      for (std::int64_t j = std::max<std::int64_t>(have + 1, jFirst); j <= jLast; ++j) {
-        part.SourceRow(static_cast<int>(j), rows.data() + static_cast<std::size_t>(j % ring) * stride);
-      }
-      have = std::max<std::int64_t>(have, jLast);
-      for (int r = 0; r < rn; ++r) {
-        h[static_cast<std::size_t>(r)] =
-            rows.data() + static_cast<std::size_t>(ay.index[static_cast<std::size_t>(rf + r)] % ring) * stride;
-        v[static_cast<std::size_t>(r)] = static_cast<Weight>(ay.weight[static_cast<std::size_t>(rf + r)]);
-      }
-      part.TargetRow(y, h.data(), v.data(), rn);
-    }
-  }, 4, 16, 4);
+  ForEachSharedRowRange(
+      targetRows, threads,
+      [&](RowClaim& claim) {
+        auto part = makePart();
+        const int ring = ay.maxTaps;
+        std::vector<std::uint64_t> rows(static_cast<std::size_t>(ring) * stride, 0);
+        std::vector<const std::uint64_t*> h(static_cast<std::size_t>(ring));
+        std::vector<Weight> v(static_cast<std::size_t>(ring));
+        std::int64_t have = -1;  // highest source row in the ring
+        for (int y = 0; claim.Next(y);) {
+          const int rf = ay.first[static_cast<std::size_t>(y)];
+          const int rn = ay.count[static_cast<std::size_t>(y)];
+          const int jFirst = ay.index[static_cast<std::size_t>(rf)];
+          const int jLast = ay.index[static_cast<std::size_t>(rf + rn - 1)];
+          for (std::int64_t j = std::max<std::int64_t>(have + 1, jFirst); j <= jLast; ++j) {
+            part.SourceRow(static_cast<int>(j),
+                           rows.data() + static_cast<std::size_t>(j % ring) * stride);
+          }
+          have = std::max<std::int64_t>(have, jLast);
+          for (int r = 0; r < rn; ++r) {
+            h[static_cast<std::size_t>(r)] =
+                rows.data() +
+                static_cast<std::size_t>(ay.index[static_cast<std::size_t>(rf + r)] % ring) *
+                    stride;
+            v[static_cast<std::size_t>(r)] =
+                static_cast<Weight>(ay.weight[static_cast<std::size_t>(rf + r)]);
+          }
+          part.TargetRow(y, h.data(), v.data(), rn);
+        }
+      },
+      4, 16, 4);
 }
 
 }  // namespace snaplore::pictures::resampler

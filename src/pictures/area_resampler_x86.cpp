@@ -37,7 +37,6 @@
 // product shifted right by s is exactly that floor. Where no s in 0..15
 // qualifies, the division with a correction step above runs instead.
 
-
 #include "pictures/area_resampler_shared.h"
 
 #ifdef SNAPLORE_NARROW_SSE2
@@ -77,7 +76,8 @@ inline __m128i RoundedQuotient(__m128i n, const NarrowRounding& k) {
   r = _mm_sub_epi16(r, _mm_and_si128(big, d));
   const __m128i twice = _mm_add_epi16(r, r);
   const __m128i odd = _mm_cmpeq_epi16(_mm_and_si128(q, one), one);
-  const __m128i up = _mm_or_si128(_mm_cmpgt_epi16(twice, d), _mm_and_si128(_mm_cmpeq_epi16(twice, d), odd));
+  const __m128i up =
+      _mm_or_si128(_mm_cmpgt_epi16(twice, d), _mm_and_si128(_mm_cmpeq_epi16(twice, d), odd));
   return _mm_sub_epi16(q, up);
 }
 
@@ -90,8 +90,8 @@ inline __m128i ShiftedQuotient(__m128i biased, const NarrowRounding& k) {
 // One target row, 4 pixels a step, from the horizontal sums h[0..R) (rows padded
 // with zeros to a multiple of 8 pixels) and the vertical weights v. R = 0: rn.
 template <int R, bool Shift>
-void VerticalRowNarrow(const std::uint64_t* const* h, const std::uint16_t* v, int rn, const NarrowRounding& k,
-                       Colour* line, int tw) {
+void VerticalRowNarrow(const std::uint64_t* const* h, const std::uint16_t* v, int rn,
+                       const NarrowRounding& k, Colour* line, int tw) {
   const int rows = R > 0 ? R : rn;
   const __m128i start = _mm_set1_epi16(static_cast<short>(Shift ? k.bias : 0));
   for (int x = 0; x < tw; x += 4) {
@@ -114,13 +114,14 @@ void VerticalRowNarrow(const std::uint64_t* const* h, const std::uint16_t* v, in
   }
 }
 
-using NarrowRowFunction = void (*)(const std::uint64_t* const*, const std::uint16_t*, int, const NarrowRounding&,
-                                   Colour*, int);
+using NarrowRowFunction = void (*)(const std::uint64_t* const*, const std::uint16_t*, int,
+                                   const NarrowRounding&, Colour*, int);
 
 // Horizontal sums of one source row when no target column has more than two
 // taps: each column reads the two adjacent colours from start2[x] (one 64-bit
 // load) and weighs them lane by lane; one tap has weight 0 where a column has one.
-void HorizontalRowNarrow2(const Colour* in, std::uint64_t* out, const int* start, const std::uint16_t* w, int tw) {
+void HorizontalRowNarrow2(const Colour* in, std::uint64_t* out, const int* start,
+                          const std::uint16_t* w, int tw) {
   const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
   const __m128i zero = _mm_setzero_si128();
   int x = 0;
@@ -130,8 +131,9 @@ void HorizontalRowNarrow2(const Colour* in, std::uint64_t* out, const int* start
     const __m128i c = _mm_and_si128(_mm_unpacklo_epi64(ca, cb), low3);
     const __m128i a = _mm_mullo_epi16(_mm_unpacklo_epi8(c, zero),
                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8 * x)));
-    const __m128i b = _mm_mullo_epi16(_mm_unpackhi_epi8(c, zero),
-                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8 * x + 8)));
+    const __m128i b =
+        _mm_mullo_epi16(_mm_unpackhi_epi8(c, zero),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8 * x + 8)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
                      _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)));
   }
@@ -145,8 +147,10 @@ void HorizontalRowNarrow2(const Colour* in, std::uint64_t* out, const int* start
 // The vertical steps on 256-bit registers, 8 pixels a step, for processors that
 // have them.
 template <int R, bool Shift>
-__attribute__((target("avx2"))) void VerticalRowNarrow256(const std::uint64_t* const* h, const std::uint16_t* v,
-                                                          int rn, const NarrowRounding& k, Colour* line, int tw) {
+__attribute__((target("avx2"))) void VerticalRowNarrow256(const std::uint64_t* const* h,
+                                                          const std::uint16_t* v, int rn,
+                                                          const NarrowRounding& k, Colour* line,
+                                                          int tw) {
   const int rows = R > 0 ? R : rn;
   const __m256i d = _mm256_set1_epi16(static_cast<short>(k.d));
   const __m256i dLess1 = _mm256_set1_epi16(static_cast<short>(k.dLess1));
@@ -166,8 +170,8 @@ __attribute__((target("avx2"))) void VerticalRowNarrow256(const std::uint64_t* c
       r = _mm256_sub_epi16(r, _mm256_and_si256(big, d));
       const __m256i twice = _mm256_add_epi16(r, r);
       const __m256i odd = _mm256_cmpeq_epi16(_mm256_and_si256(q, one), one);
-      const __m256i up =
-          _mm256_or_si256(_mm256_cmpgt_epi16(twice, d), _mm256_and_si256(_mm256_cmpeq_epi16(twice, d), odd));
+      const __m256i up = _mm256_or_si256(_mm256_cmpgt_epi16(twice, d),
+                                         _mm256_and_si256(_mm256_cmpeq_epi16(twice, d), odd));
       return _mm256_sub_epi16(q, up);
     }
   };
@@ -183,7 +187,8 @@ __attribute__((target("avx2"))) void VerticalRowNarrow256(const std::uint64_t* c
     // packus works within 128-bit halves (pixels 0-1 4-5 | 2-3 6-7); the
     // permutation puts the pixels back in order.
     const __m256i packed = _mm256_packus_epi16(quotient(n0), quotient(n1));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x), _mm256_permute4x64_epi64(packed, 0xD8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x),
+                        _mm256_permute4x64_epi64(packed, 0xD8));
   }
   if (x < tw) {
     const std::uint64_t* rest[64];
@@ -202,18 +207,23 @@ __attribute__((target("avx2"))) void VerticalRowNarrow256(const std::uint64_t* c
 // blends at most two of those rows with weights V_j summing to Sy; there too
 // n = sum V_j h_j <= 255 Sx Sy = 255 d < 2^16.
 __attribute__((target("avx2"))) void HorizontalRowNarrow2x256(const Colour* in, std::uint64_t* out,
-                                                              const int* start, const std::uint16_t* w, int tw) {
+                                                              const int* start,
+                                                              const std::uint16_t* w, int tw) {
   const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
   int x = 0;
   for (; x + 4 <= tw; x += 4) {
-    const __m128i c01 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + start[x])),
-                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + start[x + 1])));
-    const __m128i c23 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + start[x + 2])),
-                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + start[x + 3])));
-    const __m256i a = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm_and_si128(c01, low3)),
-                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 8 * x)));
-    const __m256i b = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm_and_si128(c23, low3)),
-                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 8 * x + 16)));
+    const __m128i c01 =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + start[x])),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + start[x + 1])));
+    const __m128i c23 =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + start[x + 2])),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + start[x + 3])));
+    const __m256i a =
+        _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm_and_si128(c01, low3)),
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 8 * x)));
+    const __m256i b =
+        _mm256_mullo_epi16(_mm256_cvtepu8_epi16(_mm_and_si128(c23, low3)),
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 8 * x + 16)));
     // a: x first, x second | x+1 first, x+1 second; b likewise for x+2, x+3.
     const __m256i sums = _mm256_add_epi16(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(sums, 0xD8));
@@ -233,7 +243,8 @@ bool HasAvx2() {
 // product of the 64-bit form's field (no field carries, see the lane bounds
 // above), so the sums are the same words.
 template <int Taps>
-void HorizontalRowLanes(const std::uint64_t* spread, std::uint64_t* out, const DyadicAxis& ax, int tw) {
+void HorizontalRowLanes(const std::uint64_t* spread, std::uint64_t* out, const DyadicAxis& ax,
+                        int tw) {
   const int taps = Taps > 0 ? Taps : ax.maxTaps;
   const int* first = ax.first.data();
   const std::uint32_t* wt = ax.paddedWeight.data();
@@ -285,7 +296,8 @@ NarrowRowFunction PickVerticalNarrow(int rn, bool wide) {
 
 void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threads, bool wide) {
   const int tw = dst.width;
-  const std::size_t stride = (static_cast<std::size_t>(tw) + 7) & ~std::size_t{7};  // zeros behind each row
+  const std::size_t stride =
+      (static_cast<std::size_t>(tw) + 7) & ~std::size_t{7};  // zeros behind each row
   const std::size_t sw = static_cast<std::size_t>(src.width);
   NarrowRounding k;
   k.d = static_cast<std::uint16_t>(p.d);
@@ -301,7 +313,8 @@ void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threa
     const NarrowRounding& k;
     RowFunction horizontal;
     bool wide;
-    std::vector<std::uint64_t> spread;  // one source row in 16-bit fields (more than two taps across)
+    std::vector<std::uint64_t>
+        spread;  // one source row in 16-bit fields (more than two taps across)
 
     void SourceRow(int j, std::uint64_t* row) {
       const std::size_t sw = static_cast<std::size_t>(src.width);
@@ -322,7 +335,8 @@ void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threa
       const __m128i zero = _mm_setzero_si128();
       std::size_t i = 0;
       for (; i + 4 <= sw; i += 4) {
-        const __m128i c = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), low3);
+        const __m128i c =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), low3);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(c, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 2), _mm_unpackhi_epi8(c, zero));
       }
@@ -344,13 +358,14 @@ void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threa
 #endif
   const bool twoTaps = !p.start2.empty();
   ForEachRingRow<std::uint16_t>(p.ay, dst.height, threads, stride, [&] {
-    return Part{src,
-                dst,
-                p,
-                k,
-                horizontal,
-                wide,
-                std::vector<std::uint64_t>(twoTaps ? 0 : sw + static_cast<std::size_t>(p.ax.maxTaps), 0)};
+    return Part{
+        src,
+        dst,
+        p,
+        k,
+        horizontal,
+        wide,
+        std::vector<std::uint64_t>(twoTaps ? 0 : sw + static_cast<std::size_t>(p.ax.maxTaps), 0)};
   });
 }
 

@@ -74,8 +74,8 @@ std::uint64_t BmpFileBytesNeeded(std::string_view head, const BmpLimits& limits)
 // the whole file only when it is at most kBmpSlackBytes longer than its header
 // needs. A longer file gives TooLarge, with the sizes in detail; memory thus
 // follows the header (within the pixel limits), never the file's size.
-settings::IoResult ReadBmpBytes(settings::FileSystem& fs, const std::string& path, std::string& bytes,
-                                const BmpLimits& limits);
+settings::IoResult ReadBmpBytes(settings::FileSystem& fs, const std::string& path,
+                                std::string& bytes, const BmpLimits& limits);
 // The message of a failed ReadBmpBytes.
 std::string DescribeBmpReadFailure(const std::string& path, const settings::IoResult& r);
 

@@ -210,8 +210,9 @@ std::optional<BmpRead> Decoder::ReadDimensions() {
   if (width_ > limits_.maxSide || height > limits_.maxSide ||
       static_cast<std::int64_t>(width_) * height > limits_.maxPixels) {
     return Fail("it is " + std::to_string(width_) + " x " + std::to_string(height) +
-                " pixels, more than the " + std::to_string(limits_.maxSide) + " pixels a side and " +
-                std::to_string(limits_.maxPixels) + " pixels in all that are read");
+                " pixels, more than the " + std::to_string(limits_.maxSide) +
+                " pixels a side and " + std::to_string(limits_.maxPixels) +
+                " pixels in all that are read");
   }
   height_ = static_cast<int>(height);
   return std::nullopt;
@@ -231,8 +232,8 @@ std::optional<BmpRead> Decoder::CheckCompression() {
     case kRle8:
     case kRle4:
       if (bpp_ != (compression_ == kRle8 ? 8 : 4)) {
-        return Fail("it is RLE" + std::to_string(compression_ == kRle8 ? 8 : 4) + " compressed with " +
-                    std::to_string(bpp_) + " bits per pixel");
+        return Fail("it is RLE" + std::to_string(compression_ == kRle8 ? 8 : 4) +
+                    " compressed with " + std::to_string(bpp_) + " bits per pixel");
       }
       if (topDown_) return Fail("it is RLE compressed with top-down rows, which a BMP cannot be");
       break;
@@ -243,10 +244,8 @@ std::optional<BmpRead> Decoder::CheckCompression() {
         return Fail("it has bit fields with " + std::to_string(bpp_) + " bits per pixel");
       }
       break;
-    case kJpeg:
-      return Fail("it holds a JPEG image; only uncompressed and RLE BMP files are read");
-    case kPng:
-      return Fail("it holds a PNG image; only uncompressed and RLE BMP files are read");
+    case kJpeg: return Fail("it holds a JPEG image; only uncompressed and RLE BMP files are read");
+    case kPng: return Fail("it holds a PNG image; only uncompressed and RLE BMP files are read");
     default:
       return Fail("its compression " + std::to_string(compression_) + " is not one that is read");
   }
@@ -301,7 +300,9 @@ std::optional<BmpRead> Decoder::ReadPalette() {
       // Some writers store fewer entries than the header's count; take those that
       // lie before the pixel data, as long as there is at least one.
       const std::uint64_t fit = dataOffset_ > tablesEnd_ ? (dataOffset_ - tablesEnd_) / entry : 0;
-      if (fit == 0) return Fail("its pixel data offset " + std::to_string(dataOffset_) + " lies inside its header");
+      if (fit == 0)
+        return Fail("its pixel data offset " + std::to_string(dataOffset_) +
+                    " lies inside its header");
       count = static_cast<std::uint32_t>(fit);
       paletteEnd = tablesEnd_ + std::uint64_t{count} * entry;
     }
@@ -309,8 +310,8 @@ std::optional<BmpRead> Decoder::ReadPalette() {
     palette_.resize(count);
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::size_t at = static_cast<std::size_t>(tablesEnd_ + std::uint64_t{i} * entry);
-      palette_[i] = Rgb(static_cast<unsigned char>(b_[at + 2]), static_cast<unsigned char>(b_[at + 1]),
-                        static_cast<unsigned char>(b_[at]));
+      palette_[i] = Rgb(static_cast<unsigned char>(b_[at + 2]),
+                        static_cast<unsigned char>(b_[at + 1]), static_cast<unsigned char>(b_[at]));
     }
     tablesEnd_ += std::uint64_t{count} * entry;
   }
@@ -331,7 +332,8 @@ bool Decoder::PaletteColour(std::uint32_t index, Colour& out, std::string& why) 
 }
 
 BmpRead Decoder::DecodeUncompressed() {
-  const std::uint64_t stride = (std::uint64_t{static_cast<std::uint32_t>(width_)} * bpp_ + 31) / 32 * 4;
+  const std::uint64_t stride =
+      (std::uint64_t{static_cast<std::uint32_t>(width_)} * bpp_ + 31) / 32 * 4;
   const std::uint64_t needed = dataOffset_ + stride * static_cast<std::uint64_t>(height_);
   if (b_.size() < needed) return Short(needed, "its pixel data");
 
@@ -365,7 +367,9 @@ BmpRead Decoder::DecodeUncompressed() {
     }
   };
   const std::int64_t pixels = static_cast<std::int64_t>(width_) * height_;
-  const int threads = pixels >= (std::int64_t{1} << 18) ? (limits_.threads > 0 ? limits_.threads : WorkerCount()) : 1;
+  const int threads = pixels >= (std::int64_t{1} << 18)
+                          ? (limits_.threads > 0 ? limits_.threads : WorkerCount())
+                          : 1;
   ForEachRowRange(height_, threads, decodeRows);
   if (failedRow < height_) return Fail(failure);
   BmpRead r;

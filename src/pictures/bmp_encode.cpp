@@ -34,8 +34,10 @@ void EncodeRow(const Colour* src, int w, unsigned char* dst) {
   if constexpr (std::endian::native == std::endian::little) {
     // Four pixels make three 32-bit words of blue, green, red bytes.
     for (; x + 4 <= w; x += 4) {
-      const std::uint32_t p0 = Bgr(src[x]), p1 = Bgr(src[x + 1]), p2 = Bgr(src[x + 2]), p3 = Bgr(src[x + 3]);
-      const std::uint32_t words[3] = {p0 | (p1 << 24), (p1 >> 8) | (p2 << 16), (p2 >> 16) | (p3 << 8)};
+      const std::uint32_t p0 = Bgr(src[x]), p1 = Bgr(src[x + 1]), p2 = Bgr(src[x + 2]),
+                          p3 = Bgr(src[x + 3]);
+      const std::uint32_t words[3] = {p0 | (p1 << 24), (p1 >> 8) | (p2 << 16),
+                                      (p2 >> 16) | (p3 << 8)};
       std::memcpy(dst, words, 12);
       dst += 12;
     }
@@ -54,14 +56,16 @@ void EncodeRow(const Colour* src, int w, unsigned char* dst) {
 // of which the last 4 belong to the next pixels, written again by the next
 // step; so the steps stop 16 bytes before the row's end and the plain loop
 // does the rest: nothing is written outside the row.
-__attribute__((target("ssse3"))) void EncodeRowShuffled(const Colour* src, int w, unsigned char* dst) {
+__attribute__((target("ssse3"))) void EncodeRowShuffled(const Colour* src, int w,
+                                                        unsigned char* dst) {
   // Little-endian colours hold red, green, blue, top byte: picked as blue,
   // green, red for each of the four, the last 4 bytes unused.
   const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
   int x = 0;
   for (; 3 * static_cast<std::size_t>(x) + 16 <= 3 * static_cast<std::size_t>(w); x += 4) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * static_cast<std::size_t>(x)), _mm_shuffle_epi8(c, order));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 3 * static_cast<std::size_t>(x)),
+                     _mm_shuffle_epi8(c, order));
   }
   EncodeRow(src + x, w - x, dst + 3 * static_cast<std::size_t>(x));
 }

@@ -13,7 +13,8 @@ namespace {
 
 std::uint32_t Le(std::string_view b, std::size_t at, int n) {
   std::uint32_t v = 0;
-  for (int k = n - 1; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(k)]);
+  for (int k = n - 1; k >= 0; --k)
+    v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(k)]);
   return v;
 }
 
@@ -57,8 +58,8 @@ std::uint64_t BmpFileBytesNeeded(std::string_view head, const BmpLimits& limits)
   return dataOffset + stride * h;
 }
 
-settings::IoResult ReadBmpBytes(settings::FileSystem& fs, const std::string& path, std::string& bytes,
-                                const BmpLimits& limits) {
+settings::IoResult ReadBmpBytes(settings::FileSystem& fs, const std::string& path,
+                                std::string& bytes, const BmpLimits& limits) {
   std::uint64_t size = 0;
   settings::IoResult r = fs.ReadPart(path, bytes, kBmpHeadBytes, size);
   if (!r.ok() || size <= bytes.size()) return r;
@@ -68,12 +69,14 @@ settings::IoResult ReadBmpBytes(settings::FileSystem& fs, const std::string& pat
   if (size > bound) {
     return settings::IoResult::Fail(settings::IoError::TooLarge,
                                     "it is " + std::to_string(size) + " bytes, more than the " +
-                                        std::to_string(bound) + " bytes that the picture of its header needs");
+                                        std::to_string(bound) +
+                                        " bytes that the picture of its header needs");
   }
   r = fs.ReadPart(path, bytes, bound, size);
   if (r.ok() && size > bytes.size()) {
-    return settings::IoResult::Fail(settings::IoError::TooLarge,
-                                    "it grew to " + std::to_string(size) + " bytes while it was read");
+    return settings::IoResult::Fail(
+        settings::IoError::TooLarge,
+        "it grew to " + std::to_string(size) + " bytes while it was read");
   }
   return r;
 }
@@ -112,8 +115,9 @@ Status SaveBmp(settings::FileSystem& files, const Picture& picture, const std::s
                std::string& bytes) {
   EncodeBmpTo(picture, bytes);
   if (bytes.empty()) {
-    return Status::Fail("Cannot write \"" + path + "\": the picture is " + std::to_string(picture.width) +
-                        " x " + std::to_string(picture.height) + " pixels, which is not a size a BMP file can hold.");
+    return Status::Fail("Cannot write \"" + path + "\": the picture is " +
+                        std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+                        " pixels, which is not a size a BMP file can hold.");
   }
   return settings::ReplaceFileSafely(files, path, bytes);
 }

@@ -74,14 +74,16 @@ Status CheckBaseName(std::string_view base) {
     m.append(", so its screenshots are not converted.");
     return Status::Fail(std::move(m));
   };
-  if (!base.empty() && IsSeparator(base.front())) return refuse("is an absolute path outside the game folder");
+  if (!base.empty() && IsSeparator(base.front()))
+    return refuse("is an absolute path outside the game folder");
   if (base.find(':') != std::string_view::npos) return refuse("names a drive or stream with \":\"");
   // Every folder on the way (the part after the last separator becomes the start
   // of a file name, "<base> <n>.bmp", and cannot lead anywhere).
   std::size_t start = 0;
   for (std::size_t i = 0; i < base.size(); ++i) {
     if (IsSeparator(base[i])) {
-      if (LeadsUp(base.substr(start, i - start))) return refuse("leads out of the game folder with \"..\"");
+      if (LeadsUp(base.substr(start, i - start)))
+        return refuse("leads out of the game folder with \"..\"");
       start = i + 1;
     }
   }
@@ -114,9 +116,10 @@ class ScratchLease {
   }
   ~ScratchLease() {
     if (!owner_) return;
-    const std::size_t bytes = s_->screenshot.capacity() + s_->decoded.capacity() * sizeof(Colour) +
-                              (s_->texture.pixels.capacity() + s_->bookArt.pixels.capacity()) * sizeof(Colour) +
-                              s_->textureFile.capacity() + s_->bookArtFile.capacity();
+    const std::size_t bytes =
+        s_->screenshot.capacity() + s_->decoded.capacity() * sizeof(Colour) +
+        (s_->texture.pixels.capacity() + s_->bookArt.pixels.capacity()) * sizeof(Colour) +
+        s_->textureFile.capacity() + s_->bookArtFile.capacity();
     if (bytes <= kKeptBytes) owner_->kept_ = std::move(s_);
   }
   ScratchLease(const ScratchLease&) = delete;
@@ -134,8 +137,8 @@ namespace {
 struct ShotNames {
   std::int16_t index = 0;  // "Screen Shot Index": the screenshot's number + 1
   int number = 0;
-  std::string stem;        // base name + " " + number
-  std::string shotPath;    // the full path of the screenshot
+  std::string stem;      // base name + " " + number
+  std::string shotPath;  // the full path of the screenshot
 };
 
 // Refuses a number outside the game's 16-bit counter and a base name that leads
@@ -143,8 +146,9 @@ struct ShotNames {
 Status CheckJob(const ScreenshotJob& job) {
   const long long storedIndex = job.number + 1;
   if (storedIndex < INT16_MIN || storedIndex > INT16_MAX) {
-    return Status::Fail("\"Screen Shot Index\" in Morrowind.ini is " + std::to_string(storedIndex) +
-                        ", outside the screenshot numbers -32768 to 32767, so no screenshot is converted.");
+    return Status::Fail(
+        "\"Screen Shot Index\" in Morrowind.ini is " + std::to_string(storedIndex) +
+        ", outside the screenshot numbers -32768 to 32767, so no screenshot is converted.");
   }
   return CheckBaseName(job.baseName);
 }
@@ -199,7 +203,8 @@ Status WritePictures(const st::Game& game, int number, int textureSize, Picture&
       if (Status s = ResizePicture(shot, textureSize, textureSize, texture, resize); !s) return s;
       std::string& file = scratch.textureFile;
       textureWriter = std::jthread([&] {
-        textureWritten = SavingOnThread([&] { return SaveBmp(game.files, texture, texturePath, file); });
+        textureWritten =
+            SavingOnThread([&] { return SaveBmp(game.files, texture, texturePath, file); });
       });
     }
     Picture& bookArt = scratch.bookArt;
@@ -209,7 +214,8 @@ Status WritePictures(const st::Game& game, int number, int textureSize, Picture&
       std::string& encoded = scratch.bookArtFile;
       EncodeBmpTo(bookArt, encoded);
       textureWriter = std::jthread([&] {
-        textureWritten = SavingOnThread([&] { return st::ReplaceFileSafely(game.files, texturePath, encoded); });
+        textureWritten =
+            SavingOnThread([&] { return st::ReplaceFileSafely(game.files, texturePath, encoded); });
       });
       bookArtWritten = st::ReplaceFileSafely(game.files, bookArtPath, encoded);
       textureWriter.join();
@@ -230,25 +236,27 @@ Status WritePictures(const st::Game& game, int number, int textureSize, Picture&
 // cannot be deleted goes again, but only when the screenshot is proven to be
 // still in place (the same file in the same state as when it was read):
 // otherwise another converter has taken it, and this copy may be the only one.
-Status ArchiveScreenshot(const st::Game& game, const ShotNames& names, const st::FileIdentity& shotId,
-                         std::string_view bytes) {
+Status ArchiveScreenshot(const st::Game& game, const ShotNames& names,
+                         const st::FileIdentity& shotId, std::string_view bytes) {
   st::FileSystem& fs = game.files;
   // A base name with folders ("shots\ScreenShot") keeps its copies in the same
   // folders under the archive folder, made as needed.
   for (std::size_t i = 0; i < names.stem.size(); ++i) {
     if (!IsSeparator(names.stem[i])) continue;
-    const std::string folder = std::string(st::kArchiveFolderCreated) + "\\" + names.stem.substr(0, i);
+    const std::string folder =
+        std::string(st::kArchiveFolderCreated) + "\\" + names.stem.substr(0, i);
     if (!st::FolderExists(game, folder)) {
       if (Status s = st::MakeFolder(game, folder); !s) return s;
     }
   }
   for (int k = 0;; ++k) {
     if (k > kMaxArchiveSerial) {
-      return Status::Fail("Cannot archive " + names.shotPath + ": " + std::to_string(kMaxArchiveSerial) +
+      return Status::Fail("Cannot archive " + names.shotPath + ": " +
+                          std::to_string(kMaxArchiveSerial) +
                           " archive copies of it exist already.");
     }
-    const std::string archivePath =
-        game.Path(std::string(st::kArchiveFolderCreated) + "\\" + names.stem + "_" + std::to_string(k) + ".bmp");
+    const std::string archivePath = game.Path(std::string(st::kArchiveFolderCreated) + "\\" +
+                                              names.stem + "_" + std::to_string(k) + ".bmp");
     const st::FileInfo there = fs.Stat(archivePath);
     if (there.exists || there.folder) continue;
     const st::IoResult moved = fs.MoveNoReplace(names.shotPath, archivePath);
@@ -269,8 +277,8 @@ Status ArchiveScreenshot(const st::Game& game, const ShotNames& names, const st:
   }
 }
 
-ConversionResult Convert(const st::Game& game, const ScreenshotJob& job, const ResizeOptions& resize,
-                         ConversionBuffers* buffers) {
+ConversionResult Convert(const st::Game& game, const ScreenshotJob& job,
+                         const ResizeOptions& resize, ConversionBuffers* buffers) {
   if (Status s = CheckJob(job); !s) return Failed(s.message);
   const ShotNames names = NamesOf(game, job);
 
@@ -286,8 +294,10 @@ ConversionResult Convert(const st::Game& game, const ScreenshotJob& job, const R
   PrewakeWorkers(resize.threads, kWorkersAwake);
   const st::FileIdentity shotId = fs.Identify(names.shotPath);
   const st::IoResult read = ReadBmpBytes(fs, names.shotPath, bytes, limits);
-  if (read.error == st::IoError::Locked) return NotReady(st::DescribeFailure("read", names.shotPath, read));
-  if (read.error == st::IoError::TooLarge) return Failed(DescribeBmpReadFailure(names.shotPath, read));
+  if (read.error == st::IoError::Locked)
+    return NotReady(st::DescribeFailure("read", names.shotPath, read));
+  if (read.error == st::IoError::TooLarge)
+    return Failed(DescribeBmpReadFailure(names.shotPath, read));
   if (!read.ok()) return Failed(st::DescribeFailure("read the screenshot", names.shotPath, read));
   if (fs.Identify(names.shotPath) != shotId) {
     return NotReady("Cannot read " + names.shotPath + ": it changed while it was read.");
@@ -299,7 +309,8 @@ ConversionResult Convert(const st::Game& game, const ScreenshotJob& job, const R
   if (Status s = MakeFolders(game); !s) return Failed(s.message);
   const PictureBuffers pictures{scratch->texture, scratch->textureFile, scratch->bookArt,
                                 scratch->bookArtFile, scratch->decoded};
-  if (Status s = WritePictures(game, names.number, job.textureSize, shot.picture, pictures, resize); !s) {
+  if (Status s = WritePictures(game, names.number, job.textureSize, shot.picture, pictures, resize);
+      !s) {
     return Failed(s.message);
   }
   // Done last, so that a failing picture leaves the screenshot in place and no
@@ -324,7 +335,8 @@ ConversionResult ConvertScreenshot(const st::Game& game, const ScreenshotJob& jo
   try {
     return Convert(game, job, resize, buffers);
   } catch (const std::bad_alloc&) {
-    return Failed("There is not enough memory to convert the screenshot; it stays in the game folder.");
+    return Failed(
+        "There is not enough memory to convert the screenshot; it stays in the game folder.");
   }
 }
 

@@ -91,7 +91,8 @@ class WorkerPool {
     TakeParts(g);
     const auto allDone = [this] { return left_.load(std::memory_order_acquire) == 0; };
     if (!SpinUntil(allDone)) {
-      for (int left = left_.load(std::memory_order_acquire); left != 0; left = left_.load(std::memory_order_acquire)) {
+      for (int left = left_.load(std::memory_order_acquire); left != 0;
+           left = left_.load(std::memory_order_acquire)) {
         SleepWhile(left_, left);
       }
     }
@@ -119,7 +120,9 @@ class WorkerPool {
     return (std::uint64_t{generation} << 32) | (std::uint64_t{seats} << 16) | next;
   }
   static std::uint32_t GenerationOf(std::uint64_t s) { return static_cast<std::uint32_t>(s >> 32); }
-  static std::uint32_t SeatsOf(std::uint64_t s) { return static_cast<std::uint32_t>(s >> 16) & 0xFFFF; }
+  static std::uint32_t SeatsOf(std::uint64_t s) {
+    return static_cast<std::uint32_t>(s >> 16) & 0xFFFF;
+  }
   static std::uint32_t NextOf(std::uint64_t s) { return static_cast<std::uint32_t>(s) & 0xFFFF; }
 
   WorkerPool() {
@@ -219,7 +222,8 @@ class WorkerPool {
   bool TakeSeat(std::uint32_t g) {
     std::uint64_t s = state_.load(std::memory_order_acquire);
     while (GenerationOf(s) == g && SeatsOf(s) > 0) {
-      if (state_.compare_exchange_weak(s, s - (std::uint64_t{1} << 16), std::memory_order_acq_rel)) return true;
+      if (state_.compare_exchange_weak(s, s - (std::uint64_t{1} << 16), std::memory_order_acq_rel))
+        return true;
     }
     return false;
   }
@@ -256,11 +260,12 @@ class WorkerPool {
     HMODULE m = ::GetModuleHandleW(L"kernelbase.dll");
     if (m == nullptr) m = ::LoadLibraryW(L"api-ms-win-core-synch-l1-2-0.dll");
     if (m == nullptr) return a;
-    auto wait = reinterpret_cast<decltype(a.wait)>(reinterpret_cast<void*>(::GetProcAddress(m, "WaitOnAddress")));
-    auto wakeAll =
-        reinterpret_cast<decltype(a.wakeAll)>(reinterpret_cast<void*>(::GetProcAddress(m, "WakeByAddressAll")));
-    auto wakeOne =
-        reinterpret_cast<decltype(a.wakeOne)>(reinterpret_cast<void*>(::GetProcAddress(m, "WakeByAddressSingle")));
+    auto wait = reinterpret_cast<decltype(a.wait)>(
+        reinterpret_cast<void*>(::GetProcAddress(m, "WaitOnAddress")));
+    auto wakeAll = reinterpret_cast<decltype(a.wakeAll)>(
+        reinterpret_cast<void*>(::GetProcAddress(m, "WakeByAddressAll")));
+    auto wakeOne = reinterpret_cast<decltype(a.wakeOne)>(
+        reinterpret_cast<void*>(::GetProcAddress(m, "WakeByAddressSingle")));
     if (wait != nullptr && wakeAll != nullptr && wakeOne != nullptr) {
       a.wait = wait;
       a.wakeAll = wakeAll;
@@ -307,7 +312,8 @@ int WorkerCount() {
   JOBOBJECT_CPU_RATE_CONTROL_INFORMATION info{};
   BOOL inJob = FALSE;
   if (::IsProcessInJob(::GetCurrentProcess(), nullptr, &inJob) && inJob &&
-      ::QueryInformationJobObject(nullptr, JobObjectCpuRateControlInformation, &info, sizeof info, nullptr) &&
+      ::QueryInformationJobObject(nullptr, JobObjectCpuRateControlInformation, &info, sizeof info,
+                                  nullptr) &&
       (info.ControlFlags & JOB_OBJECT_CPU_RATE_CONTROL_ENABLE) != 0 &&
       (info.ControlFlags & JOB_OBJECT_CPU_RATE_CONTROL_HARD_CAP) != 0) {
     rate = static_cast<int>(info.CpuRate);
@@ -328,8 +334,8 @@ void PrewakeWorkers(int threads, std::chrono::microseconds window) {
   WorkerPool::Get().Prewake(std::chrono::steady_clock::now() + window);
 }
 
-void ForEachRowRange(int rows, int threads, const std::function<void(int, int)>& body, int partsPerThread,
-                     int minRows) {
+void ForEachRowRange(int rows, int threads, const std::function<void(int, int)>& body,
+                     int partsPerThread, int minRows) {
   if (threads <= 1 || rows <= 1) {
     body(0, rows);
     return;
@@ -338,7 +344,8 @@ void ForEachRowRange(int rows, int threads, const std::function<void(int, int)>&
   threads = std::min({threads, pool.Capacity(), rows});
   // Some more parts than threads (at least minRows rows each), taken in turn:
   // a thread that the system lets run late then holds up only a small part.
-  const int parts = std::max(threads, std::min(threads * partsPerThread, rows / std::max(1, minRows)));
+  const int parts =
+      std::max(threads, std::min(threads * partsPerThread, rows / std::max(1, minRows)));
   const std::function<void(int)> part = [&](int t) {
     const int first = static_cast<int>(static_cast<std::int64_t>(rows) * t / parts);
     const int last = static_cast<int>(static_cast<std::int64_t>(rows) * (t + 1) / parts);
@@ -354,14 +361,17 @@ namespace {
 
 // A range of rows in one word: the next row to hand out (high half) and the
 // end (low half).
-std::uint64_t PackRange(std::uint32_t next, std::uint32_t end) { return (std::uint64_t{next} << 32) | end; }
+std::uint64_t PackRange(std::uint32_t next, std::uint32_t end) {
+  return (std::uint64_t{next} << 32) | end;
+}
 
 }  // namespace
 
 bool RowClaim::Next(int& row) {
   std::uint64_t r = range_.load(std::memory_order_relaxed);
   for (;;) {
-    const std::uint32_t next = static_cast<std::uint32_t>(r >> 32), end = static_cast<std::uint32_t>(r);
+    const std::uint32_t next = static_cast<std::uint32_t>(r >> 32),
+                        end = static_cast<std::uint32_t>(r);
     if (next >= end) return false;
     if (range_.compare_exchange_weak(r, PackRange(next + 1, end), std::memory_order_relaxed)) {
       row = static_cast<int>(next);
@@ -370,8 +380,8 @@ bool RowClaim::Next(int& row) {
   }
 }
 
-void ForEachSharedRowRange(int rows, int threads, const std::function<void(RowClaim&)>& body, int partsPerThread,
-                           int minRows, int minTaken) {
+void ForEachSharedRowRange(int rows, int threads, const std::function<void(RowClaim&)>& body,
+                           int partsPerThread, int minRows, int minTaken) {
   minRows = std::max(1, minRows);
   const std::uint32_t taken = static_cast<std::uint32_t>(std::max(1, minTaken));
   if (threads <= 1 || rows <= 1) {
@@ -395,7 +405,7 @@ void ForEachSharedRowRange(int rows, int threads, const std::function<void(RowCl
     const auto last = static_cast<std::uint32_t>(static_cast<std::int64_t>(rows) * (t + 1) / parts);
     range(static_cast<std::size_t>(t)).store(PackRange(first, last), std::memory_order_relaxed);
   }
-  std::atomic<int> started{0};  // the pool hands the whole ranges out in order
+  std::atomic<int> started{0};    // the pool hands the whole ranges out in order
   std::atomic<int> count{parts};  // ranges in use
   const auto steal = [&]() -> int {
     // The range with the most rows not handed out, cut in two.
@@ -405,7 +415,8 @@ void ForEachSharedRowRange(int rows, int threads, const std::function<void(RowCl
       std::uint32_t most = 0;
       for (int i = 0; i < n; ++i) {
         const std::uint64_t r = range(static_cast<std::size_t>(i)).load(std::memory_order_relaxed);
-        const std::uint32_t next = static_cast<std::uint32_t>(r >> 32), end = static_cast<std::uint32_t>(r);
+        const std::uint32_t next = static_cast<std::uint32_t>(r >> 32),
+                            end = static_cast<std::uint32_t>(r);
         if (end > next && end - next > most) {
           most = end - next;
           best = i;
@@ -414,10 +425,12 @@ void ForEachSharedRowRange(int rows, int threads, const std::function<void(RowCl
       if (best < 0 || most < 2 * taken) return -1;
       std::atomic<std::uint64_t>& victim = range(static_cast<std::size_t>(best));
       std::uint64_t r = victim.load(std::memory_order_relaxed);
-      const std::uint32_t next = static_cast<std::uint32_t>(r >> 32), end = static_cast<std::uint32_t>(r);
+      const std::uint32_t next = static_cast<std::uint32_t>(r >> 32),
+                          end = static_cast<std::uint32_t>(r);
       if (end <= next || end - next < 2 * taken) continue;
       const std::uint32_t mid = next + (end - next + 1) / 2;
-      if (!victim.compare_exchange_strong(r, PackRange(next, mid), std::memory_order_relaxed)) continue;
+      if (!victim.compare_exchange_strong(r, PackRange(next, mid), std::memory_order_relaxed))
+        continue;
       const int mine = count.fetch_add(1, std::memory_order_acq_rel);  // below rows, see above
       range(static_cast<std::size_t>(mine)).store(PackRange(mid, end), std::memory_order_release);
       return mine;

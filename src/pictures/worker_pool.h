@@ -35,8 +35,8 @@ void PrewakeWorkers(int threads, std::chrono::microseconds window);
 // partsPerThread > 1 splits the rows into that many parts per thread (none
 // below minRows rows), taken by the threads in turn; still at most `threads`
 // run at once.
-void ForEachRowRange(int rows, int threads, const std::function<void(int, int)>& body, int partsPerThread = 1,
-                     int minRows = 1);
+void ForEachRowRange(int rows, int threads, const std::function<void(int, int)>& body,
+                     int partsPerThread = 1, int minRows = 1);
 
 // The rows of one range of ForEachSharedRowRange, handed out one at a time and
 // in order; another thread may take the rows not yet handed out.
@@ -57,7 +57,7 @@ class RowClaim {
 // the middle of its range then holds up one row, not the rest of its range:
 // for processors shared with other programs. Every row is handed out exactly
 // once, and at most `threads` threads run at once.
-void ForEachSharedRowRange(int rows, int threads, const std::function<void(RowClaim&)>& body, int partsPerThread,
-                           int minRows, int minTaken);
+void ForEachSharedRowRange(int rows, int threads, const std::function<void(RowClaim&)>& body,
+                           int partsPerThread, int minRows, int minTaken);
 
 }  // namespace snaplore::pictures

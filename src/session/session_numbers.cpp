@@ -27,7 +27,9 @@ StoredIndex IndexToStore(int selectedAlbum, int sessionAlbum, int screenShotInde
   return {album, static_cast<int>(screenShotIndex - st::AlbumBase(album))};
 }
 
-int SessionNumbers::Counter() const { return st::GetInt(game_, st::kGeneral, st::kScreenShotIndex, 0); }
+int SessionNumbers::Counter() const {
+  return st::GetInt(game_, st::kGeneral, st::kScreenShotIndex, 0);
+}
 
 int SessionNumbers::StoredCount(int album) const {
   return st::GetInt(game_, st::kSnaplore, st::AlbumKey(album), 0);

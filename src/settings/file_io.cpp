@@ -77,12 +77,13 @@ IoResult WriteAll(WritableFile& file, std::string_view bytes) {
 }
 
 Status Replace(FileSystem& fs, const std::string& asked, std::string_view bytes,
-               const std::function<bool()>& stillCurrent, bool& superseded, const RetryPolicy& policy,
-               bool followLink) {
+               const std::function<bool()>& stillCurrent, bool& superseded,
+               const RetryPolicy& policy, bool followLink) {
   superseded = false;
   const std::string path = followLink ? fs.ReplacedPath(asked) : asked;
   const FileInfo target = fs.Stat(path);
-  if (target.folder) return Status::Fail(DescribeFailure("write", path, IoResult::Fail(IoError::IsFolder)));
+  if (target.folder)
+    return Status::Fail(DescribeFailure("write", path, IoResult::Fail(IoError::IsFolder)));
   if (target.exists && target.readOnly) {
     return Status::Fail(DescribeFailure("write", path, IoResult::Fail(IoError::ReadOnly)));
   }
@@ -95,7 +96,8 @@ Status Replace(FileSystem& fs, const std::string& asked, std::string_view bytes,
   std::unique_ptr<WritableFile> file;
   IoResult r = CreateTemporary(fs, path, policy, temp, file);
   if (!r.ok()) {
-    if (r.error == IoError::NotFound) return Status::Fail("Cannot write " + path + ": its folder does not exist.");
+    if (r.error == IoError::NotFound)
+      return Status::Fail("Cannot write " + path + ": its folder does not exist.");
     return giveUp(r);
   }
   r = WriteAll(*file, bytes);
@@ -155,7 +157,8 @@ Status ReplaceFileIfUnchanged(FileSystem& fs, const std::string& path, std::stri
 Status CopyFileSafely(FileSystem& fs, const std::string& source, const std::string& destination,
                       const RetryPolicy& policy) {
   const FileInfo info = fs.Stat(source);
-  if (info.folder) return Status::Fail(DescribeFailure("copy", source, IoResult::Fail(IoError::IsFolder)));
+  if (info.folder)
+    return Status::Fail(DescribeFailure("copy", source, IoResult::Fail(IoError::IsFolder)));
   std::string bytes;
   const IoResult r = WaitingOutLocks(fs, policy, [&] { return fs.Read(source, bytes); });
   if (!r.ok()) return Status::Fail(DescribeFailure("copy", source, r));
@@ -164,9 +167,12 @@ Status CopyFileSafely(FileSystem& fs, const std::string& source, const std::stri
 
 Status RemoveFileWaiting(FileSystem& fs, const std::string& path, const RetryPolicy& policy) {
   const FileInfo info = fs.Stat(path);
-  if (!info.exists) return Status::Fail(DescribeFailure("delete", path, IoResult::Fail(IoError::NotFound)));
-  if (info.folder) return Status::Fail(DescribeFailure("delete", path, IoResult::Fail(IoError::IsFolder)));
-  if (info.readOnly) return Status::Fail(DescribeFailure("delete", path, IoResult::Fail(IoError::ReadOnly)));
+  if (!info.exists)
+    return Status::Fail(DescribeFailure("delete", path, IoResult::Fail(IoError::NotFound)));
+  if (info.folder)
+    return Status::Fail(DescribeFailure("delete", path, IoResult::Fail(IoError::IsFolder)));
+  if (info.readOnly)
+    return Status::Fail(DescribeFailure("delete", path, IoResult::Fail(IoError::ReadOnly)));
   const IoResult r = WaitingOutLocks(fs, policy, [&] { return fs.Remove(path); });
   if (!r.ok()) return Status::Fail(DescribeFailure("delete", path, r));
   return Status::Ok();
@@ -183,7 +189,8 @@ Status MakeFolderOn(FileSystem& fs, const std::string& path) {
     // Another program may have made it in the meantime.
     if (fs.Stat(path).folder) return Status::Ok();
     if (r.error == IoError::NotFound) {
-      return Status::Fail("Cannot create the folder " + path + ": its parent folder does not exist.");
+      return Status::Fail("Cannot create the folder " + path +
+                          ": its parent folder does not exist.");
     }
     return Status::Fail(DescribeFailure("create the folder", path, r));
   }

@@ -21,14 +21,14 @@ namespace snaplore::settings {
 
 enum class IoError {
   NoError,
-  NotFound,   // the file or a folder on its way is missing
-  Locked,     // another program holds the file just now: worth a retry
-  ReadOnly,   // the file or the disk is write-protected
-  NoSpace,    // the disk is full
-  IsFolder,   // a folder stands where a file was expected
-  NotRegular, // a device, pipe, socket or the like stands where a file was expected
-  Exists,     // an exclusive create or move found the name taken
-  TooLarge,   // longer than the reader's bound
+  NotFound,    // the file or a folder on its way is missing
+  Locked,      // another program holds the file just now: worth a retry
+  ReadOnly,    // the file or the disk is write-protected
+  NoSpace,     // the disk is full
+  IsFolder,    // a folder stands where a file was expected
+  NotRegular,  // a device, pipe, socket or the like stands where a file was expected
+  Exists,      // an exclusive create or move found the name taken
+  TooLarge,    // longer than the reader's bound
   Other,
 };
 
@@ -43,7 +43,8 @@ struct IoResult {
 struct FileInfo {
   bool exists = false;
   bool folder = false;
-  bool readOnly = false;  // a file that may not be written (read-only attribute, no write permission)
+  bool readOnly =
+      false;  // a file that may not be written (read-only attribute, no write permission)
   // The size in bytes and a stamp of the last change (content, and where the
   // system keeps one, attributes), in the system's own units: two looks at one
   // file that give the same pair saw it unchanged, as far as a cheap look can tell.
@@ -59,7 +60,9 @@ struct FileIdentity {
   bool exists = false;
   std::uint64_t device = 0, index = 0, size = 0;
   std::int64_t modified = 0;  // nanoseconds, or 100-nanosecond units on Windows
-  bool SameFile(const FileIdentity& o) const { return exists && o.exists && device == o.device && index == o.index; }
+  bool SameFile(const FileIdentity& o) const {
+    return exists && o.exists && device == o.device && index == o.index;
+  }
   bool operator==(const FileIdentity& o) const = default;
 };
 
@@ -134,17 +137,17 @@ std::string TemporaryPathFor(const std::string& path);
 // The procedures on a FileSystem. Each waits out a lock for at most the policy's
 // budget, measured on the file system's own clock.
 Status ReadFileWaiting(FileSystem& fs, const std::string& path, std::string& bytes,
-                const RetryPolicy& policy = {});
+                       const RetryPolicy& policy = {});
 // Writes bytes into a temporary file, flushes it and renames it over path. On
 // any failure the file at path is unchanged and the temporary file is removed.
 // A read-only file is not replaced. A link at path is replaced by the file.
 Status ReplaceFileSafely(FileSystem& fs, const std::string& path, std::string_view bytes,
-                   const RetryPolicy& policy = {});
+                         const RetryPolicy& policy = {});
 // The same, for a new content made from the file's old one (a link at path is
-// followed, and the file it leads to replaced): just before the rename, stillCurrent() tells whether the file is still as it was read. When it
-// is not (another program wrote it meanwhile), nothing is replaced, the
-// temporary file is removed and `superseded` is set, so the caller can make the
-// content again from the file as it is now.
+// followed, and the file it leads to replaced): just before the rename, stillCurrent() tells
+// whether the file is still as it was read. When it is not (another program wrote it meanwhile),
+// nothing is replaced, the temporary file is removed and `superseded` is set, so the caller can
+// make the content again from the file as it is now.
 Status ReplaceFileIfUnchanged(FileSystem& fs, const std::string& path, std::string_view bytes,
                               const std::function<bool()>& stillCurrent, bool& superseded,
                               const RetryPolicy& policy = {});
@@ -153,7 +156,7 @@ Status ReplaceFileIfUnchanged(FileSystem& fs, const std::string& path, std::stri
 // name is free (Exists: the name is taken, and nothing was written).
 IoResult WriteNewFile(FileSystem& fs, const std::string& path, std::string_view bytes);
 Status CopyFileSafely(FileSystem& fs, const std::string& source, const std::string& destination,
-                const RetryPolicy& policy = {});
+                      const RetryPolicy& policy = {});
 Status RemoveFileWaiting(FileSystem& fs, const std::string& path, const RetryPolicy& policy = {});
 Status MakeFolderOn(FileSystem& fs, const std::string& path);
 

@@ -138,12 +138,14 @@ class PosixFileSystem final : public FileSystem {
     // room beyond it lets the read that finds the end do so without growing the
     // buffer (and copying a screenshot's megabytes once more).
     const std::uint64_t hint = size < limit ? size + 1 : limit;
-    bytes.resize(size > 0 ? static_cast<std::size_t>(hint) : (limit < 4096 ? static_cast<std::size_t>(limit) : 4096));
+    bytes.resize(size > 0 ? static_cast<std::size_t>(hint)
+                          : (limit < 4096 ? static_cast<std::size_t>(limit) : 4096));
     std::size_t got = 0;
     for (;;) {
       if (got == bytes.size()) {
         if (got >= limit) break;
-        const std::uint64_t grown = std::min<std::uint64_t>(limit, std::uint64_t{bytes.size()} * 2 + 1);
+        const std::uint64_t grown =
+            std::min<std::uint64_t>(limit, std::uint64_t{bytes.size()} * 2 + 1);
         bytes.resize(static_cast<std::size_t>(grown));
       }
       const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);

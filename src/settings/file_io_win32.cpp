@@ -76,7 +76,8 @@ std::wstring ExistingSpelling(const std::wstring& path) {
   if (h == INVALID_HANDLE_VALUE) return path;
   ::FindClose(h);
   const std::size_t slash = path.find_last_of(L"\\/");
-  return (slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1)) + found.cFileName;
+  return (slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1)) +
+         found.cFileName;
 }
 
 class Win32FileSystem final : public FileSystem {
@@ -93,7 +94,8 @@ class Win32FileSystem final : public FileSystem {
     // The attributes ride along in the low bits, so that clearing read-only counts as a change.
     info.changed = static_cast<std::int64_t>(
         ((static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-         data.ftLastWriteTime.dwLowDateTime) ^ (static_cast<std::uint64_t>(a) << 48));
+         data.ftLastWriteTime.dwLowDateTime) ^
+        (static_cast<std::uint64_t>(a) << 48));
     return info;
   }
 
@@ -104,10 +106,9 @@ class Win32FileSystem final : public FileSystem {
 
   IoResult ReadPart(const std::string& path, std::string& bytes, std::uint64_t limit,
                     std::uint64_t& size) override {
-    HANDLE h = ::CreateFileW(Widen(path).c_str(), GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                             nullptr);
+    HANDLE h = ::CreateFileW(
+        Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD err = ::GetLastError();
       // Opening a folder gives "access denied": not a lock to wait out.
@@ -130,12 +131,14 @@ class Win32FileSystem final : public FileSystem {
     // One byte of room beyond the size lets the read that finds the end do so
     // without growing (and copying) the buffer.
     const std::uint64_t hint = size < limit ? size + 1 : limit;
-    bytes.resize(size > 0 ? static_cast<std::size_t>(hint) : (limit < 4096 ? static_cast<std::size_t>(limit) : 4096));
+    bytes.resize(size > 0 ? static_cast<std::size_t>(hint)
+                          : (limit < 4096 ? static_cast<std::size_t>(limit) : 4096));
     std::size_t got = 0;
     for (;;) {
       if (got == bytes.size()) {
         if (got >= limit) break;
-        const std::uint64_t grown = std::min<std::uint64_t>(limit, std::uint64_t{bytes.size()} * 2 + 1);
+        const std::uint64_t grown =
+            std::min<std::uint64_t>(limit, std::uint64_t{bytes.size()} * 2 + 1);
         bytes.resize(static_cast<std::size_t>(grown));
       }
       const std::size_t room = bytes.size() - got;
@@ -166,7 +169,8 @@ class Win32FileSystem final : public FileSystem {
   }
 
   IoResult MoveNoReplace(const std::string& from, const std::string& to) override {
-    if (!::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_WRITE_THROUGH)) return LastError();
+    if (!::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_WRITE_THROUGH))
+      return LastError();
     return IoResult::Ok();
   }
 
@@ -174,8 +178,8 @@ class Win32FileSystem final : public FileSystem {
     FileIdentity id;
     id.known = true;
     HANDLE h = ::CreateFileW(Widen(path).c_str(), FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return id;
     BY_HANDLE_FILE_INFORMATION info;
     if (::GetFileInformationByHandle(h, &info)) {
@@ -183,8 +187,9 @@ class Win32FileSystem final : public FileSystem {
       id.device = info.dwVolumeSerialNumber;
       id.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
       id.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-      id.modified = static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
-                                              info.ftLastWriteTime.dwLowDateTime);
+      id.modified =
+          static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                    info.ftLastWriteTime.dwLowDateTime);
     }
     ::CloseHandle(h);
     return id;

@@ -10,11 +10,11 @@ namespace snaplore::settings {
 inline constexpr int kLastGameFileScanned = 256;  // entries 0 to 256 are read
 
 enum class Registration {
-  AlreadyListed,   // the right name is listed once: nothing written
-  Replaced,        // the other variant was replaced in place
-  Appended,        // the right name was written at the end of the list
-  CopyRemoved,     // a surplus copy was removed by moving the later entries up
-  ListFull,        // entries 0 to 256 all name other files: nothing written
+  AlreadyListed,  // the right name is listed once: nothing written
+  Replaced,       // the other variant was replaced in place
+  Appended,       // the right name was written at the end of the list
+  CopyRemoved,    // a surplus copy was removed by moving the later entries up
+  ListFull,       // entries 0 to 256 all name other files: nothing written
 };
 
 // The right name is "Snaplore_TB.esp" when "\Data Files\Tribunal.esm" exists and

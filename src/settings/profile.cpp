@@ -87,7 +87,7 @@ std::string_view CutAtNul(std::string_view s) {
 
 // A key line, parsed. Offsets are into the whole text.
 struct KeyLine {
-  std::size_t nameBegin = 0, nameEnd = 0;    // name without blanks at its ends
+  std::size_t nameBegin = 0, nameEnd = 0;  // name without blanks at its ends
   bool hasEquals = false;
   std::size_t valueBegin = 0, valueEnd = 0;  // value without blanks at its ends
 };
@@ -169,7 +169,8 @@ Location Locate(std::string_view text, std::string_view section, std::string_vie
     if (kind == LineKind::Blank) continue;
     if (kind == LineKind::Section) {
       if (inSection) return loc;  // only the first section of the name counts
-      std::string_view name = CutAtNul(text.substr(parsed.nameBegin, parsed.nameEnd - parsed.nameBegin));
+      std::string_view name =
+          CutAtNul(text.substr(parsed.nameBegin, parsed.nameEnd - parsed.nameBegin));
       if (NamesEqual(name, section)) {
         inSection = true;
         loc.sectionFound = true;
@@ -182,7 +183,8 @@ Location Locate(std::string_view text, std::string_view section, std::string_vie
     loc.insertAt = line.end;
     loc.insertAfterBreak = line.end > line.contentEnd;
     if (loc.keyFound) continue;
-    std::string_view name = CutAtNul(text.substr(parsed.nameBegin, parsed.nameEnd - parsed.nameBegin));
+    std::string_view name =
+        CutAtNul(text.substr(parsed.nameBegin, parsed.nameEnd - parsed.nameBegin));
     if (NamesEqual(name, key)) {
       loc.keyFound = true;
       loc.keyLine = line;
@@ -342,7 +344,8 @@ Status SetString(std::string_view file, std::string_view section, std::string_vi
   value = TrimLeft(value);
   if (key.empty()) return Status::Fail("a settings key needs a name");
   if (key.find('=') != std::string_view::npos || key.front() == '[') {
-    return Status::Fail("the key name \"" + std::string(key) + "\" cannot be written: it would not read back");
+    return Status::Fail("the key name \"" + std::string(key) +
+                        "\" cannot be written: it would not read back");
   }
   if (!IsUnicodeProfileText(file)) {
     std::string edited;
@@ -350,7 +353,8 @@ Status SetString(std::string_view file, std::string_view section, std::string_vi
     // Text at the very start that looks like a byte-order mark would make the
     // platform read the whole file as Unicode.
     if (IsUnicodeProfileText(edited)) {
-      return Status::Fail("the key name \"" + std::string(key) + "\" cannot be written at the start of the file");
+      return Status::Fail("the key name \"" + std::string(key) +
+                          "\" cannot be written at the start of the file");
     }
     out = std::move(edited);
     return Status::Ok();
@@ -372,7 +376,8 @@ Status SetString(std::string_view file, std::string_view section, std::string_vi
     ++tail;
   }
   std::string changed;
-  if (!EncodeProfileTextLike(file, std::string_view(edited).substr(head, edited.size() - head - tail), changed)) {
+  if (!EncodeProfileTextLike(
+          file, std::string_view(edited).substr(head, edited.size() - head - tail), changed)) {
     return Status::Fail("the value cannot be written into a Unicode settings file");
   }
   std::string result(file.substr(0, starts[head]));

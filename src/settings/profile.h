@@ -8,8 +8,8 @@
 // - Lines end at CR, LF or CR LF. Blanks (space, tab, vertical tab, form feed and
 //   ^Z) at both ends of a line are ignored.
 // - A line that begins with "[" and holds a later "]" opens a section; its name
-//   is the text between the "[" and the last "]", without blanks at its ends. Lines before the first section
-//   belong to a section with the empty name.
+//   is the text between the "[" and the last "]", without blanks at its ends. Lines before the
+//   first section belong to a section with the empty name.
 // - Any other line is a key: the name is the text before the first "=", the value
 //   the text after it, both without blanks at their ends. A line without "=" is a
 //   key without value (it reads as missing). Lines that begin with ";" are keys
@@ -39,8 +39,7 @@ std::string GetString(std::string_view file, std::string_view section, std::stri
 // The integer read: the number at the start of the value ("0x", "0o" and "0b"
 // prefixes included, arithmetic modulo 2^32), 0 when the value starts without a
 // digit, defaultValue when the section or key is missing or the value is empty.
-int GetInt(std::string_view file, std::string_view section, std::string_view key,
-           int defaultValue);
+int GetInt(std::string_view file, std::string_view section, std::string_view key, int defaultValue);
 
 // The string write on the file text: `out` becomes `file` with the key's value
 // replaced (only the value part of its line changes), or with the line

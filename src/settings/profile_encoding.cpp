@@ -8,10 +8,9 @@ namespace {
 
 // Bytes 0x80 to 0x9F of Windows-1252; the rest equals Latin-1.
 constexpr char16_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 enum class Encoding { Ansi, Utf8, Utf16Le, Utf16Be };
@@ -145,8 +144,7 @@ bool IsUnicodeProfileText(std::string_view file) { return Detect(file) != Encodi
 
 std::string_view DecodeProfileText(std::string_view file, std::string& storage) {
   switch (Detect(file)) {
-    case Encoding::Ansi:
-      return file;
+    case Encoding::Ansi: return file;
     case Encoding::Utf8:
       storage.clear();
       DecodeUtf8(file.substr(3), storage);
@@ -166,8 +164,7 @@ std::size_t DecodeProfileTextWithStarts(std::string_view file, std::string& text
   starts.clear();
   const Encoding e = Detect(file);
   switch (e) {
-    case Encoding::Ansi:
-      return 0;
+    case Encoding::Ansi: return 0;
     case Encoding::Utf8:
       DecodeUtf8(file.substr(3), text, &starts);
       for (auto& at : starts) at += 3;
@@ -185,8 +182,7 @@ bool EncodeProfileTextLike(std::string_view original, std::string_view text, std
   const Encoding e = Detect(original);
   out.clear();
   switch (e) {
-    case Encoding::Ansi:
-      return false;
+    case Encoding::Ansi: return false;
     case Encoding::Utf8:
       out.append("\xEF\xBB\xBF");
       for (const char ch : text) AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(ch)));

@@ -72,8 +72,8 @@ struct Snapshot {
 // earlier read of this write saw it with content (largestSeen bytes), a file
 // that stays empty or shrunk to less than half of that is refused instead: it is
 // cut short, not the game's settings.
-Status TakeSnapshot(FileSystem& fs, const std::string& file, const RetryPolicy& policy, std::size_t largestSeen,
-                    Snapshot& out) {
+Status TakeSnapshot(FileSystem& fs, const std::string& file, const RetryPolicy& policy,
+                    std::size_t largestSeen, Snapshot& out) {
   const auto deadline = fs.Now() + policy.budget;
   for (;;) {
     out = {};
@@ -90,13 +90,17 @@ Status TakeSnapshot(FileSystem& fs, const std::string& file, const RetryPolicy& 
     }
     out.existed = true;
     out.identity = fs.Identify(file);
-    const bool steady = out.identity == before && (!out.identity.known || out.identity.size == out.bytes.size());
-    const bool cutShort = out.bytes.size() < largestSeen / 2 || (largestSeen > 0 && out.bytes.empty());
+    const bool steady =
+        out.identity == before && (!out.identity.known || out.identity.size == out.bytes.size());
+    const bool cutShort =
+        out.bytes.size() < largestSeen / 2 || (largestSeen > 0 && out.bytes.empty());
     if (steady && !out.bytes.empty() && !cutShort) return Status::Ok();
     if (fs.Now() >= deadline) {
-      if (!steady) return Status::Fail("Cannot write " + file + ": another program keeps changing it.");
+      if (!steady)
+        return Status::Fail("Cannot write " + file + ": another program keeps changing it.");
       if (cutShort) {
-        return Status::Fail("Cannot write " + file + ": it reads " + (out.bytes.empty() ? "empty" : "cut short") +
+        return Status::Fail("Cannot write " + file + ": it reads " +
+                            (out.bytes.empty() ? "empty" : "cut short") +
                             ", where it held settings a moment ago.");
       }
       return Status::Ok();  // an empty file that stays empty
@@ -108,8 +112,7 @@ Status TakeSnapshot(FileSystem& fs, const std::string& file, const RetryPolicy& 
 }  // namespace
 
 Status WriteProfileString(FileSystem& fs, const std::string& file, std::string_view section,
-                          std::string_view key, std::string_view value,
-                          const RetryPolicy& policy) {
+                          std::string_view key, std::string_view value, const RetryPolicy& policy) {
   // The game may write the file while the new one is being made; then the new
   // one is made again from the game's, a few times at most.
   constexpr int kAttempts = 4;

@@ -18,7 +18,9 @@ namespace {
 using testing::FakeControls;
 using testing::TempGameFolder;
 
-std::string Texture(int n) { return "Data Files/Textures/kel_tx_photo_" + std::to_string(n) + ".bmp"; }
+std::string Texture(int n) {
+  return "Data Files/Textures/kel_tx_photo_" + std::to_string(n) + ".bmp";
+}
 std::string BookArt(int n) { return "Data Files/BookArt/Photo " + std::to_string(n + 1) + ".bmp"; }
 
 // A game folder whose 100 textures and book-art pictures all hold old pictures,
@@ -37,8 +39,8 @@ void FillAlbums(const TempGameFolder& game) {
 struct ClearRow {
   int album;
   int firstPicture;
-  const char* counter;     // "Screen Shot Index" afterwards
-  bool texturesFirst;      // the order of the steps
+  const char* counter;  // "Screen Shot Index" afterwards
+  bool texturesFirst;   // the order of the steps
 };
 void PrintTo(const ClearRow& row, std::ostream* os) { *os << "album " << row.album; }
 
@@ -56,12 +58,15 @@ TEST_P(ClearAlbumRowTest, ResetsTheAlbumsTexturesAndKeysInTheTablesOrder) {
   // What the keys held when the first texture was copied shows the order.
   std::vector<std::string> counterAtCopy;
   std::vector<std::string> destinations;
-  const ClearResult cleared = ClearAlbum(game.game(), session::SessionNumbers(game.game()), window, window.album, [&](const std::string& from, const std::string& to) {
-    counterAtCopy.push_back(game.Key("General", "Screen Shot Index") + "/" +
-                            game.Key("Snaplore", "Album" + std::to_string(row.album) + "Index"));
-    destinations.push_back(to);
-    return settings::CopyFileReplacing(game.game(), from, to);
-  });
+  const ClearResult cleared =
+      ClearAlbum(game.game(), session::SessionNumbers(game.game()), window, window.album,
+                 [&](const std::string& from, const std::string& to) {
+                   counterAtCopy.push_back(
+                       game.Key("General", "Screen Shot Index") + "/" +
+                       game.Key("Snaplore", "Album" + std::to_string(row.album) + "Index"));
+                   destinations.push_back(to);
+                   return settings::CopyFileReplacing(game.game(), from, to);
+                 });
   ASSERT_TRUE(cleared.ok());
   EXPECT_EQ(cleared.album, row.album);
 
@@ -96,7 +101,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, ClearAlbumRowTest,
                          ::testing::Values(ClearRow{1, 0, "0", true}, ClearRow{2, 25, "25", false},
                                            ClearRow{3, 50, "50", false},
                                            ClearRow{4, 75, "75", false}),
-                         [](const auto& testCase) { return "Album" + std::to_string(testCase.param.album); });
+                         [](const auto& testCase) {
+                           return "Album" + std::to_string(testCase.param.album);
+                         });
 
 TEST(ClearAlbum, MissingTexturesAreCreatedAndAnEmptyAlbumClearsTheSame) {
   TempGameFolder game;
@@ -106,7 +113,8 @@ TEST(ClearAlbum, MissingTexturesAreCreatedAndAnEmptyAlbumClearsTheSame) {
   FakeControls window;
   window.album = 2;
   for (int press = 0; press < 2; ++press) {
-    ASSERT_TRUE(ClearAlbum(game.game(), session::SessionNumbers(game.game()), window, window.album).ok());
+    ASSERT_TRUE(
+        ClearAlbum(game.game(), session::SessionNumbers(game.game()), window, window.album).ok());
     for (int n = 25; n < 50; ++n) EXPECT_EQ(game.Read(Texture(n)), "blank") << n;
     EXPECT_FALSE(game.Exists(Texture(24)));
     EXPECT_FALSE(game.Exists(Texture(50)));
@@ -125,10 +133,12 @@ TEST(ClearAlbum, WithoutTheBlankTextureNothingChanges) {
     FakeControls window;
     window.album = album;
     int copies = 0;
-    const ClearResult cleared = ClearAlbum(game.game(), session::SessionNumbers(game.game()), window, window.album, [&](const std::string&, const std::string&) {
-      ++copies;
-      return Status::Ok();
-    });
+    const ClearResult cleared =
+        ClearAlbum(game.game(), session::SessionNumbers(game.game()), window, window.album,
+                   [&](const std::string&, const std::string&) {
+                     ++copies;
+                     return Status::Ok();
+                   });
     EXPECT_TRUE(cleared.blankMissing);
     EXPECT_FALSE(cleared.ok());
     EXPECT_EQ(copies, 0);
@@ -149,14 +159,16 @@ TEST(ClearAlbum, ATextureThatCannotBeReplacedIsNamedAndTheRestIsCleared) {
     FillAlbums(game);
     FakeControls window;
     window.album = c.album;
-    const ClearResult cleared = ClearAlbum(game.game(), session::SessionNumbers(game.game()), window, window.album, [&](const std::string& from, const std::string& to) {
-      for (int n : c.locked) {
-        if (to.ends_with("kel_tx_photo_" + std::to_string(n) + ".bmp")) {
-          return Status::Fail("The file " + to + " is in use by another program.");
-        }
-      }
-      return settings::CopyFileReplacing(game.game(), from, to);
-    });
+    const ClearResult cleared =
+        ClearAlbum(game.game(), session::SessionNumbers(game.game()), window, window.album,
+                   [&](const std::string& from, const std::string& to) {
+                     for (int n : c.locked) {
+                       if (to.ends_with("kel_tx_photo_" + std::to_string(n) + ".bmp")) {
+                         return Status::Fail("The file " + to + " is in use by another program.");
+                       }
+                     }
+                     return settings::CopyFileReplacing(game.game(), from, to);
+                   });
     ASSERT_FALSE(cleared.ok());
     EXPECT_FALSE(cleared.blankMissing);
     std::set<int> named;
@@ -181,7 +193,8 @@ TEST(ClearAlbum, NoAlbumSelectedDoesNothing) {
   const std::string ini = game.Ini();
   FakeControls window;
   window.album = 0;
-  const ClearResult cleared = ClearAlbum(game.game(), session::SessionNumbers(game.game()), window, window.album);
+  const ClearResult cleared =
+      ClearAlbum(game.game(), session::SessionNumbers(game.game()), window, window.album);
   EXPECT_TRUE(cleared.ok());
   EXPECT_EQ(cleared.album, 0);
   EXPECT_EQ(game.Ini(), ini);

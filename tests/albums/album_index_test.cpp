@@ -53,19 +53,44 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ShowAlbumTest,
     ::testing::Values(
         // The spinner's change (a set that changes the value) writes the number again.
-        ShowCase{"MissingKeyShowsZero", 2, std::nullopt, 0, "0", 25,
+        ShowCase{"MissingKeyShowsZero",
+                 2,
+                 std::nullopt,
+                 0,
+                 "0",
+                 25,
                  {"SetIndexText 0", "SetSpinnerValue 25", "SetIndexText 0"}},
-        ShowCase{"Seven", 1, "7", 0, "7", 18,
+        ShowCase{"Seven",
+                 1,
+                 "7",
+                 0,
+                 "7",
+                 18,
                  {"SetIndexText 7", "SetSpinnerValue 18", "SetIndexText 7"}},
-        ShowCase{"TwelveInAlbumThree", 3, "12", 0, "12", 13,
+        ShowCase{"TwelveInAlbumThree",
+                 3,
+                 "12",
+                 0,
+                 "12",
+                 13,
                  {"SetIndexText 12", "SetSpinnerValue 13", "SetIndexText 12"}},
         // The spinner already holds the value: no change, so no second write.
         ShowCase{"FullAlbumSpinnerUnchanged", 1, "25", 0, "25", 0, {"SetIndexText 25"}},
         ShowCase{"SameValueAgain", 4, "3", 22, "3", 22, {"SetIndexText 3"}},
         // Out of range, written by hand: shown bounded, the spinner matches.
-        ShowCase{"AboveRangeShownBounded", 2, "40", 5, "25", 0,
+        ShowCase{"AboveRangeShownBounded",
+                 2,
+                 "40",
+                 5,
+                 "25",
+                 0,
                  {"SetIndexText 25", "SetSpinnerValue 0", "SetIndexText 25"}},
-        ShowCase{"NegativeShownAsZero", 4, "-3", 0, "0", 25,
+        ShowCase{"NegativeShownAsZero",
+                 4,
+                 "-3",
+                 0,
+                 "0",
+                 25,
                  {"SetIndexText 0", "SetSpinnerValue 25", "SetIndexText 0"}},
         ShowCase{"NoNumberReadsAsZero", 3, "abc", 25, "0", 25, {"SetIndexText 0"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
@@ -131,8 +156,9 @@ class StoreIndexTest : public ::testing::TestWithParam<StoreCase> {};
 TEST_P(StoreIndexTest, StoresTheTextAndPointsTheCounterAtIt) {
   const StoreCase& c = GetParam();
   TempGameFolder game;
-  game.WriteIni("[General]\nScreen Shot Index=3\n[Snaplore]\nAlbum1Index=1\nAlbum2Index=2\n"
-                "Album3Index=3\nAlbum4Index=4\n");
+  game.WriteIni(
+      "[General]\nScreen Shot Index=3\n[Snaplore]\nAlbum1Index=1\nAlbum2Index=2\n"
+      "Album3Index=3\nAlbum4Index=4\n");
   FakeControls window;
   window.album = c.album;
   window.indexText = c.text;
@@ -140,7 +166,8 @@ TEST_P(StoreIndexTest, StoresTheTextAndPointsTheCounterAtIt) {
 
   for (int album = 1; album <= 4; ++album) {
     const std::string key = "Album" + std::to_string(album) + "Index";
-    EXPECT_EQ(game.Key("Snaplore", key), album == c.album ? c.stored : std::to_string(album)) << key;
+    EXPECT_EQ(game.Key("Snaplore", key), album == c.album ? c.stored : std::to_string(album))
+        << key;
   }
   EXPECT_EQ(game.Key("General", "Screen Shot Index"), c.counter);
   EXPECT_TRUE(window.log.empty()) << "Set Index leaves the display alone";
@@ -153,8 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StoreCase{"AlbumFourFull", 4, "25", "100"},
                       StoreCase{"FractionStoredUnchangedCutForCounter", 3, "7.9", "57"},
                       StoreCase{"LeadingBlanksAndTrailingText", 2, "  12abc", "37", "12abc"},
-                      StoreCase{"NoNumber", 2, "abc", "25"},
-                      StoreCase{"EmptyBox", 4, "", "75"},
+                      StoreCase{"NoNumber", 2, "abc", "25"}, StoreCase{"EmptyBox", 4, "", "75"},
                       StoreCase{"NegativeNotRangeChecked", 2, "-3", "22"},
                       StoreCase{"HugeNumberBounded", 1, "99999999999999999999", "2147483647"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
@@ -173,10 +199,9 @@ TEST(NumericValue, ReadsTheNumberAtTheStartOfTheText) {
     const char* text;
     double value;
   };
-  const Case cases[] = {{"7", 7},      {" 7", 7},     {"\t7x", 7},   {"7.9", 7.9},
-                        {"-3", -3},    {"+4", 4},     {".5", 0.5},   {"", 0},
-                        {"abc", 0},    {"-", 0},      {"x7", 0},     {"25 ", 25},
-                        {"1e3", 1}};
+  const Case cases[] = {{"7", 7},  {" 7", 7},   {"\t7x", 7}, {"7.9", 7.9}, {"-3", -3},
+                        {"+4", 4}, {".5", 0.5}, {"", 0},     {"abc", 0},   {"-", 0},
+                        {"x7", 0}, {"25 ", 25}, {"1e3", 1}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << c.text;
 }
 

@@ -16,7 +16,8 @@ inline long OpenHandles() {
   return static_cast<long>(count);
 #else
   long count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
   return count;
 #endif
 }

@@ -157,7 +157,8 @@ TEST(SystemProgramStart, AStartedProgramIsListedUnderItsNameUntilItEnds) {
       return false;
     }
     return true;
-  })) << "a zombie of " << name << " stayed behind";
+  })) << "a zombie of "
+      << name << " stayed behind";
 #endif
 }
 
@@ -168,7 +169,6 @@ TEST(SystemProgramStart, AMissingProgramIsRefusedWithAReason) {
   EXPECT_FALSE(started);
   EXPECT_FALSE(started.message.empty());
 }
-
 
 // ---------------------------------------------------------------------------
 // Which process is the game
@@ -247,10 +247,14 @@ TEST(GameProcess, OnlyTheGameOfThisFolderCounts) {
   const Case cases[] = {
       {"the game of this folder", {{"Morrowind.exe", true}}, false, true},
       {"the game of another folder", {{"Morrowind.exe", false}}, true, false},
-      {"a game whose folder cannot be told counts by its name", {{"Morrowind.exe", unknown}},
-       false, true},
-      {"another folder's game before ours", {{"Morrowind.exe", false}, {"Morrowind.exe", true}},
-       false, true},
+      {"a game whose folder cannot be told counts by its name",
+       {{"Morrowind.exe", unknown}},
+       false,
+       true},
+      {"another folder's game before ours",
+       {{"Morrowind.exe", false}, {"Morrowind.exe", true}},
+       false,
+       true},
       {"lower case where names ignore case", {{"morrowind.exe", true}}, true, true},
       {"upper case where names ignore case", {{"MORROWIND.EXE", true}}, true, true},
       {"lower case where names are exact", {{"morrowind.exe", true}}, false, false},
@@ -314,7 +318,6 @@ TEST(GameProcess, ListsOfNamesOnlyKeepTheExactRule) {
   EXPECT_EQ(IsGameRunning(lower, "anywhere"), false);
 }
 
-
 // A copy of the helper, started with a chosen working folder (and, on POSIX, a
 // chosen first argument and Wine prefix), ended and reaped when the object goes.
 class RunningCopy {
@@ -324,8 +327,8 @@ class RunningCopy {
     std::wstring command = L"\"" + program.wstring() + L"\" 60000";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    started_ = CreateProcessW(program.wstring().c_str(), command.data(), nullptr, nullptr, FALSE,
-                              0, nullptr, workingFolder.wstring().c_str(), &startup, &info_) != 0;
+    started_ = CreateProcessW(program.wstring().c_str(), command.data(), nullptr, nullptr, FALSE, 0,
+                              nullptr, workingFolder.wstring().c_str(), &startup, &info_) != 0;
   }
   ~RunningCopy() {
     if (!started_) return;
@@ -393,7 +396,8 @@ std::string ZDrivePath(const fs::path& path) {
 
 TEST(SystemGameProcess, TheGameIsTheMorrowindExeOfThisFolder) {
   TempGameFolder root;
-  for (const char* folder : {"Game", "Other", "Elsewhere", "prefix/dosdevices"}) root.MakeFolder(folder);
+  for (const char* folder : {"Game", "Other", "Elsewhere", "prefix/dosdevices"})
+    root.MakeFolder(folder);
   const fs::path game = root.path() / "Game", other = root.path() / "Other",
                  elsewhere = root.path() / "Elsewhere";
   fs::create_directory_symlink(root.path(), root.path() / "prefix/dosdevices/d:");
@@ -420,8 +424,8 @@ TEST(SystemGameProcess, TheGameIsTheMorrowindExeOfThisFolder) {
        ZDrivePath(game / "MORROWIND.EXE"), "", true, true, false},
       {"Wine's command line through the prefix's drive", other, "Morrowind.exe", other,
        "D:\\Game\\Morrowind.exe", prefix, true, true, false},
-      {"a drive the prefix does not have", other, "Morrowind.exe", other,
-       "Q:\\Game\\Morrowind.exe", prefix, false, true, false},
+      {"a drive the prefix does not have", other, "Morrowind.exe", other, "Q:\\Game\\Morrowind.exe",
+       prefix, false, true, false},
       {"another folder's game", other, "Morrowind.exe", other, "", "", false, true, false},
       {"another program in the game folder", game, "Daggerfall.exe", game, "", "", false, false,
        false},
@@ -450,8 +454,8 @@ TEST(SystemGameProcess, TheGameFolderIsComparedByItsCanonicalPath) {
   ASSERT_TRUE(running.started());
   auto processes = MakeSystemProcessList();
   for (const std::string& folder :
-       {Utf8(root.path() / "link"), Utf8(root.path() / "game dir"), Utf8(root.path()) + "\\Game Dir",
-        Utf8(root.path() / "Game Dir") + "/"}) {
+       {Utf8(root.path() / "link"), Utf8(root.path() / "game dir"),
+        Utf8(root.path()) + "\\Game Dir", Utf8(root.path() / "Game Dir") + "/"}) {
     EXPECT_EQ(IsGameRunning(*processes, folder), true) << folder;
   }
   EXPECT_EQ(IsGameRunning(*processes, Utf8(root.path() / "no such folder")), false);
@@ -525,7 +529,8 @@ TEST_F(LockFolder, ASecondLockOfOneFolderIsRefusedUntilTheFirstIsGone) {
   ASSERT_EQ(first->state(), InstanceLock::State::Held) << first->Problem();
 
   // The same folder, however it is written.
-  std::vector<std::string> spellings = {game, game + "/", NativeFolder(games.path() / "Other" / ".." / "Morrowind")};
+  std::vector<std::string> spellings = {game, game + "/",
+                                        NativeFolder(games.path() / "Other" / ".." / "Morrowind")};
 #ifdef _WIN32
   std::string upper = game;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -550,7 +555,8 @@ TEST_F(LockFolder, ASecondLockOfOneFolderIsRefusedUntilTheFirstIsGone) {
 // The probe's exit code for the folder: 0 taken, 3 held by another.
 int ProbeLock(const std::string& folder) {
 #ifdef _WIN32
-  std::wstring command = L"\"" + text::Widen(SNAPLORE_LOCK_PROBE) + L"\" \"" + text::Widen(folder) + L"\"";
+  std::wstring command =
+      L"\"" + text::Widen(SNAPLORE_LOCK_PROBE) + L"\" \"" + text::Widen(folder) + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
@@ -636,7 +642,8 @@ TEST(SystemProgramStart, TheFileIsFoundWhateverTheLetterCaseOfItsPath) {
   auto starter = MakeSystemProgramStarter();
   std::string upper = name;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const Status started = starter->Start(Utf8(game.path()) + "\\game dir\\" + upper, Utf8(game.path()));
+  const Status started =
+      starter->Start(Utf8(game.path()) + "\\game dir\\" + upper, Utf8(game.path()));
   ASSERT_TRUE(started) << started.message;
   EXPECT_TRUE(WaitFor([&] { return Listed(name); }));
 }

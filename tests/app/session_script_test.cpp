@@ -50,9 +50,11 @@ class Session {
   Session(int album, int count, const std::string& extraIni = "") {
     game.InstallGame();
     game.MakeFolder("Data Files/Textures");
-    game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=0\n"
-                  "[Snaplore]\nEverRun=1\nAlbum1Index=9\nAlbum2Index=9\nAlbum3Index=9\n"
-                  "Album4Index=9\n" + extraIni);
+    game.WriteIni(
+        "[General]\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=0\n"
+        "[Snaplore]\nEverRun=1\nAlbum1Index=9\nAlbum2Index=9\nAlbum3Index=9\n"
+        "Album4Index=9\n" +
+        extraIni);
     game.SetKey("Snaplore", "Album" + std::to_string(album) + "Index", std::to_string(count));
     window.album = album;
     logic = std::make_unique<WindowLogic>(game.game(), window, processes, starter,
@@ -104,7 +106,8 @@ class Session {
 
   void SettingsWritable(bool writable) {
     namespace fs = std::filesystem;
-    const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const fs::perms write =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     std::error_code ignored;
     fs::permissions(game.path() / "Morrowind.ini", write,
                     writable ? fs::perm_options::add : fs::perm_options::remove, ignored);
@@ -128,16 +131,20 @@ class Session {
 
   Conversion Convert(int number) {
     ++tries[number];
-    if (failing.count(number)) return {Conversion::Kind::Failed, "picture " + std::to_string(number) + " failed."};
+    if (failing.count(number))
+      return {Conversion::Kind::Failed, "picture " + std::to_string(number) + " failed."};
     if (busy.count(number)) return {Conversion::Kind::NotReady, ""};
     made.push_back(number);
-    game.Write("Data Files/Textures/kel_tx_photo_" + std::to_string(number) + ".bmp", game.Read(Name(number)));
+    game.Write("Data Files/Textures/kel_tx_photo_" + std::to_string(number) + ".bmp",
+               game.Read(Name(number)));
     game.Remove(Name(number));
     return {Conversion::Kind::Converted, ""};
   }
 
   static std::string Name(int n) { return "ScreenShot " + std::to_string(n) + ".bmp"; }
-  std::string Key(const char* section, const std::string& key) const { return game.Key(section, key); }
+  std::string Key(const char* section, const std::string& key) const {
+    return game.Key(section, key);
+  }
 
   // The screenshots still in the game folder, by number.
   std::vector<int> Left() const {
@@ -152,7 +159,8 @@ class Session {
   // Each texture with the screenshot that made it ("shot 3", "leftover 2").
   std::map<int, std::string> Textures() const {
     std::map<int, std::string> textures;
-    for (const auto& entry : std::filesystem::directory_iterator(game.path() / "Data Files" / "Textures")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(game.path() / "Data Files" / "Textures")) {
       const std::string name = entry.path().filename().string();
       textures[std::stoi(name.substr(13))] = game.Read("Data Files/Textures/" + name);
     }
@@ -175,14 +183,14 @@ struct ScriptCase {
   const char* name;
   int album, count;
   const char* script;
-  std::vector<int> made;                    // in this order
-  std::map<int, std::string> textures;      // every texture afterwards
-  std::vector<int> left;                    // screenshots still in the game folder
-  std::vector<std::string> counts;          // Album1Index to Album4Index afterwards
-  std::string counter;                      // "Screen Shot Index" afterwards
+  std::vector<int> made;                // in this order
+  std::map<int, std::string> textures;  // every texture afterwards
+  std::vector<int> left;                // screenshots still in the game folder
+  std::vector<std::string> counts;      // Album1Index to Album4Index afterwards
+  std::string counter;                  // "Screen Shot Index" afterwards
   std::size_t messages;
   bool ended;
-  int tries = -1;                           // conversions tried in all; -1: not looked at
+  int tries = -1;  // conversions tried in all; -1: not looked at
 };
 void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
 
@@ -196,7 +204,8 @@ TEST_P(SessionScript, EndsWithTheAlbumsFilesAndCountsItShould) {
   EXPECT_EQ(session.Textures(), c.textures);
   EXPECT_EQ(session.Left(), c.left);
   std::vector<std::string> counts;
-  for (int album = 1; album <= 4; ++album) counts.push_back(session.Key("Snaplore", "Album" + std::to_string(album) + "Index"));
+  for (int album = 1; album <= 4; ++album)
+    counts.push_back(session.Key("Snaplore", "Album" + std::to_string(album) + "Index"));
   EXPECT_EQ(counts, c.counts);
   EXPECT_EQ(session.Key("General", "Screen Shot Index"), c.counter);
   EXPECT_EQ(session.window.messages.size(), c.messages);
@@ -219,65 +228,228 @@ INSTANTIATE_TEST_SUITE_P(
     Sessions, SessionScript,
     ::testing::Values(
         // Quick screenshots: every one becomes its picture, in order.
-        ScriptCase{"SeveralShotsInOneTick", 2, 3, "on; tick; shot 3; tick; shot; tick; off; tick",
+        ScriptCase{"SeveralShotsInOneTick",
+                   2,
+                   3,
+                   "on; tick; shot 3; tick; shot; tick; off; tick",
                    {28, 29, 30, 31},
-                   {{28, "shot 1"}, {29, "shot 2"}, {30, "shot 3"}, {31, "shot 4"}}, {},
-                   Counts(2, "7"), "32", 0, true},
+                   {{28, "shot 1"}, {29, "shot 2"}, {30, "shot 3"}, {31, "shot 4"}},
+                   {},
+                   Counts(2, "7"),
+                   "32",
+                   0,
+                   true},
         // The album's last picture fails: the album ends all the same, and the
         // next album's pictures are never touched.
-        ScriptCase{"LastPictureFailsWithoutLoop", 1, 23, "on; tick; fail 24; shot 2; tick; shot; tick",
-                   {23}, {{23, "shot 1"}}, {24, 25}, Counts(1, "25"), "26", 1, true},
-        ScriptCase{"LastPictureFailsWithLoopAndIsMadeWhenMended", 1, 23,
+        ScriptCase{"LastPictureFailsWithoutLoop",
+                   1,
+                   23,
+                   "on; tick; fail 24; shot 2; tick; shot; tick",
+                   {23},
+                   {{23, "shot 1"}},
+                   {24, 25},
+                   Counts(1, "25"),
+                   "26",
+                   1,
+                   true},
+        ScriptCase{"LastPictureFailsWithLoopAndIsMadeWhenMended",
+                   1,
+                   23,
                    "loop; on; tick; fail 24; shot 2; tick; shot; tick; mend 24; touch 24; tick",
-                   {23, 0, 24}, {{0, "shot 3"}, {23, "shot 1"}, {24, "shot 2 touched"}}, {},
-                   Counts(1, "0"), "1", 1, false},
+                   {23, 0, 24},
+                   {{0, "shot 3"}, {23, "shot 1"}, {24, "shot 2 touched"}},
+                   {},
+                   Counts(1, "0"),
+                   "1",
+                   1,
+                   false},
         // Shots past the album's end before the tick belong to no picture of it.
-        ScriptCase{"ShotsPastTheEndStayInTheGameFolder", 1, 24, "loop; on; tick; shot 3; tick; shot; tick",
-                   {24, 0}, {{0, "shot 4"}, {24, "shot 1"}}, {25, 26}, Counts(1, "0"), "1", 0, false},
-        ScriptCase{"ARestartThatCannotBeWrittenIsToldOnce", 1, 24, "loop; on; tick; shot; readonly; tick 5",
-                   {24}, {{24, "shot 1"}}, {}, Counts(1, "24"), "25", 1, false},
-        ScriptCase{"TheAlbumEndsOnTheTickAfterItsLastShot", 3, 24, "on; tick; shot; tick",
-                   {74}, {{74, "shot 1"}}, {}, Counts(3, "25"), "75", 0, true},
+        ScriptCase{"ShotsPastTheEndStayInTheGameFolder",
+                   1,
+                   24,
+                   "loop; on; tick; shot 3; tick; shot; tick",
+                   {24, 0},
+                   {{0, "shot 4"}, {24, "shot 1"}},
+                   {25, 26},
+                   Counts(1, "0"),
+                   "1",
+                   0,
+                   false},
+        ScriptCase{"ARestartThatCannotBeWrittenIsToldOnce",
+                   1,
+                   24,
+                   "loop; on; tick; shot; readonly; tick 5",
+                   {24},
+                   {{24, "shot 1"}},
+                   {},
+                   Counts(1, "24"),
+                   "25",
+                   1,
+                   false},
+        ScriptCase{"TheAlbumEndsOnTheTickAfterItsLastShot",
+                   3,
+                   24,
+                   "on; tick; shot; tick",
+                   {74},
+                   {{74, "shot 1"}},
+                   {},
+                   Counts(3, "25"),
+                   "75",
+                   0,
+                   true},
         // Left-overs of an earlier session: below the count, never handed out,
         // or another album's.
-        ScriptCase{"LeftOversStayWhereTheyAre", 1, 4,
-                   "leftover 2; leftover 3; leftover 9; leftover 30; on; tick; tick; shot 2; tick; off; tick",
-                   {4, 5}, {{4, "shot 1"}, {5, "shot 2"}}, {2, 3, 9, 30}, Counts(1, "6"), "6", 0, true},
-        ScriptCase{"ALeftOverUnderTheNextNumberIsWrittenOverByTheGame", 1, 4,
-                   "leftover 4; on; tick; tick; shot; tick", {4}, {{4, "shot 1"}}, {}, Counts(1, "4"),
-                   "5", 0, false},
+        ScriptCase{"LeftOversStayWhereTheyAre",
+                   1,
+                   4,
+                   "leftover 2; leftover 3; leftover 9; leftover 30; on; tick; tick; shot 2; tick; "
+                   "off; tick",
+                   {4, 5},
+                   {{4, "shot 1"}, {5, "shot 2"}},
+                   {2, 3, 9, 30},
+                   Counts(1, "6"),
+                   "6",
+                   0,
+                   true},
+        ScriptCase{"ALeftOverUnderTheNextNumberIsWrittenOverByTheGame",
+                   1,
+                   4,
+                   "leftover 4; on; tick; tick; shot; tick",
+                   {4},
+                   {{4, "shot 1"}},
+                   {},
+                   Counts(1, "4"),
+                   "5",
+                   0,
+                   false},
         // Failures: told once, tried again only on a change or after a back-off,
         // later pictures made meanwhile.
-        ScriptCase{"AFailureIsToldOnceAndBacksOff", 1, 5, "on; tick; fail 5; shot; tick 20",
-                   {}, {}, {5}, Counts(1, "5"), "6", 1, false, 5},
-        ScriptCase{"AFailedPictureIsMadeAtTheTickAfterItsFileChanges", 1, 5,
+        ScriptCase{"AFailureIsToldOnceAndBacksOff",
+                   1,
+                   5,
+                   "on; tick; fail 5; shot; tick 20",
+                   {},
+                   {},
+                   {5},
+                   Counts(1, "5"),
+                   "6",
+                   1,
+                   false,
+                   5},
+        ScriptCase{"AFailedPictureIsMadeAtTheTickAfterItsFileChanges",
+                   1,
+                   5,
                    "on; tick; fail 5; shot; tick 4; mend 5; touch 5; tick",
-                   {5}, {{5, "shot 1 touched"}}, {}, Counts(1, "5"), "6", 1, false, 4},
-        ScriptCase{"AMendedCauseIsFoundWithinTheBackOff", 1, 5,
+                   {5},
+                   {{5, "shot 1 touched"}},
+                   {},
+                   Counts(1, "5"),
+                   "6",
+                   1,
+                   false,
+                   4},
+        ScriptCase{"AMendedCauseIsFoundWithinTheBackOff",
+                   1,
+                   5,
                    "on; tick; fail 5; shot; tick 70; mend 5; tick 60",
-                   {5}, {{5, "shot 1"}}, {}, Counts(1, "5"), "6", 1, false},
-        ScriptCase{"LaterShotsAreMadeWhileOneFails", 1, 5,
+                   {5},
+                   {{5, "shot 1"}},
+                   {},
+                   Counts(1, "5"),
+                   "6",
+                   1,
+                   false},
+        ScriptCase{"LaterShotsAreMadeWhileOneFails",
+                   1,
+                   5,
                    "on; tick; fail 6; shot 3; tick; shot; tick; off; tick",
-                   {5, 7, 8}, {{5, "shot 1"}, {7, "shot 3"}, {8, "shot 4"}}, {6}, Counts(1, "9"), "9", 1,
+                   {5, 7, 8},
+                   {{5, "shot 1"}, {7, "shot 3"}, {8, "shot 4"}},
+                   {6},
+                   Counts(1, "9"),
+                   "9",
+                   1,
                    true},
-        ScriptCase{"AShotStillWrittenIsTriedEachTickThenToldOnce", 1, 5,
-                   "on; tick; busy 5; shot; tick 9", {}, {}, {5}, Counts(1, "5"), "6", 0, false, 9},
-        ScriptCase{"AShotIncompleteForLongIsToldOnceAndMadeWhenDone", 1, 5,
+        ScriptCase{"AShotStillWrittenIsTriedEachTickThenToldOnce",
+                   1,
+                   5,
+                   "on; tick; busy 5; shot; tick 9",
+                   {},
+                   {},
+                   {5},
+                   Counts(1, "5"),
+                   "6",
+                   0,
+                   false,
+                   9},
+        ScriptCase{"AShotIncompleteForLongIsToldOnceAndMadeWhenDone",
+                   1,
+                   5,
                    "on; tick; busy 5; shot; tick 30; mend 5; touch 5; tick",
-                   {5}, {{5, "shot 1 touched"}}, {}, Counts(1, "5"), "6", 1, false},
+                   {5},
+                   {{5, "shot 1 touched"}},
+                   {},
+                   Counts(1, "5"),
+                   "6",
+                   1,
+                   false},
         // Closing the window during a game.
-        ScriptCase{"QuitDuringAGameMakesThePicturesAndStoresTheCount", 2, 3,
-                   "on; tick; shot 2; quit", {28, 29}, {{28, "shot 1"}, {29, "shot 2"}}, {}, Counts(2, "5"),
-                   "30", 0, true},
-        ScriptCase{"QuitWithAFailedPictureCountsIt", 2, 3, "on; tick; fail 28; shot 2; tick; quit",
-                   {29}, {{29, "shot 2"}}, {28}, Counts(2, "5"), "30", 1, true},
-        ScriptCase{"QuitBeforeTheGameStoresNothing", 2, 3, "shot; quit", {}, {}, {0}, Counts(2, "3"),
-                   "1", 0, true},
+        ScriptCase{"QuitDuringAGameMakesThePicturesAndStoresTheCount",
+                   2,
+                   3,
+                   "on; tick; shot 2; quit",
+                   {28, 29},
+                   {{28, "shot 1"}, {29, "shot 2"}},
+                   {},
+                   Counts(2, "5"),
+                   "30",
+                   0,
+                   true},
+        ScriptCase{"QuitWithAFailedPictureCountsIt",
+                   2,
+                   3,
+                   "on; tick; fail 28; shot 2; tick; quit",
+                   {29},
+                   {{29, "shot 2"}},
+                   {28},
+                   Counts(2, "5"),
+                   "30",
+                   1,
+                   true},
+        ScriptCase{"QuitBeforeTheGameStoresNothing",
+                   2,
+                   3,
+                   "shot; quit",
+                   {},
+                   {},
+                   {0},
+                   Counts(2, "3"),
+                   "1",
+                   0,
+                   true},
         // A counter that cannot be the album's count keeps the stored count.
-        ScriptCase{"ACounterOutsideTheAlbumKeepsItsCount", 3, 8, "on; tick; counter 20; off; tick",
-                   {}, {}, {}, Counts(3, "8"), "20", 0, true},
-        ScriptCase{"ACounterInAnotherAlbumIsNoBounded25", 1, 10, "on; tick; counter 60; tick; off; tick",
-                   {}, {}, {}, Counts(1, "10"), "60", 0, true}),
+        ScriptCase{"ACounterOutsideTheAlbumKeepsItsCount",
+                   3,
+                   8,
+                   "on; tick; counter 20; off; tick",
+                   {},
+                   {},
+                   {},
+                   Counts(3, "8"),
+                   "20",
+                   0,
+                   true},
+        ScriptCase{"ACounterInAnotherAlbumIsNoBounded25",
+                   1,
+                   10,
+                   "on; tick; counter 60; tick; off; tick",
+                   {},
+                   {},
+                   {},
+                   Counts(1, "10"),
+                   "60",
+                   0,
+                   true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A counter in another album's range: its numbers are not the session's.
@@ -307,7 +479,8 @@ TEST(QuickScreenshots, EveryShotNumberedInTheAlbumBecomesItsPicture) {
   for (long long ms = 1; shot < kShots || ms % 1000 != 0; ++ms) {
     if (ms % 400 == 0 && shot < kShots) {
       const int number = std::stoi(session.Key("General", "Screen Shot Index"));
-      (number < 25 ? static_cast<void>(inAlbum.push_back(number)) : static_cast<void>(pastTheEnd.insert(number)));
+      (number < 25 ? static_cast<void>(inAlbum.push_back(number))
+                   : static_cast<void>(pastTheEnd.insert(number)));
       session.Shot();
       ++shot;
     }
@@ -329,7 +502,8 @@ class RealConversion : public ::testing::Test {
  protected:
   RealConversion() {
     game.InstallGame();
-    game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\nAlbum1Index=3\n");
+    game.WriteIni(
+        "[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\nAlbum1Index=3\n");
     logic = std::make_unique<WindowLogic>(game.game(), window, processes, starter,
                                           [this](const pictures::ScreenshotJob& job) {
                                             ++tries;
@@ -341,7 +515,8 @@ class RealConversion : public ::testing::Test {
   // The game's screenshot under the counter, the counter raised; bytes: how
   // much of the file the game has written so far (all when npos).
   void Shot(const std::string& name, std::size_t bytes = std::string::npos) {
-    shot = pictures::EncodeBmp(pictures::Picture{8, 6, std::vector<pictures::Colour>(48, 0x00204080)});
+    shot =
+        pictures::EncodeBmp(pictures::Picture{8, 6, std::vector<pictures::Colour>(48, 0x00204080)});
     game.Write(name, shot.substr(0, bytes));
   }
   void Ticks(int n) {
@@ -394,7 +569,8 @@ TEST_F(RealConversion, AScreenshotThatStaysShortIsToldOnceAndMadeWhenComplete) {
   EXPECT_TRUE(window.messages.empty()) << "still being written";
   Ticks(20);
   ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_NE(window.messages[0].text.find("ScreenShot 3.bmp"), std::string::npos) << window.messages[0].text;
+  EXPECT_NE(window.messages[0].text.find("ScreenShot 3.bmp"), std::string::npos)
+      << window.messages[0].text;
   EXPECT_LT(tries, 20);
   game.Write("ScreenShot 3.bmp", shot);
   Ticks(1);

@@ -15,10 +15,10 @@
 namespace snaplore::settings {
 namespace {
 
-using testing::FakeControls;
-using testing::TempGameFolder;
 using session::IndexToStore;
 using session::StoredIndex;
+using testing::FakeControls;
+using testing::TempGameFolder;
 
 // Session preparation for the window's selected album, as the window logic runs
 // it; prepared receives the album the session then runs for (0: none).
@@ -31,8 +31,7 @@ Outcome PrepareSession(const TempGameFolder& game, const FakeControls& window,
 }
 
 // Session end for the window's selected album, in a session run for sessionAlbum.
-Outcome SaveIndexAndQuit(const TempGameFolder& game, const FakeControls& window,
-                         int sessionAlbum) {
+Outcome SaveIndexAndQuit(const TempGameFolder& game, const FakeControls& window, int sessionAlbum) {
   session::SessionNumbers numbers(game.game());
   numbers.RunSessionFor(sessionAlbum);
   return session::SaveIndexAndQuit(numbers, window.album);
@@ -53,10 +52,10 @@ TEST(PrepareSession, FirstRunFillsInOnlyTheMissingKeysThenTheCounter) {
        "Album1Index=5\nAlbum2Index=6\nAlbum3Index=7\nAlbum4Index=8\n",
        "0", "5", "6", "7", "8"},
       {"missing and empty keys get their first values",
-       "[General]\nScreen Shot Index=40\n[Snaplore]\nAlbum1Index=\nAlbum3Index=7\n", "1", "0",
-       "0", "7", "0"},
-      {"EverRun 0 is a first run too",
-       "[Snaplore]\nEverRun=0\nAlbum2Index=6\n", "1", "0", "6", "0", "0"},
+       "[General]\nScreen Shot Index=40\n[Snaplore]\nAlbum1Index=\nAlbum3Index=7\n", "1", "0", "0",
+       "7", "0"},
+      {"EverRun 0 is a first run too", "[Snaplore]\nEverRun=0\nAlbum2Index=6\n", "1", "0", "6", "0",
+       "0"},
   };
   for (const Case& c : cases) {
     TempGameFolder game;
@@ -91,9 +90,9 @@ TEST(PrepareSession, WithoutASettingsFileCreatesIt) {
 struct PrepareCase {
   const char* name;
   bool tribunal;
-  bool plugin;        // Snaplore.esp
-  bool tribunalPlugin;  // Snaplore_TB.esp
-  int album;          // selected; 0: none
+  bool plugin;                       // Snaplore.esp
+  bool tribunalPlugin;               // Snaplore_TB.esp
+  int album;                         // selected; 0: none
   std::optional<std::string> index;  // its key
   Outcome outcome;
   std::string counter;  // "Screen Shot Index" afterwards
@@ -110,7 +109,8 @@ TEST_P(PrepareSessionTest, ChecksThePluginAndTheAlbumThenSetsTheCounter) {
   if (c.plugin) game.Write("Data Files/Snaplore.esp");
   if (c.tribunalPlugin) game.Write("Data Files/Snaplore_TB.esp");
   game.WriteIni("[General]\nScreen Shot Index=99\n[Snaplore]\nEverRun=1\n");
-  if (c.index && c.album) game.SetKey("Snaplore", "Album" + std::to_string(c.album) + "Index", *c.index);
+  if (c.index && c.album)
+    game.SetKey("Snaplore", "Album" + std::to_string(c.album) + "Index", *c.index);
   FakeControls window;
   window.album = c.album;
   int prepared = -1;
@@ -149,16 +149,22 @@ TEST(IndexToStore, KeepsEveryStoredIndexInsideItsAlbum) {
     StoredIndex expected;
   };
   const Case cases[] = {
-      {2, 2, 38, {2, 13}},   {4, 4, 100, {4, 25}}, {1, 0, 0, {1, 0}},
+      {2, 2, 38, {2, 13}},
+      {4, 4, 100, {4, 25}},
+      {1, 0, 0, {1, 0}},
       {1, 1, 25, {1, 25}},
-      {2, 1, 25, {1, 25}},   // 25 lies in both ranges: the session's album made the pictures
-      {3, 2, 30, {2, 5}},    // changed from album 2 to 3 during the session
-      {1, 4, 80, {4, 5}},    {4, 1, 3, {1, 3}},
-      {0, 2, 30, {2, 5}},    // no album selected: the session's album still gets its count
+      {2, 1, 25, {1, 25}},  // 25 lies in both ranges: the session's album made the pictures
+      {3, 2, 30, {2, 5}},   // changed from album 2 to 3 during the session
+      {1, 4, 80, {4, 5}},
+      {4, 1, 3, {1, 3}},
+      {0, 2, 30, {2, 5}},  // no album selected: the session's album still gets its count
       // A counter that cannot be the album's count: nothing is stored, the
       // album keeps the count it has (no bounded 0 or 25 over it).
-      {3, 3, 20, {0, 0}},    {2, 0, 80, {0, 0}},   {2, 4, 70, {0, 0}},
-      {1, 0, -7, {0, 0}},    {4, 0, 0, {0, 0}},    // "Screen Shot Index" missing for album 4
+      {3, 3, 20, {0, 0}},
+      {2, 0, 80, {0, 0}},
+      {2, 4, 70, {0, 0}},
+      {1, 0, -7, {0, 0}},
+      {4, 0, 0, {0, 0}},  // "Screen Shot Index" missing for album 4
       {0, 0, 30, {0, 0}},
   };
   for (const Case& c : cases) {
@@ -269,22 +275,27 @@ TEST(SessionNumbers, AfterAPictureAFullAlbumStartsOverOrEndsTheSession) {
 
 TEST(SessionNumbers, HandsOutTheNumbersFromTheCounterAtTheStartInsideTheAlbum) {
   struct Step {
-    int counter;             // as the tick reads it
-    int first, end;          // the numbers newly handed out; none: 0, 0
-    bool loop = false;       // then the album's end with Loop Pictures
+    int counter;        // as the tick reads it
+    int first, end;     // the numbers newly handed out; none: 0, 0
+    bool loop = false;  // then the album's end with Loop Pictures
   };
   struct Case {
     const char* name;
-    int album;               // prepared for; 0: none
+    int album;  // prepared for; 0: none
     int counterAtStart;
     std::vector<Step> steps;
   };
   const Case cases[] = {
       {"shots in between ticks", 2, 28, {{28, 0, 0}, {31, 28, 31}, {31, 0, 0}, {33, 31, 33}}},
       {"past the album's end only its own numbers", 1, 23, {{27, 23, 25}, {30, 0, 0}}},
-      {"a loop restart hands out the album again", 1, 24,
+      {"a loop restart hands out the album again",
+       1,
+       24,
        {{25, 24, 25, true}, {2, 0, 2}, {3, 2, 3}}},
-      {"a counter set lower hands its numbers out again", 2, 30, {{34, 30, 34}, {27, 0, 0}, {29, 27, 29}}},
+      {"a counter set lower hands its numbers out again",
+       2,
+       30,
+       {{34, 30, 34}, {27, 0, 0}, {29, 27, 29}}},
       {"numbers below the start are never handed out", 3, 60, {{61, 60, 61}}},
       {"no album: the counter's own album", 0, 80, {{82, 80, 82}, {101, 82, 100}}},
       {"no album and a counter outside every album", 0, 100, {{103, 0, 0}}},
@@ -317,13 +328,14 @@ struct ListCase {
   bool tribunal;
   std::vector<std::string> before;  // GameFile0, GameFile1, ...; "" holds the empty text
   Registration result;
-  std::vector<std::string> after;   // the entries afterwards, same numbering
+  std::vector<std::string> after;  // the entries afterwards, same numbering
 };
 void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<std::string> ReadList(const TempGameFolder& game, std::size_t count) {
   std::vector<std::string> list;
-  for (std::size_t n = 0; n < count; ++n) list.push_back(game.Key("Game Files", GameFileKey(int(n))));
+  for (std::size_t n = 0; n < count; ++n)
+    list.push_back(game.Key("Game Files", GameFileKey(int(n))));
   return list;
 }
 
@@ -350,41 +362,64 @@ const std::vector<std::string> kMasters = {"Morrowind.esm", "Tribunal.esm"};
 INSTANTIATE_TEST_SUITE_P(
     Lists, RegisterPluginTest,
     ::testing::Values(
-        ListCase{"AppendsTheTribunalVariant", true, kMasters, Registration::Appended,
+        ListCase{"AppendsTheTribunalVariant",
+                 true,
+                 kMasters,
+                 Registration::Appended,
                  {"Morrowind.esm", "Tribunal.esm", "Snaplore_TB.esp"}},
-        ListCase{"AppendsThePlainVariant", false, {"Morrowind.esm"}, Registration::Appended,
+        ListCase{"AppendsThePlainVariant",
+                 false,
+                 {"Morrowind.esm"},
+                 Registration::Appended,
                  {"Morrowind.esm", "Snaplore.esp"}},
-        ListCase{"ReplacesTheWrongVariantInPlace", true,
+        ListCase{"ReplacesTheWrongVariantInPlace",
+                 true,
                  {"Morrowind.esm", "Tribunal.esm", "Snaplore.esp", "Other.esp"},
                  Registration::Replaced,
                  {"Morrowind.esm", "Tribunal.esm", "Snaplore_TB.esp", "Other.esp"}},
-        ListCase{"AlreadyListedOnce", false, {"Morrowind.esm", "A.esp", "Snaplore.esp", "B.esp"},
+        ListCase{"AlreadyListedOnce",
+                 false,
+                 {"Morrowind.esm", "A.esp", "Snaplore.esp", "B.esp"},
                  Registration::AlreadyListed,
                  {"Morrowind.esm", "A.esp", "Snaplore.esp", "B.esp"}},
         // R in entries 3 and 6, the list ending after entry 7: entries 4 to 7 move up,
         // entry 7 is left empty, R stays once, in entry 5.
-        ListCase{"RemovesTheSecondCopy", false,
-                 {"Morrowind.esm", "A.esp", "B.esp", "Snaplore.esp", "C.esp", "D.esp",
-                  "Snaplore.esp", "E.esp"},
-                 Registration::CopyRemoved,
-                 {"Morrowind.esm", "A.esp", "B.esp", "C.esp", "D.esp", "Snaplore.esp", "E.esp",
-                  ""}},
+        ListCase{
+            "RemovesTheSecondCopy",
+            false,
+            {"Morrowind.esm", "A.esp", "B.esp", "Snaplore.esp", "C.esp", "D.esp", "Snaplore.esp",
+             "E.esp"},
+            Registration::CopyRemoved,
+            {"Morrowind.esm", "A.esp", "B.esp", "C.esp", "D.esp", "Snaplore.esp", "E.esp", ""}},
         // An empty entry ends the list; the file named after it is not looked at.
-        ListCase{"EmptyEntryEndsTheList", false,
-                 {"Morrowind.esm", "A.esp", "B.esp", "", "Snaplore.esp"}, Registration::Appended,
+        ListCase{"EmptyEntryEndsTheList",
+                 false,
+                 {"Morrowind.esm", "A.esp", "B.esp", "", "Snaplore.esp"},
+                 Registration::Appended,
                  {"Morrowind.esm", "A.esp", "B.esp", "Snaplore.esp", "Snaplore.esp"}},
-        ListCase{"OtherLetterCaseIsAnotherFile", false, {"Morrowind.esm", "snaplore.ESP"},
-                 Registration::Appended, {"Morrowind.esm", "snaplore.ESP", "Snaplore.esp"}},
-        ListCase{"OtherCaseOfTheWrongVariantIsNotReplaced", true, {"Morrowind.esm", "SNAPLORE.esp"},
-                 Registration::Appended, {"Morrowind.esm", "SNAPLORE.esp", "Snaplore_TB.esp"}},
+        ListCase{"OtherLetterCaseIsAnotherFile",
+                 false,
+                 {"Morrowind.esm", "snaplore.ESP"},
+                 Registration::Appended,
+                 {"Morrowind.esm", "snaplore.ESP", "Snaplore.esp"}},
+        ListCase{"OtherCaseOfTheWrongVariantIsNotReplaced",
+                 true,
+                 {"Morrowind.esm", "SNAPLORE.esp"},
+                 Registration::Appended,
+                 {"Morrowind.esm", "SNAPLORE.esp", "Snaplore_TB.esp"}},
         // A copy in entry 0 counts: the plugin is not entered a second time.
-        ListCase{"CopyInEntryZeroCounts", false, {"Snaplore.esp", "A.esp"},
-                 Registration::AlreadyListed, {"Snaplore.esp", "A.esp"}},
-        ListCase{"SecondCopyAfterEntryZeroIsRemoved", false,
-                 {"Snaplore.esp", "A.esp", "Snaplore.esp", "B.esp"}, Registration::CopyRemoved,
+        ListCase{"CopyInEntryZeroCounts",
+                 false,
+                 {"Snaplore.esp", "A.esp"},
+                 Registration::AlreadyListed,
+                 {"Snaplore.esp", "A.esp"}},
+        ListCase{"SecondCopyAfterEntryZeroIsRemoved",
+                 false,
+                 {"Snaplore.esp", "A.esp", "Snaplore.esp", "B.esp"},
+                 Registration::CopyRemoved,
                  {"A.esp", "Snaplore.esp", "B.esp", ""}},
-        ListCase{"EmptyListGetsTheRightNameFirst", false, {}, Registration::Appended,
-                 {"Snaplore.esp"}}),
+        ListCase{
+            "EmptyListGetsTheRightNameFirst", false, {}, Registration::Appended, {"Snaplore.esp"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(RegisterPlugin, AFullListIsLeftUnchanged) {
@@ -402,15 +437,17 @@ TEST(RegisterPlugin, AFullListIsLeftUnchanged) {
       ini.append("\n");
     }
     game.WriteIni(ini);
-    EXPECT_EQ(RegisterPlugin(game.game()), listedOnce ? Registration::AlreadyListed : Registration::ListFull);
+    EXPECT_EQ(RegisterPlugin(game.game()),
+              listedOnce ? Registration::AlreadyListed : Registration::ListFull);
     EXPECT_EQ(game.Ini(), ini) << "no entry written, removed or moved";
   }
 }
 
 TEST(RegisterPlugin, RemovalLeavesTheKeyOfTheOldLastEntryEmpty) {
   TempGameFolder game;
-  game.WriteIni("[Game Files]\nGameFile0=Morrowind.esm\nGameFile1=Snaplore.esp\n"
-                "GameFile2=Snaplore.esp\n");
+  game.WriteIni(
+      "[Game Files]\nGameFile0=Morrowind.esm\nGameFile1=Snaplore.esp\n"
+      "GameFile2=Snaplore.esp\n");
   EXPECT_EQ(RegisterPlugin(game.game()), Registration::CopyRemoved);
   const std::string ini = game.Ini();
   EXPECT_NE(ini.find("GameFile2="), std::string::npos) << ini;

@@ -66,7 +66,9 @@ class SteadyProcesses : public platform::ProcessList {
 
 class NoStarts : public platform::ProgramStarter {
  public:
-  Status Start(const std::string&, const std::string&) override { return Status::Fail("not in this test"); }
+  Status Start(const std::string&, const std::string&) override {
+    return Status::Fail("not in this test");
+  }
 };
 
 std::string SettingsFile() {
@@ -75,8 +77,9 @@ std::string SettingsFile() {
   bytes << in.rdbuf();
   std::string text = bytes.str();
   if (text.empty()) {
-    text = "[General]\nScreen Shot Enable=1\nScreen Shot Index=0\n[Game Files]\n"
-           "GameFile0=Morrowind.esm\n";
+    text =
+        "[General]\nScreen Shot Enable=1\nScreen Shot Index=0\n[Game Files]\n"
+        "GameFile0=Morrowind.esm\n";
   }
   return text + "\n[Snaplore]\nEverRun=1\nAlbum1Index=4\n";
 }
@@ -105,7 +108,8 @@ TEST(Soak, TicksWithAndWithoutTheGameHoldNothingBack) {
     const std::int64_t memory = MemoryInUse();
     const long handles = OpenHandles();
     Soak(form, kTicks);
-    EXPECT_LE(MemoryInUse() - memory, kMemorySlack) << (running ? "with" : "without") << " the game";
+    EXPECT_LE(MemoryInUse() - memory, kMemorySlack)
+        << (running ? "with" : "without") << " the game";
     EXPECT_EQ(OpenHandles(), handles) << (running ? "with" : "without") << " the game";
   }
   EXPECT_TRUE(window.messages.empty());

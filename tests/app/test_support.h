@@ -103,8 +103,8 @@ class TempGameFolder {
 // Every call the logic makes on the window, in order, as text:
 // "SetIndexText 7", "SetSpinnerValue 18", "ShowMessage <title>|<icon>|<text>", "Unload".
 // Queries and captions are not recorded in the log (captions go to captions).
-// A message is recorded and returns at once, as the windows' notices do. events, when set, receives the same lines (shared
-// with the other fakes to see the order across them).
+// A message is recorded and returns at once, as the windows' notices do. events, when set, receives
+// the same lines (shared with the other fakes to see the order across them).
 class FakeControls : public app::Controls {
  public:
   int album = 1;  // the selected album button; 0: none

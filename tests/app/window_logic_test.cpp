@@ -76,12 +76,12 @@ class WindowLogicTest : public ::testing::Test {
     processes.events = &events;
     starter.events = &events;
     form = std::make_unique<WindowLogic>(game.game(), window, processes, starter,
-                                     [this](const pictures::ScreenshotJob&) {
-                                       events.push_back("convert");
-                                       ++conversions;
-                                       if (deleteScreenshot) game.Remove(screenshot);
-                                       return nextConversion;
-                                     });
+                                         [this](const pictures::ScreenshotJob&) {
+                                           events.push_back("convert");
+                                           ++conversions;
+                                           if (deleteScreenshot) game.Remove(screenshot);
+                                           return nextConversion;
+                                         });
   }
 
   void GameIsRunning(bool running) {
@@ -112,14 +112,17 @@ class WindowLogicTest : public ::testing::Test {
     game.Write(screenshot);  // a screenshot waiting would be converted by a live tick
     window.indexText = "7";
     using Handler = std::function<Outcome(WindowLogic&)>;
-    const Handler handlers[] = {
-        &WindowLogic::Load,         &WindowLogic::StartGame,  &WindowLogic::Exit,
-        &WindowLogic::ClearAlbum,   &WindowLogic::StoreIndex,
-        [](WindowLogic& f) { return f.SelectAlbum(1); },
-        [](WindowLogic& f) { return f.SelectAlbum(2); },
-        [](WindowLogic& f) { return f.SelectAlbum(3); },
-        [](WindowLogic& f) { return f.SelectAlbum(4); },
-        &WindowLogic::SpinnerMoved, &WindowLogic::WatchGame};
+    const Handler handlers[] = {&WindowLogic::Load,
+                                &WindowLogic::StartGame,
+                                &WindowLogic::Exit,
+                                &WindowLogic::ClearAlbum,
+                                &WindowLogic::StoreIndex,
+                                [](WindowLogic& f) { return f.SelectAlbum(1); },
+                                [](WindowLogic& f) { return f.SelectAlbum(2); },
+                                [](WindowLogic& f) { return f.SelectAlbum(3); },
+                                [](WindowLogic& f) { return f.SelectAlbum(4); },
+                                &WindowLogic::SpinnerMoved,
+                                &WindowLogic::WatchGame};
     for (const Handler& handler : handlers) EXPECT_EQ(handler(*form), Outcome::Ended);
     EXPECT_TRUE(form->HasEnded());
     EXPECT_EQ(window.log, log);
@@ -149,9 +152,10 @@ TEST(RoadOfOnePhoto, FromStartToTheStoredCount) {
   TempGameFolder game;
   game.InstallGame();
   game.MakeFolder("Data Files/Textures");
-  game.WriteIni("[General]\nScreen Shot Enable=1\nScreen Shot Base Name=ScreenShot\n"
-                "Screen Shot Index=0\n[Game Files]\nGameFile0=Morrowind.esm\n"
-                "[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
+  game.WriteIni(
+      "[General]\nScreen Shot Enable=1\nScreen Shot Base Name=ScreenShot\n"
+      "Screen Shot Index=0\n[Game Files]\nGameFile0=Morrowind.esm\n"
+      "[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
   FakeControls window;
   FakeProcessList processes;
   FakeStarter starter;
@@ -175,20 +179,21 @@ TEST(RoadOfOnePhoto, FromStartToTheStoredCount) {
 
   // 3. The game takes a screenshot and raises the index.
   pictures::Picture shot{64, 48, std::vector<pictures::Colour>(64 * 48, 0x00336699)};
-  ASSERT_TRUE(pictures::SaveBmp(settings::SystemFileSystem(), shot, game.GamePath("\\ScreenShot 28.bmp")));
+  ASSERT_TRUE(
+      pictures::SaveBmp(settings::SystemFileSystem(), shot, game.GamePath("\\ScreenShot 28.bmp")));
   game.SetKey("General", "Screen Shot Index", "29");
 
   // 4. The next tick converts it.
   ASSERT_EQ(form.WatchGame(), Outcome::Continue);
   EXPECT_FALSE(game.Exists("ScreenShot 28.bmp"));
   EXPECT_TRUE(game.Exists("Screenshots/ScreenShot 28_0.bmp"));
-  const pictures::BmpRead texture =
-      pictures::LoadBmp(settings::SystemFileSystem(), game.GamePath("\\Data Files\\Textures\\kel_tx_photo_28.bmp"));
+  const pictures::BmpRead texture = pictures::LoadBmp(
+      settings::SystemFileSystem(), game.GamePath("\\Data Files\\Textures\\kel_tx_photo_28.bmp"));
   ASSERT_TRUE(texture.loaded()) << texture.problem;
   EXPECT_EQ(texture.picture.width, 512);
   EXPECT_EQ(texture.picture.At(100, 100), 0x00336699u);
-  const pictures::BmpRead bookArt =
-      pictures::LoadBmp(settings::SystemFileSystem(), game.GamePath("\\Data Files\\BookArt\\Photo 29.bmp"));
+  const pictures::BmpRead bookArt = pictures::LoadBmp(
+      settings::SystemFileSystem(), game.GamePath("\\Data Files\\BookArt\\Photo 29.bmp"));
   ASSERT_TRUE(bookArt.loaded()) << bookArt.problem;
   EXPECT_EQ(bookArt.picture.height, 512);
   EXPECT_TRUE(window.messages.empty());
@@ -210,8 +215,8 @@ TEST_F(WindowLogicTest, FormLoadShowsAlbumOnesIndexOnly) {
     std::string shown;
     int spinner;
   };
-  const Case cases[] = {{std::nullopt, "0", 25}, {"7", "7", 18}, {"25", "25", 0},
-                        {"31", "25", 0},         {"-2", "0", 25}};
+  const Case cases[] = {
+      {std::nullopt, "0", 25}, {"7", "7", 18}, {"25", "25", 0}, {"31", "25", 0}, {"-2", "0", 25}};
   for (const Case& c : cases) {
     game.WriteIni("[Snaplore]\nAlbum2Index=9\n");
     if (c.album1) game.SetKey("Snaplore", "Album1Index", *c.album1);
@@ -244,8 +249,9 @@ TEST_F(WindowLogicTest, ExitWithoutAGameStoresNothing) {
 
 TEST_F(WindowLogicTest, ExitDuringAGameStoresTheCountAsTheSessionsEndWould) {
   game.InstallGame();
-  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=30\n"
-                "[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
+  game.WriteIni(
+      "[General]\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=30\n"
+      "[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
   window.album = 2;
   SeeTheGame();
   // Two screenshots since the last tick: both are made before the count is stored.
@@ -263,8 +269,9 @@ TEST_F(WindowLogicTest, ExitDuringAGameStoresTheCountAsTheSessionsEndWould) {
 
 TEST_F(WindowLogicTest, ExitFromAMessageBoxDuringAGameStillStoresTheCount) {
   game.InstallGame();
-  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
-                "Album1Index=3\n");
+  game.WriteIni(
+      "[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
+      "Album1Index=3\n");
   SeeTheGame();
   game.SetKey("General", "Screen Shot Index", "5");
   game.Write("ScreenShot 3.bmp");
@@ -287,7 +294,7 @@ struct LaunchCase {
   bool exe, tribunal, plugin, tribunalPlugin;
   int album;
   std::optional<std::string> index;
-  const char* message;  // nullptr: the game is started
+  const char* message;     // nullptr: the game is started
   const char* names = "";  // what the second line names besides the folder
 };
 void PrintTo(const LaunchCase& c, std::ostream* os) { *os << c.name; }
@@ -357,12 +364,12 @@ TEST_F(WindowLogicTest, LaunchFinishesEveryWriteBeforeTheGameStarts) {
     std::optional<std::string> index;
     std::string counter;
   };
-  const Case cases[] = {{2, "3", "28"}, {4, std::nullopt, "75"}, {1, "24", "24"},
-                        {3, "-5", "50"}};
+  const Case cases[] = {{2, "3", "28"}, {4, std::nullopt, "75"}, {1, "24", "24"}, {3, "-5", "50"}};
   for (const Case& c : cases) {
     game.InstallGame(true);
-    game.WriteIni("[General]\nScreen Shot Index=99\n[Game Files]\nGameFile0=Morrowind.esm\n"
-                  "GameFile1=Tribunal.esm\n[Snaplore]\nEverRun=1\n");
+    game.WriteIni(
+        "[General]\nScreen Shot Index=99\n[Game Files]\nGameFile0=Morrowind.esm\n"
+        "GameFile1=Tribunal.esm\n[Snaplore]\nEverRun=1\n");
     if (c.index) game.SetKey("Snaplore", "Album" + std::to_string(c.album) + "Index", *c.index);
     window.album = c.album;
     std::string counterAtStart, pluginAtStart;
@@ -398,7 +405,8 @@ TEST_F(WindowLogicTest, AStartThatFailsIsReportedWithItsReason) {
   starter.result = Status::Fail("Permission denied");
   EXPECT_EQ(form->StartGame(), Outcome::Continue);
   ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(FirstLine(window.messages[0].text), "Morrowind.exe could not be started: Permission denied.");
+  EXPECT_EQ(FirstLine(window.messages[0].text),
+            "Morrowind.exe could not be started: Permission denied.");
   EXPECT_NE(SecondLine(window.messages[0].text).find(ForDisplay(game.GamePath("\\Morrowind.exe"))),
             std::string::npos)
       << window.messages[0].text;
@@ -408,7 +416,8 @@ TEST_F(WindowLogicTest, AStartThatFailsIsReportedWithItsReason) {
 TEST_F(WindowLogicTest, AFullPluginListIsReportedOncePerRun) {
   game.InstallGame();
   std::string ini = "[Snaplore]\nEverRun=1\n[Game Files]\n";
-  for (int n = 0; n <= 256; ++n) ini += "GameFile" + std::to_string(n) + "=P" + std::to_string(n) + ".esp\n";
+  for (int n = 0; n <= 256; ++n)
+    ini += "GameFile" + std::to_string(n) + "=P" + std::to_string(n) + ".esp\n";
   game.WriteIni(ini);
   window.album = 0;  // nothing else is written
   EXPECT_EQ(form->StartGame(), Outcome::Continue);
@@ -436,8 +445,9 @@ TEST_F(WindowLogicTest, WaitingWithoutTheGameDoesNothing) {
 
 TEST_F(WindowLogicTest, FirstSightPreparesTheSessionWithoutConverting) {
   game.InstallGame();
-  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=5\n"
-                "[Snaplore]\nEverRun=1\nAlbum1Index=3\n");
+  game.WriteIni(
+      "[General]\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=5\n"
+      "[Snaplore]\nEverRun=1\nAlbum1Index=3\n");
   game.Write("ScreenShot 4.bmp");
   game.Write("ScreenShot 2.bmp");  // left from an earlier session, below the count
   GameIsRunning(true);
@@ -458,9 +468,9 @@ TEST_F(WindowLogicTest, FirstSightPreparesTheSessionWithoutConverting) {
 
 struct StateCase {
   const char* name;
-  bool gameSeen;     // GameRunning before the tick
-  bool listed;       // the game is in the process list
-  bool screenshot;   // the newest screenshot exists
+  bool gameSeen;    // GameRunning before the tick
+  bool listed;      // the game is in the process list
+  bool screenshot;  // the newest screenshot exists
   bool converts;
   Outcome outcome;
   std::vector<std::string> events;
@@ -472,8 +482,9 @@ class WatcherStateTest : public WindowLogicTest, public ::testing::WithParamInte
 TEST_P(WatcherStateTest, ConvertsFirstThenScans) {
   const StateCase& c = GetParam();
   game.InstallGame();
-  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
-                "Album1Index=2\n");
+  game.WriteIni(
+      "[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
+      "Album1Index=2\n");
   window.album = 1;
   if (c.gameSeen) SeeTheGame();
   game.SetKey("General", "Screen Shot Index", "5");
@@ -496,10 +507,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StateCase{"WaitingNoGame", false, false, true, false, Outcome::Continue, {"scan"}},
         StateCase{"WaitingGameAppears", false, true, true, false, Outcome::Continue, {"scan"}},
-        StateCase{"RunningGameStays", true, true, true, true, Outcome::Continue,
-                  {"convert", "scan"}},
+        StateCase{
+            "RunningGameStays", true, true, true, true, Outcome::Continue, {"convert", "scan"}},
         StateCase{"RunningNoScreenshot", true, true, false, false, Outcome::Continue, {"scan"}},
-        StateCase{"GameGoneLastScreenshotConvertedFirst", true, false, true, true, Outcome::Ended,
+        StateCase{"GameGoneLastScreenshotConvertedFirst",
+                  true,
+                  false,
+                  true,
+                  true,
+                  Outcome::Ended,
                   {"convert", "scan", "Unload"}},
         StateCase{"GameGone", true, false, false, false, Outcome::Ended, {"scan", "Unload"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
@@ -508,8 +524,8 @@ TEST_F(WindowLogicTest, TheScreenshotsLookedForAreTheNumbersHandedOutInTheAlbum)
   struct Case {
     int album;
     std::optional<std::string> base;
-    int count;          // the album's count: the counter at the start
-    int counter;        // after the game's screenshots
+    int count;    // the album's count: the counter at the start
+    int counter;  // after the game's screenshots
     std::vector<std::string> converted, left;
   };
   const Case cases[] = {
@@ -551,8 +567,9 @@ TEST_F(WindowLogicTest, TheScreenshotsLookedForAreTheNumbersHandedOutInTheAlbum)
 
 TEST_F(WindowLogicTest, AFolderNamedLikeTheScreenshotIsNotConverted) {
   game.InstallGame();
-  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=5\n"
-                "[Snaplore]\nEverRun=1\n");
+  game.WriteIni(
+      "[General]\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=5\n"
+      "[Snaplore]\nEverRun=1\n");
   SeeTheGame();
   game.SetKey("General", "Screen Shot Index", "5");
   game.MakeFolder("ScreenShot 4.bmp");
@@ -577,8 +594,9 @@ TEST_F(WindowLogicTest, AFullAlbumWithoutLoopEndsAfterTheConversion) {
 
 TEST_F(WindowLogicTest, AFailedConversionIsReportedOnceAndRetriedWithABackOff) {
   game.InstallGame();
-  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
-                "Album1Index=4\n");
+  game.WriteIni(
+      "[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
+      "Album1Index=4\n");
   SeeTheGame();
   game.SetKey("General", "Screen Shot Index", "5");
   game.Write(screenshot);
@@ -624,10 +642,11 @@ TEST_F(WindowLogicTest, NoProcessListIsACriticalErrorThatStoresNothing) {
     events.clear();
     EXPECT_EQ(form->WatchGame(), Outcome::Ended);
     ExpectOneMessage(messages::kCriticalError, messages::kCriticalTitle, MessageIcon::Critical);
-    EXPECT_EQ(events, (std::vector<std::string>{
-                          "scan",
-                          std::string("ShowMessage Critical Error|critical|") + messages::kCriticalError,
-                          "Unload"}));
+    EXPECT_EQ(
+        events,
+        (std::vector<std::string>{
+            "scan", std::string("ShowMessage Critical Error|critical|") + messages::kCriticalError,
+            "Unload"}));
     EXPECT_EQ(game.Ini(), ini);
     ExpectEveryCallDoesNothing();
   }
@@ -644,12 +663,24 @@ TEST_F(WindowLogicTest, AGameSeenWithoutAPluginOrRoomSaysWhyThenEnds) {
     std::vector<std::string> names;
   };
   const Case cases[] = {
-      {"no plugin", false, false, "[Snaplore]\nEverRun=1\n", messages::kGameWithoutPlugin,
+      {"no plugin",
+       false,
+       false,
+       "[Snaplore]\nEverRun=1\n",
+       messages::kGameWithoutPlugin,
        {"Put Snaplore.esp into ", "Data Files", "Start Morrowind"}},
-      {"Tribunal's plugin missing", true, false, "[Snaplore]\nEverRun=1\n",
-       messages::kGameWithoutPlugin, {"Put Snaplore_TB.esp into "}},
-      {"album full", false, true, "[Snaplore]\nEverRun=1\nAlbum2Index=25\n",
-       "Album 2 is full, so Snaplore closes.", {"Clear the album"}},
+      {"Tribunal's plugin missing",
+       true,
+       false,
+       "[Snaplore]\nEverRun=1\n",
+       messages::kGameWithoutPlugin,
+       {"Put Snaplore_TB.esp into "}},
+      {"album full",
+       false,
+       true,
+       "[Snaplore]\nEverRun=1\nAlbum2Index=25\n",
+       "Album 2 is full, so Snaplore closes.",
+       {"Clear the album"}},
   };
   for (const Case& c : cases) {
     TempGameFolder folder;
@@ -731,16 +762,17 @@ TEST_F(WindowLogicTest, ATickDuringTheTicksOwnMessageBoxIsSkipped) {
   EXPECT_EQ(form->WatchGame(), Outcome::Continue);
   EXPECT_EQ(nestedConversions, 0);
   EXPECT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(events, (std::vector<std::string>{
-                        "convert", "ShowMessage Snaplore|none|ScreenShot 4.bmp cannot be read.",
-                        "scan"}))
+  EXPECT_EQ(events,
+            (std::vector<std::string>{
+                "convert", "ShowMessage Snaplore|none|ScreenShot 4.bmp cannot be read.", "scan"}))
       << "the nested tick and click did nothing";
 }
 
 TEST_F(WindowLogicTest, ExitDuringAMessageBoxEndsEverythingAfterIt) {
   game.InstallGame();
   std::string ini = "[Snaplore]\nEverRun=1\n[Game Files]\n";
-  for (int n = 0; n <= 256; ++n) ini += "GameFile" + std::to_string(n) + "=P" + std::to_string(n) + ".esp\n";
+  for (int n = 0; n <= 256; ++n)
+    ini += "GameFile" + std::to_string(n) + "=P" + std::to_string(n) + ".esp\n";
   game.WriteIni(ini);
   window.duringMessage = [&] { EXPECT_EQ(form->Exit(), Outcome::Ended); };
   EXPECT_EQ(form->StartGame(), Outcome::Ended);
@@ -807,8 +839,9 @@ TEST_F(WindowLogicTest, AGameOfAnotherFolderIsNotThisSessionsGame) {
 
 TEST_F(WindowLogicTest, TheWatcherGoesOnWhileANoticeShowsAndStoresTheEnd) {
   game.InstallGame();
-  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
-                "Album1Index=2\n");
+  game.WriteIni(
+      "[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
+      "Album1Index=2\n");
   window.album = 1;
   SeeTheGame();
   // Tick 1: the screenshot fails; the notice is recorded and the tick goes on.
@@ -817,9 +850,9 @@ TEST_F(WindowLogicTest, TheWatcherGoesOnWhileANoticeShowsAndStoresTheEnd) {
   deleteScreenshot = false;
   nextConversion = {Conversion::Kind::Failed, "ScreenShot 4.bmp cannot be read."};
   EXPECT_EQ(form->WatchGame(), Outcome::Continue);
-  EXPECT_EQ(events, (std::vector<std::string>{
-                        "convert", "ShowMessage Snaplore|none|ScreenShot 4.bmp cannot be read.",
-                        "scan"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{
+                "convert", "ShowMessage Snaplore|none|ScreenShot 4.bmp cannot be read.", "scan"}));
   // Tick 2, the notice still on the screen: the next screenshot is converted.
   game.SetKey("General", "Screen Shot Index", "6");
   screenshot = "ScreenShot 5.bmp";
@@ -860,8 +893,9 @@ TEST_F(WindowLogicTest, StartWhileTheGameRunsStartsNothingAndLeavesTheCounter) {
     starter.started.clear();
     form = std::make_unique<WindowLogic>(game.game(), window, processes, starter);
     game.InstallGame();
-    game.WriteIni("[General]\nScreen Shot Index=31\n[Game Files]\nGameFile0=Snaplore.esp\n"
-                  "[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
+    game.WriteIni(
+        "[General]\nScreen Shot Index=31\n[Game Files]\nGameFile0=Snaplore.esp\n"
+        "[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
     window.album = 2;
     if (c.seenByTheWatcher) SeeTheGame();
     GameIsRunning(c.listed);
@@ -901,10 +935,19 @@ TEST_F(WindowLogicTest, SetIndexStoresOnlyAWholeCountFrom0To25) {
     std::string text;
     std::optional<std::string> stored;  // nullopt: refused
   };
-  const Case cases[] = {{"0", "0"},        {"25", "25"},      {"7", "7"},        {"07", "7"},
-                        {"abc", std::nullopt}, {"-5", std::nullopt}, {"40", std::nullopt},
-                        {"26", std::nullopt},  {"7.9", std::nullopt}, {"", std::nullopt},
-                        {" 7", std::nullopt},  {"+3", std::nullopt}, {"99999999999", std::nullopt}};
+  const Case cases[] = {{"0", "0"},
+                        {"25", "25"},
+                        {"7", "7"},
+                        {"07", "7"},
+                        {"abc", std::nullopt},
+                        {"-5", std::nullopt},
+                        {"40", std::nullopt},
+                        {"26", std::nullopt},
+                        {"7.9", std::nullopt},
+                        {"", std::nullopt},
+                        {" 7", std::nullopt},
+                        {"+3", std::nullopt},
+                        {"99999999999", std::nullopt}};
   for (const Case& c : cases) {
     window = FakeControls{};
     form = std::make_unique<WindowLogic>(game.game(), window, processes, starter);
@@ -934,8 +977,8 @@ TEST_F(WindowLogicTest, TheSpinnerFollowsACountTypedIntoTheBox) {
     int spinner;
   };
   // The spinner starts at 20 (5 shown); a text that is no count leaves it there.
-  const Case cases[] = {{"12", 13}, {"0", 25}, {"25", 0}, {"1", 24},
-                        {"abc", 20}, {"30", 20}, {"", 20}, {"-1", 20}};
+  const Case cases[] = {{"12", 13},  {"0", 25},  {"25", 0}, {"1", 24},
+                        {"abc", 20}, {"30", 20}, {"", 20},  {"-1", 20}};
   for (const Case& c : cases) {
     window.spinner = 20;
     window.log.clear();
@@ -953,8 +996,9 @@ TEST_F(WindowLogicTest, TheSpinnerFollowsACountTypedIntoTheBox) {
 
 TEST_F(WindowLogicTest, TheCaptionNamesTheAlbumAndItsCountDuringTheSession) {
   game.InstallGame();
-  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
-                "Album2Index=3\n");
+  game.WriteIni(
+      "[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
+      "Album2Index=3\n");
   ASSERT_EQ(form->Load(), Outcome::Continue);
   EXPECT_EQ(window.caption, "Snaplore") << "no game: the name alone";
   window.album = 2;
@@ -1025,8 +1069,9 @@ class RefusingFileSystem final : public settings::FileSystem {
 class UnwritableSettingsTest : public WindowLogicTest {
  protected:
   UnwritableSettingsTest()
-      : onDisk{game.game().folder, files, {std::chrono::milliseconds(120),
-                                           std::chrono::milliseconds(20)}},
+      : onDisk{game.game().folder,
+               files,
+               {std::chrono::milliseconds(120), std::chrono::milliseconds(20)}},
         logic(onDisk, window, processes, starter, [this](const pictures::ScreenshotJob&) {
           ++conversions;
           game.Remove(screenshot);
@@ -1047,13 +1092,13 @@ TEST_F(UnwritableSettingsTest, StartChecksItsWritesTookAndNamesTheFile) {
   const Case cases[] = {
       {"a read-only Morrowind.ini", true, false, "99", {"Morrowind.ini", "read-only"}},
       {"only the plugin's entry to write", true, false, "28", {"Morrowind.ini"}},
-      {"a protected game folder", false, true, "99",
-       {"the same way", "outside Program Files"}},
+      {"a protected game folder", false, true, "99", {"the same way", "outside Program Files"}},
   };
   for (const Case& c : cases) {
     game.InstallGame();
-    game.WriteIni("[General]\nScreen Shot Index=" + c.counter +
-                  "\n[Game Files]\nGameFile0=Morrowind.esm\n[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
+    game.WriteIni(
+        "[General]\nScreen Shot Index=" + c.counter +
+        "\n[Game Files]\nGameFile0=Morrowind.esm\n[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
     const std::string ini = game.Ini();
     files.refuseReplace = c.refuseReplace;
     files.refuseFiles = c.refuseFiles;

@@ -11,14 +11,14 @@ namespace snaplore::pictures::testing {
 struct BmpSpec {
   std::uint32_t headerSize = 40;  // 12, 40, 52, 56, 64, 108 or 124
   std::int32_t width = 1;
-  std::int32_t height = 1;        // negative: top-down
+  std::int32_t height = 1;  // negative: top-down
   std::uint16_t planes = 1;
   std::uint16_t bpp = 24;
   std::uint32_t compression = 0;
-  std::vector<std::uint32_t> masks;     // written inside the header (>= 52) or after it (40)
-  std::vector<std::uint32_t> palette;   // 0x00RRGGBB each
+  std::vector<std::uint32_t> masks;    // written inside the header (>= 52) or after it (40)
+  std::vector<std::uint32_t> palette;  // 0x00RRGGBB each
   std::uint32_t colorsUsed = 0;
-  std::string pixels;                    // the pixel data, as stored
+  std::string pixels;                       // the pixel data, as stored
   std::optional<std::uint32_t> fileSize;    // default: the true size
   std::optional<std::uint32_t> dataOffset;  // default: right after the tables
   std::optional<std::uint32_t> imageSize;   // default: pixels.size() when compressed, else 0
@@ -48,7 +48,8 @@ inline std::string BuildBmp(const BmpSpec& b) {
     Add16(h, b.bpp);
     Add32(h, b.compression);
     Add32(h, b.imageSize.value_or(b.compression == 1 || b.compression == 2
-                                      ? static_cast<std::uint32_t>(b.pixels.size()) : 0));
+                                      ? static_cast<std::uint32_t>(b.pixels.size())
+                                      : 0));
     Add32(h, 2835);
     Add32(h, 2835);
     Add32(h, b.colorsUsed);
@@ -68,9 +69,11 @@ inline std::string BuildBmp(const BmpSpec& b) {
     tables += static_cast<char>((c >> 16) & 0xFF);
     if (b.headerSize != 12) tables += '\0';
   }
-  const std::uint32_t offset = b.dataOffset.value_or(static_cast<std::uint32_t>(14 + h.size() + tables.size()));
+  const std::uint32_t offset =
+      b.dataOffset.value_or(static_cast<std::uint32_t>(14 + h.size() + tables.size()));
   std::string body = h + tables;
-  if (14 + body.size() < offset && offset < (1u << 20)) body.resize(offset - 14, '\0');  // an absurd offset stays absurd
+  if (14 + body.size() < offset && offset < (1u << 20))
+    body.resize(offset - 14, '\0');  // an absurd offset stays absurd
   body += b.pixels;
   std::string f = "BM";
   Add32(f, b.fileSize.value_or(static_cast<std::uint32_t>(14 + body.size())));

@@ -23,10 +23,12 @@ using testing::Rows;
 const Colour A = PackRGB(255, 0, 0), B = PackRGB(0, 255, 0), C = PackRGB(0, 0, 255);
 const Colour D = PackRGB(10, 20, 30), E = PackRGB(255, 255, 255), F = PackRGB(0, 0, 0);
 const std::vector<Colour> kSix = {A, B, C, D, E, F};
-const std::vector<std::uint32_t> kPalette = {0xFF0000, 0x00FF00, 0x0000FF, 0x0A141E, 0xFFFFFF, 0x000000};
+const std::vector<std::uint32_t> kPalette = {0xFF0000, 0x00FF00, 0x0000FF,
+                                             0x0A141E, 0xFFFFFF, 0x000000};
 
 std::string Bgr(Colour c) {
-  return Bytes({static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF)});
+  return Bytes({static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                static_cast<int>(c & 0xFF)});
 }
 std::string Row24(std::initializer_list<Colour> cs) {
   std::string s;
@@ -82,8 +84,9 @@ std::vector<FormCase> FormCases() {
     s.masks = {0x000000FF, 0x0000FF00, 0x00FF0000};
     auto rgbx = [](std::initializer_list<Colour> cs) {
       std::string r;
-      for (Colour c : cs) r += Bytes({static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                                      static_cast<int>((c >> 16) & 0xFF), 0x11});
+      for (Colour c : cs)
+        r += Bytes({static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                    static_cast<int>((c >> 16) & 0xFF), 0x11});
       return r;
     };
     s.pixels = Rows({rgbx({D, E, F}), rgbx({A, B, C})});
@@ -94,17 +97,22 @@ std::vector<FormCase> FormCases() {
     cases.push_back({"32-bit bit fields inside a 52-byte header", s, kSix});
   }
   // 16 bits: 5-bit values widen by repeating their bits (31 -> 255, 16 -> 132, 1 -> 8).
-  const std::vector<Colour> want16 = {PackRGB(255, 0, 0), PackRGB(0, 255, 0), PackRGB(0, 0, 132),
-                                      PackRGB(8, 16, 24), PackRGB(255, 255, 255), PackRGB(0, 0, 0)};
+  const std::vector<Colour> want16 = {PackRGB(255, 0, 0),     PackRGB(0, 255, 0),
+                                      PackRGB(0, 0, 132),     PackRGB(8, 16, 24),
+                                      PackRGB(255, 255, 255), PackRGB(0, 0, 0)};
   cases.push_back({"16-bit 555",
-                   Shape(40, 16, Rows({Row16({1u << 10 | 2u << 5 | 3u, 0x7FFF, 0x8000}), Row16({0x7C00, 0x03E0, 0x0010})})),
+                   Shape(40, 16,
+                         Rows({Row16({1u << 10 | 2u << 5 | 3u, 0x7FFF, 0x8000}),
+                               Row16({0x7C00, 0x03E0, 0x0010})})),
                    want16});
   {
     // 565: green has 6 bits (63 -> 255, 32 -> 130).
-    BmpSpec s = Shape(40, 16, Rows({Row16({0xF800, 0x07E0, 0x001F}), Row16({0x0400, 0xFFFF, 0x0000})}));
+    BmpSpec s =
+        Shape(40, 16, Rows({Row16({0xF800, 0x07E0, 0x001F}), Row16({0x0400, 0xFFFF, 0x0000})}));
     s.compression = 3;
     s.masks = {0xF800, 0x07E0, 0x001F};
-    const std::vector<Colour> want = {PackRGB(0, 130, 0), E, F, PackRGB(255, 0, 0), PackRGB(0, 255, 0), PackRGB(0, 0, 255)};
+    const std::vector<Colour> want = {
+        PackRGB(0, 130, 0), E, F, PackRGB(255, 0, 0), PackRGB(0, 255, 0), PackRGB(0, 0, 255)};
     cases.push_back({"16-bit 565 bit fields after the header", s, want});
     s.headerSize = 124;
     cases.push_back({"16-bit 565 bit fields in a V5 header", s, want});
@@ -209,50 +217,99 @@ std::vector<BadCase> BadCases() {
   };
   std::vector<BadCase> cases;
   using K = BmpRead::Kind;
-  cases.push_back({"not a BMP", "GIF89a and more bytes than a header", K::Failed, "does not begin with \"BM\""});
-  cases.push_back({"unknown header size", with([](BmpSpec& s) { s.headerSize = 30; }), K::Failed, "header size 30"});
+  cases.push_back({"not a BMP", "GIF89a and more bytes than a header", K::Failed,
+                   "does not begin with \"BM\""});
+  cases.push_back({"unknown header size", with([](BmpSpec& s) { s.headerSize = 30; }), K::Failed,
+                   "header size 30"});
   cases.push_back({"zero width", with([](BmpSpec& s) { s.width = 0; }), K::Failed, "width is 0"});
-  cases.push_back({"negative width", with([](BmpSpec& s) { s.width = -3; }), K::Failed, "width is -3"});
-  cases.push_back({"zero height", with([](BmpSpec& s) { s.height = 0; }), K::Failed, "height is 0"});
-  cases.push_back({"too wide", with([](BmpSpec& s) { s.width = 16385; }), K::Failed, "more than the 16384"});
-  cases.push_back({"too many pixels", with([](BmpSpec& s) { s.width = 0x7FFFFFFF; s.height = -0x7FFFFFFF; }),
+  cases.push_back(
+      {"negative width", with([](BmpSpec& s) { s.width = -3; }), K::Failed, "width is -3"});
+  cases.push_back(
+      {"zero height", with([](BmpSpec& s) { s.height = 0; }), K::Failed, "height is 0"});
+  cases.push_back(
+      {"too wide", with([](BmpSpec& s) { s.width = 16385; }), K::Failed, "more than the 16384"});
+  cases.push_back({"too many pixels", with([](BmpSpec& s) {
+                     s.width = 0x7FFFFFFF;
+                     s.height = -0x7FFFFFFF;
+                   }),
                    K::Failed, "more than"});
-  cases.push_back({"most negative height", with([](BmpSpec& s) { s.height = INT32_MIN; }), K::Failed, "more than"});
-  cases.push_back({"7 bits per pixel", with([](BmpSpec& s) { s.bpp = 7; }), K::Failed, "7 bits per pixel"});
-  cases.push_back({"two planes", with([](BmpSpec& s) { s.planes = 2; }), K::Failed, "2 colour planes"});
+  cases.push_back({"most negative height", with([](BmpSpec& s) { s.height = INT32_MIN; }),
+                   K::Failed, "more than"});
+  cases.push_back(
+      {"7 bits per pixel", with([](BmpSpec& s) { s.bpp = 7; }), K::Failed, "7 bits per pixel"});
+  cases.push_back(
+      {"two planes", with([](BmpSpec& s) { s.planes = 2; }), K::Failed, "2 colour planes"});
   cases.push_back({"JPEG inside", with([](BmpSpec& s) { s.compression = 4; }), K::Failed, "JPEG"});
   cases.push_back({"PNG inside", with([](BmpSpec& s) { s.compression = 5; }), K::Failed, "PNG"});
-  cases.push_back({"unknown compression", with([](BmpSpec& s) { s.compression = 11; }), K::Failed, "compression 11"});
-  cases.push_back({"RLE8 at 24 bits", with([](BmpSpec& s) { s.compression = 1; }), K::Failed, "RLE8"});
-  cases.push_back({"RLE top-down", with([](BmpSpec& s) { s.compression = 1; s.bpp = 8; s.height = -2; s.palette = {0}; }),
+  cases.push_back({"unknown compression", with([](BmpSpec& s) { s.compression = 11; }), K::Failed,
+                   "compression 11"});
+  cases.push_back(
+      {"RLE8 at 24 bits", with([](BmpSpec& s) { s.compression = 1; }), K::Failed, "RLE8"});
+  cases.push_back({"RLE top-down", with([](BmpSpec& s) {
+                     s.compression = 1;
+                     s.bpp = 8;
+                     s.height = -2;
+                     s.palette = {0};
+                   }),
                    K::Failed, "top-down"});
-  cases.push_back({"bit fields at 24 bits", with([](BmpSpec& s) { s.compression = 3; s.masks = {1, 2, 4}; }),
+  cases.push_back({"bit fields at 24 bits", with([](BmpSpec& s) {
+                     s.compression = 3;
+                     s.masks = {1, 2, 4};
+                   }),
                    K::Failed, "bit fields with 24"});
-  cases.push_back({"mask with a gap", with([](BmpSpec& s) { s.bpp = 32; s.compression = 3; s.masks = {0x0F0F, 0xF0, 0xF0000}; }),
+  cases.push_back({"mask with a gap", with([](BmpSpec& s) {
+                     s.bpp = 32;
+                     s.compression = 3;
+                     s.masks = {0x0F0F, 0xF0, 0xF0000};
+                   }),
                    K::Failed, "not one run of bits"});
-  cases.push_back({"16-bit mask too wide", with([](BmpSpec& s) { s.bpp = 16; s.compression = 3; s.masks = {0x1F0000, 0x7E0, 0x1F}; }),
+  cases.push_back({"16-bit mask too wide", with([](BmpSpec& s) {
+                     s.bpp = 16;
+                     s.compression = 3;
+                     s.masks = {0x1F0000, 0x7E0, 0x1F};
+                   }),
                    K::Failed, "beyond its 16 bits"});
-  cases.push_back({"offset inside the header", with([](BmpSpec& s) { s.dataOffset = 20; }), K::Failed, "inside its header"});
-  cases.push_back({"palette index out of range",
-                   with([](BmpSpec& s) { s.bpp = 8; s.palette = {0, 0xFFFFFF}; s.colorsUsed = 2;
-                                         s.pixels = Rows({Bytes({0, 1, 5}), Bytes({0, 0, 0})}); }),
+  cases.push_back({"offset inside the header", with([](BmpSpec& s) { s.dataOffset = 20; }),
+                   K::Failed, "inside its header"});
+  cases.push_back({"palette index out of range", with([](BmpSpec& s) {
+                     s.bpp = 8;
+                     s.palette = {0, 0xFFFFFF};
+                     s.colorsUsed = 2;
+                     s.pixels = Rows({Bytes({0, 1, 5}), Bytes({0, 0, 0})});
+                   }),
                    K::Failed, "palette index 5 of a palette of 2"});
-  cases.push_back({"RLE palette index out of range",
-                   with([](BmpSpec& s) { s.bpp = 8; s.compression = 1; s.palette = {0, 0xFFFFFF}; s.colorsUsed = 2;
-                                         s.pixels = Bytes({2, 9, 0, 1}); }),
+  cases.push_back({"RLE palette index out of range", with([](BmpSpec& s) {
+                     s.bpp = 8;
+                     s.compression = 1;
+                     s.palette = {0, 0xFFFFFF};
+                     s.colorsUsed = 2;
+                     s.pixels = Bytes({2, 9, 0, 1});
+                   }),
                    K::Failed, "palette index 9"});
   cases.push_back({"pixel data beyond a truthful-looking end",
-                   with([](BmpSpec& s) { s.pixels.resize(13); }), K::Failed, "ends past the end of the file"});
-  cases.push_back({"offset far past the end", with([](BmpSpec& s) { s.dataOffset = 0xFFFFFF00u; s.fileSize = 70; }),
+                   with([](BmpSpec& s) { s.pixels.resize(13); }), K::Failed,
+                   "ends past the end of the file"});
+  cases.push_back({"offset far past the end", with([](BmpSpec& s) {
+                     s.dataOffset = 0xFFFFFF00u;
+                     s.fileSize = 70;
+                   }),
                    K::Failed, "ends past the end of the file"});
   // Shorter than the header promises: the writer is not done yet.
   cases.push_back({"empty", "", K::Incomplete, "not complete yet"});
   cases.push_back({"one byte", "B", K::Incomplete, "not complete yet"});
-  cases.push_back({"pixel data still coming", with([](BmpSpec& s) { s.fileSize = 78; s.pixels.resize(13); }),
+  cases.push_back({"pixel data still coming", with([](BmpSpec& s) {
+                     s.fileSize = 78;
+                     s.pixels.resize(13);
+                   }),
                    K::Incomplete, "holds 67 bytes of 78"});
-  cases.push_back({"RLE still coming",
-                   with([](BmpSpec& s) { s.bpp = 8; s.compression = 1; s.palette = {0}; s.pixels = Bytes({1, 0});
-                                         s.imageSize = 40; s.fileSize = 98; }),
+  cases.push_back({"RLE still coming", with([](BmpSpec& s) {
+                     s.bpp = 8;
+                     s.compression = 1;
+                     s.palette = {0};
+                     s.pixels = Bytes({1, 0});
+                     s.imageSize = 40;
+                     s.fileSize = 98;
+                   }),
                    K::Incomplete, "not complete yet"});
   return cases;
 }
@@ -274,7 +331,8 @@ TEST(DecodeBmp, EveryPrefixOfAFileBeingWrittenIsIncomplete) {
     for (std::size_t n = 0; n < whole.size(); ++n) {
       const BmpRead r = DecodeBmp(std::string_view(whole).substr(0, n), c.name);
       if (rle && n >= whole.size() - 2) continue;  // only the end marker missing: readable
-      EXPECT_EQ(r.kind, BmpRead::Kind::Incomplete) << c.name << " cut to " << n << ": " << r.problem;
+      EXPECT_EQ(r.kind, BmpRead::Kind::Incomplete)
+          << c.name << " cut to " << n << ": " << r.problem;
     }
   }
 }
@@ -334,15 +392,18 @@ TEST(DecodeBmp, LargePicturesDecodeAlikeOnAnyNumberOfThreads) {
   s.pixels = Rows(rows);
   const std::string bad = BuildBmp(s);
   for (int threads : {1, 3, 16}) {
-    const BmpRead r = DecodeBmp(bad, "big.bmp", BmpLimits{kMaxPictureSide, kMaxPicturePixels, threads});
+    const BmpRead r =
+        DecodeBmp(bad, "big.bmp", BmpLimits{kMaxPictureSide, kMaxPicturePixels, threads});
     EXPECT_EQ(r.kind, BmpRead::Kind::Failed) << threads;
-    EXPECT_NE(r.problem.find("palette index 7 "), std::string::npos) << threads << ": " << r.problem;
+    EXPECT_NE(r.problem.find("palette index 7 "), std::string::npos)
+        << threads << ": " << r.problem;
   }
   Picture p = testing::MakePattern(700, 500, testing::Pattern::Random, 3);
   for (Colour& c : p.pixels) c &= 0xFFFFFF;
   const std::string good = EncodeBmp(p);
   for (int threads : {1, 5, 16}) {
-    const BmpRead r = DecodeBmp(good, "big.bmp", BmpLimits{kMaxPictureSide, kMaxPicturePixels, threads});
+    const BmpRead r =
+        DecodeBmp(good, "big.bmp", BmpLimits{kMaxPictureSide, kMaxPicturePixels, threads});
     ASSERT_EQ(r.kind, BmpRead::Kind::Loaded) << r.problem;
     EXPECT_EQ(r.picture.pixels, p.pixels) << threads;
   }
@@ -365,7 +426,8 @@ TEST(EncodeBmp, WritesA24BitBottomUpFileWithPaddedRows) {
 
 TEST(EncodeBmp, RoundTripsThroughTheDecoder) {
   // Widths below, at and past the four-pixel steps, with padded rows.
-  for (auto [w, h] : {std::pair{1, 1}, {2, 3}, {5, 1}, {6, 2}, {7, 9}, {17, 3}, {512, 512}, {1030, 3}}) {
+  for (auto [w, h] :
+       {std::pair{1, 1}, {2, 3}, {5, 1}, {6, 2}, {7, 9}, {17, 3}, {512, 512}, {1030, 3}}) {
     Picture p = testing::MakePattern(w, h, testing::Pattern::Random, 11);
     const BmpRead r = DecodeBmp(EncodeBmp(p), "round trip");
     ASSERT_EQ(r.kind, BmpRead::Kind::Loaded) << r.problem;
@@ -417,7 +479,8 @@ std::string ReadData(const std::string& name) {
 }
 
 TEST(DecodeBmp, ReadsFilesOfAnotherWriterAsItDoes) {
-  for (const char* name : {"rgb24", "v5_24", "argb32", "rgb555", "rgb565", "pal8", "pal4", "mono1", "rle8", "os2"}) {
+  for (const char* name :
+       {"rgb24", "v5_24", "argb32", "rgb555", "rgb565", "pal8", "pal4", "mono1", "rle8", "os2"}) {
     const std::string bmp = ReadData(std::string(name) + ".bmp");
     const std::string rgb = ReadData(std::string(name) + ".rgb");
     ASSERT_FALSE(bmp.empty()) << name;
@@ -425,7 +488,8 @@ TEST(DecodeBmp, ReadsFilesOfAnotherWriterAsItDoes) {
     ASSERT_EQ(r.kind, BmpRead::Kind::Loaded) << name << ": " << r.problem;
     ASSERT_EQ(rgb.size(), r.picture.pixels.size() * 3) << name;
     for (std::size_t i = 0; i < r.picture.pixels.size(); ++i) {
-      const Colour want = PackRGB(static_cast<unsigned char>(rgb[3 * i]), static_cast<unsigned char>(rgb[3 * i + 1]),
+      const Colour want = PackRGB(static_cast<unsigned char>(rgb[3 * i]),
+                                  static_cast<unsigned char>(rgb[3 * i + 1]),
                                   static_cast<unsigned char>(rgb[3 * i + 2]));
       ASSERT_EQ(r.picture.pixels[i], want) << name << " pixel " << i;
     }

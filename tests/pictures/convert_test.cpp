@@ -51,8 +51,9 @@ class ConvertScreenshotTest : public ::testing::Test {
   }
 
   void Settings(const std::string& base, const std::string& index, const std::string& extra = "") {
-    ini_ = "[General]\r\nScreen Shot Enable=1\r\nScreen Shot Base Name=" + base + "\r\nScreen Shot Index=" +
-           index + "\r\n[Snaplore]\r\nEverRun=1\r\nAlbum1Index=3\r\nAlbum3Index=24\r\n" + extra;
+    ini_ = "[General]\r\nScreen Shot Enable=1\r\nScreen Shot Base Name=" + base +
+           "\r\nScreen Shot Index=" + index +
+           "\r\n[Snaplore]\r\nEverRun=1\r\nAlbum1Index=3\r\nAlbum3Index=24\r\n" + extra;
     WriteFile(game_ / "Morrowind.ini", ini_);
   }
   void Screenshot(const std::string& name) { WriteFile(game_ / name, shotBytes_); }
@@ -132,7 +133,8 @@ TEST_F(ConvertScreenshotTest, KeptBuffersGiveTheSameFilesAsFreshOnes) {
   ConversionBuffers buffers;
   int n = 0;
   for (const Shot& s : run) {
-    SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height) + " to " + std::to_string(s.textureSize));
+    SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height) + " to " +
+                 std::to_string(s.textureSize));
     shot_ = testing::MakePattern(s.width, s.height, testing::Pattern::Random, 7 + n);
     for (Colour& c : shot_.pixels) c &= 0xFFFFFF;
     shotBytes_ = EncodeBmp(shot_);
@@ -142,12 +144,15 @@ TEST_F(ConvertScreenshotTest, KeptBuffersGiveTheSameFilesAsFreshOnes) {
     c.size = s.textureSize;
     const Result r = Convert(c, &buffers);
     ASSERT_EQ(r.kind, Kind::Converted) << r.problem;
-    EXPECT_EQ(ReadFile(game_ / "Screenshots" / ("ScreenShot " + std::to_string(n) + "_0.bmp")), shotBytes_);
+    EXPECT_EQ(ReadFile(game_ / "Screenshots" / ("ScreenShot " + std::to_string(n) + "_0.bmp")),
+              shotBytes_);
     if (s.textureSize != 0) {
-      ExpectPicture(game_ / "Data Files" / "Textures" / ("kel_tx_photo_" + std::to_string(n) + ".bmp"),
-                    s.textureSize);
+      ExpectPicture(
+          game_ / "Data Files" / "Textures" / ("kel_tx_photo_" + std::to_string(n) + ".bmp"),
+          s.textureSize);
     }
-    ExpectPicture(game_ / "Data Files" / "BookArt" / ("Photo " + std::to_string(n + 1) + ".bmp"), 512);
+    ExpectPicture(game_ / "Data Files" / "BookArt" / ("Photo " + std::to_string(n + 1) + ".bmp"),
+                  512);
     ++n;
   }
 }
@@ -166,7 +171,10 @@ TEST_F(ConvertScreenshotTest, LastPictureOfAlbumFourEndsTheAlbum) {
 }
 
 TEST_F(ConvertScreenshotTest, TextureSizeFollowsTheWindowAndBookArtStays512) {
-  struct Case { int size; const char* name; };
+  struct Case {
+    int size;
+    const char* name;
+  };
   for (const Case& c : {Case{1024, "1024"}, Case{0, "none"}}) {
     SCOPED_TRACE(c.name);
     fs::remove_all(game_ / "Data Files" / "Textures");
@@ -197,7 +205,9 @@ TEST_F(ConvertScreenshotTest, ArchiveUsesAnyLetterCaseAndNeverOverwrites) {
   std::string archived;
   int folders = 0;
   for (const auto& e : fs::directory_iterator(game_)) {
-    if (e.is_directory() && (e.path().filename() == "ScreenShots" || e.path().filename() == "Screenshots")) ++folders;
+    if (e.is_directory() &&
+        (e.path().filename() == "ScreenShots" || e.path().filename() == "Screenshots"))
+      ++folders;
   }
   EXPECT_EQ(folders, 1);  // the existing folder was used, whatever its case
   EXPECT_EQ(ReadFile(game_ / "ScreenShots" / "ScreenShot 7_1.bmp"), shotBytes_);
@@ -229,7 +239,8 @@ TEST_F(ConvertScreenshotTest, AScreenshotLongerThanItsHeaderSaysIsRefused) {
     std::size_t extra;
     bool converted;
   };
-  const Case cases[] = {{"a few bytes more", 1000, true}, {"megabytes more", std::size_t{3} << 20, false}};
+  const Case cases[] = {{"a few bytes more", 1000, true},
+                        {"megabytes more", std::size_t{3} << 20, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Settings("ScreenShot", "5");
@@ -242,7 +253,8 @@ TEST_F(ConvertScreenshotTest, AScreenshotLongerThanItsHeaderSaysIsRefused) {
       fs::remove_all(game_ / "Screenshots");
     } else {
       EXPECT_EQ(r.kind, Kind::Failed);
-      EXPECT_NE(r.problem.find(std::to_string(bytes.size()) + " bytes"), std::string::npos) << r.problem;
+      EXPECT_NE(r.problem.find(std::to_string(bytes.size()) + " bytes"), std::string::npos)
+          << r.problem;
       EXPECT_NE(r.problem.find("ScreenShot 4.bmp"), std::string::npos) << r.problem;
       EXPECT_TRUE(fs::exists(game_ / "ScreenShot 4.bmp"));
       EXPECT_EQ(Ini(), ini_);
@@ -290,7 +302,7 @@ TEST_F(ConvertScreenshotTest, FullAlbumRestartsOrEndsAsLoopPicturesSays) {
   };
   const Case cases[] = {
       {1, "25", false, true, nullptr, nullptr},
-      {1, "30", false, true, nullptr, nullptr},    // beyond the end counts as full
+      {1, "30", false, true, nullptr, nullptr},  // beyond the end counts as full
       {3, "75", true, false, "50", "Album3Index"},
       {1, "26", true, false, "0", "Album1Index"},
       {2, "30", true, false, nullptr, nullptr},
@@ -298,7 +310,8 @@ TEST_F(ConvertScreenshotTest, FullAlbumRestartsOrEndsAsLoopPicturesSays) {
       {4, "99", false, false, nullptr, nullptr},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("album ") + std::to_string(c.album) + " index " + c.index + (c.loop ? " loop" : ""));
+    SCOPED_TRACE(std::string("album ") + std::to_string(c.album) + " index " + c.index +
+                 (c.loop ? " loop" : ""));
     Settings("ScreenShot", c.index);
     const std::string shot = "ScreenShot " + std::to_string(std::stoi(c.index) - 1) + ".bmp";
     Screenshot(shot);
@@ -313,7 +326,9 @@ TEST_F(ConvertScreenshotTest, FullAlbumRestartsOrEndsAsLoopPicturesSays) {
     if (c.newIndex == nullptr) {
       EXPECT_EQ(ini, ini_);
     } else {
-      EXPECT_NE(ini.find(std::string("Screen Shot Index=") + c.newIndex + "\r\n"), std::string::npos) << ini;
+      EXPECT_NE(ini.find(std::string("Screen Shot Index=") + c.newIndex + "\r\n"),
+                std::string::npos)
+          << ini;
       EXPECT_NE(ini.find(std::string(c.albumKey) + "=0\r\n"), std::string::npos) << ini;
     }
   }
@@ -345,7 +360,7 @@ TEST_F(ConvertScreenshotTest, FailuresKeepTheScreenshotAndTheSettings) {
   struct Case {
     const char* name;
     const char* index;
-    std::string shotFile;   // written when not empty
+    std::string shotFile;  // written when not empty
     std::string shotBytes;
     bool removeTextures;
     const char* says;
@@ -355,7 +370,8 @@ TEST_F(ConvertScreenshotTest, FailuresKeepTheScreenshotAndTheSettings) {
       {"not a BMP", "1", "ScreenShot 0.bmp", "not a picture at all", false, "ScreenShot 0.bmp"},
       {"malformed BMP", "1", "ScreenShot 0.bmp", broken, false, "ScreenShot 0.bmp"},
       {"no screenshot", "1", "", "", false, "ScreenShot 0.bmp"},
-      {"textures folder missing", "25", "ScreenShot 24.bmp", shotBytes_, true, "kel_tx_photo_24.bmp"},
+      {"textures folder missing", "25", "ScreenShot 24.bmp", shotBytes_, true,
+       "kel_tx_photo_24.bmp"},
       {"index beyond 16 bits", "40000", "ScreenShot 39999.bmp", shotBytes_, false, "40000"},
       {"index below 16 bits", "-40000", "ScreenShot -40001.bmp", shotBytes_, false, "-40000"},
   };
@@ -384,8 +400,8 @@ TEST_F(ConvertScreenshotTest, BaseNameCannotLeaveTheGameFolder) {
   // A screenshot-like file beside the game folder must not be read, copied or
   // deleted whatever the base name says.
   WriteFile(root_ / "Outside 0.bmp", shotBytes_);
-  for (const char* base : {"..\\Outside", "../Outside", "\\Outside", "/Outside", "C:\\Outside", "Z:Outside",
-                           "Sub\\..\\..\\Outside", ". .\\Outside", "...\\Outside"}) {
+  for (const char* base : {"..\\Outside", "../Outside", "\\Outside", "/Outside", "C:\\Outside",
+                           "Z:Outside", "Sub\\..\\..\\Outside", ". .\\Outside", "...\\Outside"}) {
     SCOPED_TRACE(base);
     Settings(base, "1");
     const Result r = Convert(FakeChoices{});

@@ -16,7 +16,8 @@ namespace {
 std::uint32_t U32(const std::string& b, std::size_t at) {
   return (std::uint32_t{static_cast<unsigned char>(b[at])} << 24) |
          (std::uint32_t{static_cast<unsigned char>(b[at + 1])} << 16) |
-         (std::uint32_t{static_cast<unsigned char>(b[at + 2])} << 8) | static_cast<unsigned char>(b[at + 3]);
+         (std::uint32_t{static_cast<unsigned char>(b[at + 2])} << 8) |
+         static_cast<unsigned char>(b[at + 3]);
 }
 
 PngRead Fail(std::string why) { return {{}, std::move(why)}; }
@@ -30,7 +31,8 @@ int Paeth(int a, int b, int c) {
 }  // namespace
 
 PngRead ReadPngWithZlib(const std::string& bytes) {
-  if (bytes.size() < 8 || bytes.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) != 0) return Fail("no PNG signature");
+  if (bytes.size() < 8 || bytes.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) != 0)
+    return Fail("no PNG signature");
   std::size_t at = 8;
   int width = 0, height = 0, channels = 0;
   std::string packed;
@@ -50,8 +52,10 @@ PngRead ReadPngWithZlib(const std::string& bytes) {
       if (length != 13) return Fail("IHDR of the wrong length");
       width = static_cast<int>(U32(data, 0));
       height = static_cast<int>(U32(data, 4));
-      const int depth = static_cast<unsigned char>(data[8]), colourType = static_cast<unsigned char>(data[9]);
-      if (depth != 8 || (colourType != 2 && colourType != 6) || data[10] != 0 || data[11] != 0 || data[12] != 0) {
+      const int depth = static_cast<unsigned char>(data[8]),
+                colourType = static_cast<unsigned char>(data[9]);
+      if (depth != 8 || (colourType != 2 && colourType != 6) || data[10] != 0 || data[11] != 0 ||
+          data[12] != 0) {
         return Fail("not 8-bit RGB, or interlaced");
       }
       channels = colourType == 2 ? 3 : 4;
@@ -108,7 +112,8 @@ PngRead ReadPngWithZlib(const std::string& bytes) {
 PngRead ReadPngWithLibpng(const std::string& bytes) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return Fail(image.message);
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+    return Fail(image.message);
   image.format = PNG_FORMAT_RGB;
   std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return Fail(image.message);

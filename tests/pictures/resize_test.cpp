@@ -69,7 +69,8 @@ TEST(ResizePicture, TwoByTwoToOneRoundsTheMeanHalfToEven) {
   src.width = 2;
   src.height = 2;
   // red mean 126.5 -> 126, green 127.5 -> 128, blue 0.25 -> 0
-  src.pixels = {PackRGB(126, 127, 1), PackRGB(127, 128, 0), PackRGB(126, 127, 0), PackRGB(127, 128, 0)};
+  src.pixels = {PackRGB(126, 127, 1), PackRGB(127, 128, 0), PackRGB(126, 127, 0),
+                PackRGB(127, 128, 0)};
   Picture out = Resized(src, 1, 1);
   ASSERT_EQ(out.pixels.size(), 1u);
   EXPECT_EQ(Red(out.pixels[0]), 126u);
@@ -87,9 +88,9 @@ TEST(ResizePicture, ThreeToFiveKeepsInnerFootprintsAndMixesEdges) {
   const Colour s0 = PackRGB(0, 0, 0), s1 = PackRGB(90, 90, 90), s2 = PackRGB(180, 0, 255);
   Picture out = Resized(Row({s0, s1, s2}), 5, 1);
   ASSERT_EQ(out.pixels.size(), 5u);
-  EXPECT_EQ(out.pixels[2], s1);              // 1.2 to 1.8 lies inside pixel 1
-  EXPECT_EQ(Red(out.pixels[1]), 30u);        // (0 * 0.4 + 90 * 0.2) / 0.6
-  EXPECT_EQ(out.pixels[0], s0);              // 0 to 0.6 inside pixel 0
+  EXPECT_EQ(out.pixels[2], s1);        // 1.2 to 1.8 lies inside pixel 1
+  EXPECT_EQ(Red(out.pixels[1]), 30u);  // (0 * 0.4 + 90 * 0.2) / 0.6
+  EXPECT_EQ(out.pixels[0], s0);        // 0 to 0.6 inside pixel 0
   EXPECT_FALSE(ResizeUsesFastPath(3, 1, 5, 1));
 }
 
@@ -127,9 +128,13 @@ TEST(ResizePicture, ReusedOrAliasedResultsGiveTheSameBytes) {
 
 TEST(ResizePicture, RefusesBadTargetsAndSources) {
   const Picture src = MakePattern(4, 4, Pattern::Random, 3);
-  struct Case { int w, h; const char* says; };
-  for (const Case& c : {Case{0, 5, "at least 1"}, Case{5, 0, "at least 1"}, Case{-3, 2, "at least 1"},
-                        Case{kMaxPictureSide + 1, 1, "more than"}, Case{1, 1 << 30, "more than"}}) {
+  struct Case {
+    int w, h;
+    const char* says;
+  };
+  for (const Case& c :
+       {Case{0, 5, "at least 1"}, Case{5, 0, "at least 1"}, Case{-3, 2, "at least 1"},
+        Case{kMaxPictureSide + 1, 1, "more than"}, Case{1, 1 << 30, "more than"}}) {
     Picture out;
     out.width = 77;
     Status s = ResizePicture(src, c.w, c.h, out);
@@ -196,8 +201,11 @@ TEST(ReusedBuffers, DecodeAndEncodeIgnoreWhatTheBufferHeld) {
 // The row loops split their rows into more parts than threads: every row is
 // still covered exactly once, and no more than the asked threads run at once.
 TEST(WorkerPool, PartsCoverEveryRowOnceWithinTheThreadCount) {
-  struct Case { int rows, threads, partsPerThread, minRows; };
-  for (const Case& c : {Case{64, 3, 4, 1}, Case{1000, 16, 4, 16}, Case{5, 8, 4, 1}, Case{97, 2, 1, 1}}) {
+  struct Case {
+    int rows, threads, partsPerThread, minRows;
+  };
+  for (const Case& c :
+       {Case{64, 3, 4, 1}, Case{1000, 16, 4, 16}, Case{5, 8, 4, 1}, Case{97, 2, 1, 1}}) {
     std::vector<std::atomic<int>> seen(static_cast<std::size_t>(c.rows));
     std::atomic<int> running{0}, most{0};
     ForEachRowRange(
@@ -211,7 +219,8 @@ TEST(WorkerPool, PartsCoverEveryRowOnceWithinTheThreadCount) {
           --running;
         },
         c.partsPerThread, c.minRows);
-    for (int r = 0; r < c.rows; ++r) ASSERT_EQ(seen[static_cast<std::size_t>(r)].load(), 1) << c.rows << " row " << r;
+    for (int r = 0; r < c.rows; ++r)
+      ASSERT_EQ(seen[static_cast<std::size_t>(r)].load(), 1) << c.rows << " row " << r;
     EXPECT_LE(most.load(), c.threads) << c.rows << " rows, " << c.threads << " threads";
   }
 }
@@ -220,9 +229,11 @@ TEST(WorkerPool, PartsCoverEveryRowOnceWithinTheThreadCount) {
 // the asked threads; a thread left without work takes over the later rows of a
 // range whose thread stopped.
 TEST(WorkerPool, SharedRangesHandOutEveryRowOnceAndLetIdleThreadsTakeOver) {
-  struct Case { int rows, threads, partsPerThread, minRows, minTaken; };
-  for (const Case& c : {Case{64, 3, 4, 1, 1}, Case{1000, 16, 4, 16, 4}, Case{5, 8, 4, 1, 1}, Case{97, 2, 1, 1, 2},
-                        Case{1, 4, 4, 1, 1}}) {
+  struct Case {
+    int rows, threads, partsPerThread, minRows, minTaken;
+  };
+  for (const Case& c : {Case{64, 3, 4, 1, 1}, Case{1000, 16, 4, 16, 4}, Case{5, 8, 4, 1, 1},
+                        Case{97, 2, 1, 1, 2}, Case{1, 4, 4, 1, 1}}) {
     std::vector<std::atomic<int>> seen(static_cast<std::size_t>(c.rows));
     std::atomic<int> running{0}, most{0};
     std::atomic<bool> inOrder{true};
@@ -242,7 +253,8 @@ TEST(WorkerPool, SharedRangesHandOutEveryRowOnceAndLetIdleThreadsTakeOver) {
           --running;
         },
         c.partsPerThread, c.minRows, c.minTaken);
-    for (int r = 0; r < c.rows; ++r) ASSERT_EQ(seen[static_cast<std::size_t>(r)].load(), 1) << c.rows << " row " << r;
+    for (int r = 0; r < c.rows; ++r)
+      ASSERT_EQ(seen[static_cast<std::size_t>(r)].load(), 1) << c.rows << " row " << r;
     EXPECT_TRUE(inOrder.load()) << c.rows << " rows";
     EXPECT_LE(most.load(), c.threads) << c.rows << " rows, " << c.threads << " threads";
   }
@@ -265,7 +277,8 @@ TEST(WorkerPool, SharedRangesHandOutEveryRowOnceAndLetIdleThreadsTakeOver) {
         while (claim.Next(r)) ++seen[static_cast<std::size_t>(r)];
       },
       1, 1, 1);
-  for (int r = 0; r < 64; ++r) ASSERT_EQ(seen[static_cast<std::size_t>(r)].load(), 1) << "row " << r;
+  for (int r = 0; r < 64; ++r)
+    ASSERT_EQ(seen[static_cast<std::size_t>(r)].load(), 1) << "row " << r;
 }
 
 // A run that needs every asked thread at once (each part waits until all parts
@@ -287,16 +300,20 @@ TEST(WorkerPool, EveryAskedThreadIsWokenAndPrewakeChangesNoResult) {
           for (int r = first; r < last; ++r) ++seen[static_cast<std::size_t>(r)];
         },
         1, 1);
-    for (int r = 0; r < threads; ++r) ASSERT_EQ(seen[static_cast<std::size_t>(r)].load(), 1) << "round " << round;
+    for (int r = 0; r < threads; ++r)
+      ASSERT_EQ(seen[static_cast<std::size_t>(r)].load(), 1) << "round " << round;
   }
 }
 
 // The thread count follows the processors the process may use, cut by a job's
 // limit on its processor rate.
 TEST(WorkerPool, UsableProcessorsFollowAffinityAndRateLimit) {
-  struct Case { int allowed, machine, rate, want; };
-  for (const Case& c : {Case{16, 16, 0, 16}, Case{4, 16, 0, 4}, Case{0, 16, 0, 1}, Case{16, 16, 2500, 4},
-                        Case{16, 16, 2501, 5}, Case{2, 16, 5000, 2}, Case{16, 16, 1, 1}, Case{8, 8, 10000, 8}}) {
+  struct Case {
+    int allowed, machine, rate, want;
+  };
+  for (const Case& c :
+       {Case{16, 16, 0, 16}, Case{4, 16, 0, 4}, Case{0, 16, 0, 1}, Case{16, 16, 2500, 4},
+        Case{16, 16, 2501, 5}, Case{2, 16, 5000, 2}, Case{16, 16, 1, 1}, Case{8, 8, 10000, 8}}) {
     EXPECT_EQ(UsableProcessors(c.allowed, c.machine, c.rate), c.want)
         << c.allowed << " allowed of " << c.machine << ", rate " << c.rate;
   }
@@ -326,8 +343,12 @@ TEST(WorkerPool, CountIsTheAffinityNotTheMachine) {
 // ---------------------------------------------------------------------------
 // Byte equality with the oracle.
 
-struct Size { int sw, sh, tw, th; };
-struct Screen { int sw, sh; };
+struct Size {
+  int sw, sh, tw, th;
+};
+struct Screen {
+  int sw, sh;
+};
 
 std::string Describe(const Size& s, Pattern p) {
   return std::to_string(s.sw) + "x" + std::to_string(s.sh) + " -> " + std::to_string(s.tw) + "x" +
@@ -336,7 +357,8 @@ std::string Describe(const Size& s, Pattern p) {
 
 // First differing pixel, or an empty string.
 std::string FirstDifference(const Picture& want, const Picture& got) {
-  if (want.width != got.width || want.height != got.height || got.pixels.size() != want.pixels.size()) {
+  if (want.width != got.width || want.height != got.height ||
+      got.pixels.size() != want.pixels.size()) {
     return "size " + std::to_string(got.width) + "x" + std::to_string(got.height);
   }
   for (std::size_t i = 0; i < want.pixels.size(); ++i) {
@@ -353,10 +375,13 @@ void ExpectMatchesOracle(const Size& s, Pattern p, std::uint32_t seed, bool allR
   const Picture src = MakePattern(s.sw, s.sh, p, seed);
   const Picture want = oracle::Resize(src, s.tw, s.th);
   const std::string what = Describe(s, p);
-  EXPECT_EQ(FirstDifference(want, Resized(src, s.tw, s.th, {1, false})), "") << what << " (1 thread)";
+  EXPECT_EQ(FirstDifference(want, Resized(src, s.tw, s.th, {1, false})), "")
+      << what << " (1 thread)";
   if (!allRuns) return;
-  EXPECT_EQ(FirstDifference(want, Resized(src, s.tw, s.th, {1, true})), "") << what << " (exact path)";
-  EXPECT_EQ(FirstDifference(want, Resized(src, s.tw, s.th, {5, false})), "") << what << " (5 threads)";
+  EXPECT_EQ(FirstDifference(want, Resized(src, s.tw, s.th, {1, true})), "")
+      << what << " (exact path)";
+  EXPECT_EQ(FirstDifference(want, Resized(src, s.tw, s.th, {5, false})), "")
+      << what << " (5 threads)";
 }
 
 constexpr Pattern kPatterns[] = {Pattern::Random, Pattern::TwoValued, Pattern::SmallValued};
@@ -387,12 +412,29 @@ TEST(ResizeOracle, SmallSizesOnEveryPathAndPattern) {
 
 TEST(ResizeOracle, PrimesThinUpscalesAndMixedSizes) {
   const Size cases[] = {
-      {97, 89, 31, 17},    {101, 103, 53, 59},   {127, 131, 509, 257}, {251, 241, 13, 11},
-      {509, 503, 127, 113}, {1021, 769, 512, 512}, {1009, 1013, 1024, 1024},
-      {1, 100, 1, 7},      {100, 1, 7, 1},        {1, 1, 5, 3},         {7, 1, 1, 1},
-      {1, 7, 1, 1},        {1, 500, 3, 512},      {600, 1, 1024, 2},    {2, 3, 640, 480},
-      {17, 9, 512, 512},   {3, 3, 1024, 1024},    {640, 100, 512, 200}, {100, 640, 300, 512},
-      {1920, 2, 1024, 5},  {5, 1080, 3, 1024},    {64, 64, 64, 64},     {333, 222, 333, 222},
+      {97, 89, 31, 17},
+      {101, 103, 53, 59},
+      {127, 131, 509, 257},
+      {251, 241, 13, 11},
+      {509, 503, 127, 113},
+      {1021, 769, 512, 512},
+      {1009, 1013, 1024, 1024},
+      {1, 100, 1, 7},
+      {100, 1, 7, 1},
+      {1, 1, 5, 3},
+      {7, 1, 1, 1},
+      {1, 7, 1, 1},
+      {1, 500, 3, 512},
+      {600, 1, 1024, 2},
+      {2, 3, 640, 480},
+      {17, 9, 512, 512},
+      {3, 3, 1024, 1024},
+      {640, 100, 512, 200},
+      {100, 640, 300, 512},
+      {1920, 2, 1024, 5},
+      {5, 1080, 3, 1024},
+      {64, 64, 64, 64},
+      {333, 222, 333, 222},
   };
   std::uint32_t seed = 500;
   for (const Size& s : cases) {
@@ -409,8 +451,8 @@ TEST(ResizeOracle, ScreenSizesToTextureSizes) {
   const Screen screens[] = {{640, 480}, {1366, 768}, {1680, 1050}, {1920, 1080}, {3840, 2160}};
 #else
   const Screen screens[] = {{640, 480},   {800, 600},   {1024, 768},  {1280, 720},  {1280, 1024},
-                          {1366, 768},  {1440, 900},  {1600, 900},  {1680, 1050}, {1920, 1080},
-                          {1920, 1200}, {2560, 1080}, {2560, 1440}, {3440, 1440}, {3840, 2160}};
+                            {1366, 768},  {1440, 900},  {1600, 900},  {1680, 1050}, {1920, 1080},
+                            {1920, 1200}, {2560, 1080}, {2560, 1440}, {3440, 1440}, {3840, 2160}};
 #endif
   std::uint32_t seed = 900;
   int index = 0;
@@ -435,36 +477,39 @@ TEST(ResizeOracle, ScreenSizesToTextureSizes) {
 // of 8 and of 4 pixels, sums that reach 2^16 - 1, and the 128-bit steps as well
 // as the 256-bit ones.
 TEST(ResizeOracle, NarrowPathOnEveryBranch) {
-  struct Case { Size s; ResizePath path; };
+  struct Case {
+    Size s;
+    ResizePath path;
+  };
   const Case cases[] = {
       {{1280, 720, 1024, 1024}, ResizePath::NarrowShift},  // 2 taps across, height upscaled
       {{1280, 720, 512, 512}, ResizePath::NarrowShift},    // 3 taps across
       {{640, 480, 512, 512}, ResizePath::NarrowShift},
       {{640, 480, 1024, 1024}, ResizePath::NarrowShift},
       {{2560, 1440, 1024, 1024}, ResizePath::NarrowShift},
-      {{1024, 768, 512, 512}, ResizePath::NarrowDivide},   // area 6
-      {{64, 64, 32, 32}, ResizePath::NarrowDivide},        // area 4: halves everywhere
+      {{1024, 768, 512, 512}, ResizePath::NarrowDivide},  // area 6
+      {{64, 64, 32, 32}, ResizePath::NarrowDivide},       // area 4: halves everywhere
       {{2, 2, 1, 1}, ResizePath::NarrowDivide},
-      {{37, 23, 37, 23}, ResizePath::NarrowDivide},        // area 1
-      {{7, 7, 14, 14}, ResizePath::NarrowDivide},          // upscale by 2, area 1
-      {{14, 58, 2, 2}, ResizePath::NarrowDivide},          // area 203: odd, no exact shift
-      {{257, 3, 1, 3}, ResizePath::NarrowDivide},          // area 257: sums up to 2^16 - 1
-      {{256, 1, 1, 1}, ResizePath::NarrowDivide},          // area 256, even
-      {{8, 40, 8, 8}, ResizePath::NarrowShift},            // five rows down
-      {{3, 5, 4, 4}, ResizePath::NarrowShift},             // last column one tap at the far edge
-      {{13, 9, 26, 6}, ResizePath::NarrowShift},           // 26 wide: partial steps
-      {{21, 12, 7, 3}, ResizePath::NarrowDivide},          // 7 wide, 3 taps across
-      {{1, 9, 4, 3}, ResizePath::NarrowShift},             // one source column
+      {{37, 23, 37, 23}, ResizePath::NarrowDivide},  // area 1
+      {{7, 7, 14, 14}, ResizePath::NarrowDivide},    // upscale by 2, area 1
+      {{14, 58, 2, 2}, ResizePath::NarrowDivide},    // area 203: odd, no exact shift
+      {{257, 3, 1, 3}, ResizePath::NarrowDivide},    // area 257: sums up to 2^16 - 1
+      {{256, 1, 1, 1}, ResizePath::NarrowDivide},    // area 256, even
+      {{8, 40, 8, 8}, ResizePath::NarrowShift},      // five rows down
+      {{3, 5, 4, 4}, ResizePath::NarrowShift},       // last column one tap at the far edge
+      {{13, 9, 26, 6}, ResizePath::NarrowShift},     // 26 wide: partial steps
+      {{21, 12, 7, 3}, ResizePath::NarrowDivide},    // 7 wide, 3 taps across
+      {{1, 9, 4, 3}, ResizePath::NarrowShift},       // one source column
       {{5, 1, 4, 1}, ResizePath::NarrowShift},
       // Two taps across in steps of 4 columns with a tail of 2, the height
       // enlarged (one or two source rows per target row) from odd sizes.
       {{21, 3, 14, 4}, ResizePath::NarrowShift},
       {{15, 5, 10, 8}, ResizePath::NarrowShift},
       {{9, 7, 6, 8}, ResizePath::NarrowShift},
-      {{3, 1, 2, 8}, ResizePath::NarrowShift},             // one source row
-      {{1, 1, 4, 4}, ResizePath::NarrowDivide},            // one source pixel
+      {{3, 1, 2, 8}, ResizePath::NarrowShift},   // one source row
+      {{1, 1, 4, 4}, ResizePath::NarrowDivide},  // one source pixel
       {{1, 3, 1, 4}, ResizePath::NarrowShift},
-      {{2, 3, 256, 1024}, ResizePath::NarrowShift},        // 128 and 341.3 times enlarged
+      {{2, 3, 256, 1024}, ResizePath::NarrowShift},  // 128 and 341.3 times enlarged
       {{3, 64, 1024, 1}, ResizePath::NarrowDivide},
   };
   std::uint32_t seed = 3000;
@@ -478,9 +523,12 @@ TEST(ResizeOracle, NarrowPathOnEveryBranch) {
       ResizeOptions narrow128;
       narrow128.threads = 1;
       narrow128.wideVectors = false;
-      EXPECT_EQ(FirstDifference(want, Resized(src, s.tw, s.th, {1, false})), "") << what << " (1 thread)";
-      EXPECT_EQ(FirstDifference(want, Resized(src, s.tw, s.th, narrow128)), "") << what << " (128-bit steps)";
-      EXPECT_EQ(FirstDifference(want, Resized(src, s.tw, s.th, {3, false})), "") << what << " (3 threads)";
+      EXPECT_EQ(FirstDifference(want, Resized(src, s.tw, s.th, {1, false})), "")
+          << what << " (1 thread)";
+      EXPECT_EQ(FirstDifference(want, Resized(src, s.tw, s.th, narrow128)), "")
+          << what << " (128-bit steps)";
+      EXPECT_EQ(FirstDifference(want, Resized(src, s.tw, s.th, {3, false})), "")
+          << what << " (3 threads)";
     }
   }
 }
@@ -499,7 +547,8 @@ TEST(ResizeOracle, WhiteStaysWhiteAtTheWidestNarrowSums) {
       o.wideVectors = wide;
       const Picture out = Resized(src, s.tw, s.th, o);
       ASSERT_EQ(out.pixels.size(), static_cast<std::size_t>(s.tw) * s.th);
-      for (Colour c : out.pixels) ASSERT_EQ(c, 0xFFFFFFu) << Describe(s, Pattern::Random) << " wide " << wide;
+      for (Colour c : out.pixels)
+        ASSERT_EQ(c, 0xFFFFFFu) << Describe(s, Pattern::Random) << " wide " << wide;
     }
   }
 }
@@ -509,7 +558,8 @@ TEST(ResizeOracle, ResultsDoNotDependOnTheThreadCount) {
   for (int t : {512, 1000}) {  // fast path and exact path
     const Picture one = Resized(src, t, t, {1, false});
     for (int threads : {2, 3, 8, 16}) {
-      EXPECT_EQ(FirstDifference(one, Resized(src, t, t, {threads, false})), "") << t << " " << threads;
+      EXPECT_EQ(FirstDifference(one, Resized(src, t, t, {threads, false})), "")
+          << t << " " << threads;
     }
   }
 }

@@ -59,7 +59,9 @@ TEST_F(ToolTest, ResizeWritesTheOraclesBytes) {
   for (Colour& c : src.pixels) c &= 0xFFFFFF;
   WriteFile(dir_ / "in.bmp", EncodeBmp(src));
   for (auto [w, h] : {std::pair{37, 23}, {512, 512}, {1, 1}, {300, 2}}) {
-    ASSERT_EQ(tool::ResizeCommand(game, {At("in.bmp"), At("out.bmp"), std::to_string(w), std::to_string(h)}), 0);
+    ASSERT_EQ(tool::ResizeCommand(
+                  game, {At("in.bmp"), At("out.bmp"), std::to_string(w), std::to_string(h)}),
+              0);
     EXPECT_EQ(ReadFile(dir_ / "out.bmp"), EncodeBmp(oracle::Resize(src, w, h))) << w << "x" << h;
   }
 }
@@ -95,15 +97,27 @@ TEST_F(ToolTest, StatusAndStreamOfEveryCommand) {
       {{"ini", "put", "Morrowind.ini", "General", "K", "1"}, 2, Err, "no operation \"put\""},
       {{"ini", "get", "Morrowind.ini"}, 2, Err, "usage: snaplore-tool ini"},
       {{"resize", "-h"}, 0, Out, "usage: snaplore-tool resize"},
-      {{"resize", "in.bmp", "out.bmp", "2", "2"}, 0, Out, "Resized in.bmp (4 x 4) to out.bmp (2 x 2)."},
+      {{"resize", "in.bmp", "out.bmp", "2", "2"},
+       0,
+       Out,
+       "Resized in.bmp (4 x 4) to out.bmp (2 x 2)."},
       {{"resize", "missing.bmp", "out.bmp", "2", "2"}, 1, Err, "missing.bmp"},
       {{"resize", "in.bmp", "out.bmp", "2"}, 2, Err, "usage: snaplore-tool resize"},
       {{"convert", "--help"}, 0, Out, "usage: snaplore-tool convert"},
       {{"convert"}, 1, Err, "snaplore-tool: "},  // no screenshot 2 in the folder
-      {{"convert", "--album", "9"}, 2, Err, "there is no album \"9\": the albums are numbered 1 to 4"},
+      {{"convert", "--album", "9"},
+       2,
+       Err,
+       "there is no album \"9\": the albums are numbered 1 to 4"},
       {{"album", "--help"}, 0, Out, "usage: snaplore-tool album N OUT.png"},
-      {{"album", "4", "sheet.png"}, 0, Out, "Album 4: 0 of 25 pictures drawn into sheet.png (700 x 826), 25 missing."},
-      {{"album", "5", "sheet.png"}, 2, Err, "there is no album \"5\": the albums are numbered 1 to 4"},
+      {{"album", "4", "sheet.png"},
+       0,
+       Out,
+       "Album 4: 0 of 25 pictures drawn into sheet.png (700 x 826), 25 missing."},
+      {{"album", "5", "sheet.png"},
+       2,
+       Err,
+       "there is no album \"5\": the albums are numbered 1 to 4"},
       {{"album", "0", "sheet.png"}, 2, Err, "there is no album \"0\""},
       {{"album", "one", "sheet.png"}, 2, Err, "there is no album \"one\""},
       {{"album", "1"}, 2, Err, "usage: snaplore-tool album"},
@@ -131,10 +145,14 @@ TEST_F(ToolTest, ResizeExitCodes) {
   WriteFile(dir_ / "in.bmp", EncodeBmp(testing::MakePattern(4, 4, testing::Pattern::Random, 1)));
   WriteFile(dir_ / "bad.bmp", "BMnonsense");
   const std::vector<std::pair<tool::Args, int>> cases = {
-      {{At("in.bmp"), At("out.bmp"), "0", "5"}, 2},   {{At("in.bmp"), At("out.bmp"), "5", "-1"}, 2},
-      {{At("in.bmp"), At("out.bmp"), "5x", "5"}, 2},  {{At("in.bmp"), At("out.bmp"), "5"}, 2},
-      {{At("missing.bmp"), At("out.bmp"), "5", "5"}, 1}, {{At("bad.bmp"), At("out.bmp"), "5", "5"}, 1},
-      {{At("in.bmp"), At("out.bmp"), "20000", "5"}, 1},  {{At("in.bmp"), At("no such folder/out.bmp"), "5", "5"}, 1},
+      {{At("in.bmp"), At("out.bmp"), "0", "5"}, 2},
+      {{At("in.bmp"), At("out.bmp"), "5", "-1"}, 2},
+      {{At("in.bmp"), At("out.bmp"), "5x", "5"}, 2},
+      {{At("in.bmp"), At("out.bmp"), "5"}, 2},
+      {{At("missing.bmp"), At("out.bmp"), "5", "5"}, 1},
+      {{At("bad.bmp"), At("out.bmp"), "5", "5"}, 1},
+      {{At("in.bmp"), At("out.bmp"), "20000", "5"}, 1},
+      {{At("in.bmp"), At("no such folder/out.bmp"), "5", "5"}, 1},
   };
   for (const auto& [args, code] : cases) {
     EXPECT_EQ(tool::ResizeCommand(game, args), code) << args[0] << " " << args[2];
@@ -143,8 +161,10 @@ TEST_F(ToolTest, ResizeExitCodes) {
 }
 
 TEST_F(ToolTest, ConvertRunsOneConversion) {
-  WriteFile(dir_ / "Morrowind.ini", "[General]\r\nScreen Shot Base Name=Shot\r\nScreen Shot Index=51\r\n");
-  WriteFile(dir_ / "Shot 50.bmp", EncodeBmp(testing::MakePattern(40, 30, testing::Pattern::Random, 2)));
+  WriteFile(dir_ / "Morrowind.ini",
+            "[General]\r\nScreen Shot Base Name=Shot\r\nScreen Shot Index=51\r\n");
+  WriteFile(dir_ / "Shot 50.bmp",
+            EncodeBmp(testing::MakePattern(40, 30, testing::Pattern::Random, 2)));
   EXPECT_EQ(tool::ConvertCommand(game, {"--album", "5"}), 2);
   EXPECT_EQ(tool::ConvertCommand(game, {"--size", "256"}), 2);
   EXPECT_EQ(tool::ConvertCommand(game, {"--frobnicate"}), 2);
@@ -174,7 +194,8 @@ Picture TileOf(const Picture& sheet, int p) {
   Picture t;
   t.width = t.height = L::kTile;
   for (int y = 0; y < L::kTile; ++y) {
-    for (int x = 0; x < L::kTile; ++x) t.pixels.push_back(sheet.At(L::TileX(p) + x, L::TileY(p) + y));
+    for (int x = 0; x < L::kTile; ++x)
+      t.pixels.push_back(sheet.At(L::TileX(p) + x, L::TileY(p) + y));
   }
   return t;
 }
@@ -214,24 +235,31 @@ TEST_F(ToolTest, AlbumDrawsItsPicturesAsAPngContactSheet) {
   ASSERT_EQ(sheet.width, L::kWidth);
   ASSERT_EQ(sheet.height, L::kHeight);
   EXPECT_TRUE(TileOf(sheet, 6).pixels == exact.pixels);
-  EXPECT_EQ(CountOf(sheet, L::TileX(0), L::TileY(0), L::kTile, L::kTile, 0x0000FF), L::kTile * L::kTile);
-  EXPECT_EQ(CountOf(sheet, L::TileX(24), L::TileY(24), L::kTile, L::kTile, 0xFF0000), L::kTile * L::kTile);
+  EXPECT_EQ(CountOf(sheet, L::TileX(0), L::TileY(0), L::kTile, L::kTile, 0x0000FF),
+            L::kTile * L::kTile);
+  EXPECT_EQ(CountOf(sheet, L::TileX(24), L::TileY(24), L::kTile, L::kTile, 0xFF0000),
+            L::kTile * L::kTile);
   // Missing (1) and broken (5): blank, with the number in the middle and nothing
   // of a neighbour's album.
   for (int p : {1, 5, 19}) {
     const Picture t = TileOf(sheet, p);
     const int text = CountOf(sheet, L::TileX(p), L::TileY(p), L::kTile, L::kTile, L::kText);
-    EXPECT_EQ(CountOf(sheet, L::TileX(p), L::TileY(p), L::kTile, L::kTile, L::kBlank) + text, L::kTile * L::kTile) << p;
+    EXPECT_EQ(CountOf(sheet, L::TileX(p), L::TileY(p), L::kTile, L::kTile, L::kBlank) + text,
+              L::kTile * L::kTile)
+        << p;
     EXPECT_GT(text, 100) << p;
     EXPECT_EQ(t.At(0, 0), L::kBlank);
-    EXPECT_EQ(CountOf(sheet, L::TileX(p), L::TileY(p) + 40, L::kTile, 48, L::kText), text) << "number off centre " << p;
+    EXPECT_EQ(CountOf(sheet, L::TileX(p), L::TileY(p) + 40, L::kTile, 48, L::kText), text)
+        << "number off centre " << p;
   }
   // Every tile's number below it, and the title above: text on the ground.
   for (int p = 0; p < 25; ++p) {
     const int y = L::TileY(p) + L::kTile;
     const int text = CountOf(sheet, L::TileX(p), y, L::kTile, L::kLabel, L::kText);
     EXPECT_GT(text, 20) << p;
-    EXPECT_EQ(CountOf(sheet, L::TileX(p), y, L::kTile, L::kLabel, L::kGround) + text, L::kTile * L::kLabel) << p;
+    EXPECT_EQ(CountOf(sheet, L::TileX(p), y, L::kTile, L::kLabel, L::kGround) + text,
+              L::kTile * L::kLabel)
+        << p;
   }
   EXPECT_GT(CountOf(sheet, 0, 0, L::kWidth, L::kTitle, L::kText), 200);
   EXPECT_EQ(sheet.At(0, 0), L::kGround);

@@ -32,8 +32,9 @@ bool GameFolder::Exists(const QString& relative) const {
 }
 
 std::string GameFolder::Value(std::string_view section, std::string_view key) const {
-  return snaplore::settings::ReadProfileString(snaplore::settings::SystemFileSystem(), dir_.filePath(QStringLiteral("Morrowind.ini")).toStdString(),
-                                               section, key);
+  return snaplore::settings::ReadProfileString(
+      snaplore::settings::SystemFileSystem(),
+      dir_.filePath(QStringLiteral("Morrowind.ini")).toStdString(), section, key);
 }
 
 QStringList GameFolder::LogLines() const {
@@ -89,10 +90,12 @@ bool OwnGameOnly::ForEachName(const std::function<bool(std::string_view)>& visit
 bool OwnGameOnly::RunsIn(std::string_view name, const QString& folder) {
   const QString wanted = QDir(folder).canonicalPath();
   const QString game = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+  for (const QString& pid :
+       QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     if (pid.isEmpty() || !pid[0].isDigit()) continue;
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    if (!comm.open(QIODevice::ReadOnly) || QString::fromUtf8(comm.readAll()).trimmed() != game) continue;
+    if (!comm.open(QIODevice::ReadOnly) || QString::fromUtf8(comm.readAll()).trimmed() != game)
+      continue;
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (stat.open(QIODevice::ReadOnly)) {
       const QByteArray line = stat.readAll();

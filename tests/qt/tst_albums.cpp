@@ -20,7 +20,9 @@ const QByteArray kStored =
     "[General]\r\nScreen Shot Index=10\r\n"
     "[Snaplore]\r\nAlbum1Index=5\r\nAlbum2Index=4\r\nAlbum3Index=12\r\n";
 
-QString TextureName(int n) { return QStringLiteral("Data Files/Textures/kel_tx_photo_%1.bmp").arg(n); }
+QString TextureName(int n) {
+  return QStringLiteral("Data Files/Textures/kel_tx_photo_%1.bmp").arg(n);
+}
 
 }  // namespace
 
@@ -30,11 +32,15 @@ class AlbumsTest : public qttest::WindowFixture {
   // None of these handlers shows a message; one would be answered and noted.
   std::unique_ptr<qttest::MessageAnswerer> answerer_;
 
-  QRadioButton* Album(int n) { return Get<QRadioButton>(QStringLiteral("optAlbum%1").arg(n).toUtf8().constData()); }
+  QRadioButton* Album(int n) {
+    return Get<QRadioButton>(QStringLiteral("optAlbum%1").arg(n).toUtf8().constData());
+  }
   QString Shown() { return Get<QLineEdit>("txtIndex")->text(); }
   int Spinner() { return Get<QScrollBar>("spnIndex")->value(); }
   void Click(const char* name) { QTest::mouseClick(Get<QWidget>(name), Qt::LeftButton); }
-  void UpperArrow() { Get<QScrollBar>("spnIndex")->triggerAction(QAbstractSlider::SliderSingleStepSub); }
+  void UpperArrow() {
+    Get<QScrollBar>("spnIndex")->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  }
 
  private slots:
   void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
@@ -93,10 +99,18 @@ class AlbumsTest : public qttest::WindowFixture {
     QTest::addColumn<QString>("typed");  // replaces the box's text when not empty
     QTest::addColumn<QString>("albumKey");
     QTest::addColumn<QString>("screenShotIndex");
-    QTest::newRow("album 3 stepped to 7") << 3 << 0 << "7" << "7" << "57";
-    QTest::newRow("album 1 at 0") << 1 << 0 << "0" << "0" << "0";
-    QTest::newRow("album 4 stepped to 25") << 4 << 30 << "" << "25" << "100";
-    QTest::newRow("album 2 stepped by two") << 2 << 2 << "" << "6" << "31";
+    QTest::newRow("album 3 stepped to 7") << 3 << 0 << "7"
+                                          << "7"
+                                          << "57";
+    QTest::newRow("album 1 at 0") << 1 << 0 << "0"
+                                  << "0"
+                                  << "0";
+    QTest::newRow("album 4 stepped to 25") << 4 << 30 << ""
+                                           << "25"
+                                           << "100";
+    QTest::newRow("album 2 stepped by two") << 2 << 2 << ""
+                                            << "6"
+                                            << "31";
   }
   void setIndexStoresTheBox() {
     QFETCH(int, album);
@@ -116,12 +130,15 @@ class AlbumsTest : public qttest::WindowFixture {
     Click("cmdSetIndex");
     const std::string key = "Album" + std::to_string(album) + "Index";
     QCOMPARE(QString::fromStdString(folder_->Value("Snaplore", key)), albumKey);
-    QCOMPARE(QString::fromStdString(folder_->Value("General", "Screen Shot Index")), screenShotIndex);
+    QCOMPARE(QString::fromStdString(folder_->Value("General", "Screen Shot Index")),
+             screenShotIndex);
     // The other albums keep their values.
     for (int other = 1; other <= 3; ++other) {
       if (other == album) continue;
       const std::string otherKey = "Album" + std::to_string(other) + "Index";
-      QCOMPARE(folder_->Value("Snaplore", otherKey), std::string(other == 1 ? "5" : other == 2 ? "4" : "12"));
+      QCOMPARE(folder_->Value("Snaplore", otherKey), std::string(other == 1   ? "5"
+                                                                 : other == 2 ? "4"
+                                                                              : "12"));
     }
   }
 
@@ -192,13 +209,16 @@ class AlbumsTest : public qttest::WindowFixture {
     const int base = 25 * (album - 1);
     for (int n = 0; n < 100; ++n) {
       const bool inAlbum = n >= base && n < base + 25;
-      const QByteArray expected =
-          inAlbum ? blank : (n == 30 || n == 80) ? QByteArray() : QByteArray("picture ") + QByteArray::number(n);
+      const QByteArray expected = inAlbum ? blank
+                                  : (n == 30 || n == 80)
+                                      ? QByteArray()
+                                      : QByteArray("picture ") + QByteArray::number(n);
       QCOMPARE(folder_->Read(TextureName(n)), expected);
       QCOMPARE(folder_->Exists(TextureName(n)), inAlbum || (n != 30 && n != 80));
     }
     QCOMPARE(folder_->Read("Data Files/BookArt/Photo 1.bmp"), QByteArray("book art"));
-    QCOMPARE(folder_->Value("Snaplore", "Album" + std::to_string(album) + "Index"), std::string("0"));
+    QCOMPARE(folder_->Value("Snaplore", "Album" + std::to_string(album) + "Index"),
+             std::string("0"));
     QCOMPARE(folder_->Value("General", "Screen Shot Index"), std::to_string(base));
     const char* others[] = {"5", "4", "12", "17"};
     for (int other = 1; other <= 4; ++other) {

@@ -26,8 +26,8 @@ namespace {
 // The visible top-level windows whose title is exactly title.
 QStringList WindowsTitled(const QString& title) {
   QProcess xdotool;
-  xdotool.start(QStringLiteral("xdotool"),
-                {"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"});
+  xdotool.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name",
+                                            "^" + QRegularExpression::escape(title) + "$"});
   if (!xdotool.waitForFinished(30000)) return {};
   return QString::fromUtf8(xdotool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
@@ -49,7 +49,8 @@ class DisplayTest : public QObject {
 
   std::unique_ptr<qttest::GameFolder> folder_;
 
-  void Start(QProcess& process, const QString& program, const QStringList& args, const QString& standin = {}) {
+  void Start(QProcess& process, const QString& program, const QStringList& args,
+             const QString& standin = {}) {
     QProcessEnvironment env = qttest::StandinEnvironment(standin);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     process.setProcessEnvironment(env);
@@ -117,7 +118,8 @@ class DisplayTest : public QObject {
   // Enter starts the launch (no game here: its message), Enter answers the
   // message, Esc ends the program.
   void programKeys() {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) QSKIP("xdotool is not installed");
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+      QSKIP("xdotool is not installed");
     QProcess program;
     Start(program, QStringLiteral(SNAPLORE_PROGRAM), {});
     QTRY_COMPARE_WITH_TIMEOUT(WindowsTitled("Snaplore").size(), 1, 30000);
@@ -139,7 +141,8 @@ class DisplayTest : public QObject {
 
   // A second Snaplore in the same game folder says so and ends; the first goes on.
   void secondSnaploreInTheFolder() {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) QSKIP("xdotool is not installed");
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+      QSKIP("xdotool is not installed");
     QProcess first;
     Start(first, QStringLiteral(SNAPLORE_PROGRAM), {});
     QTRY_COMPARE_WITH_TIMEOUT(WindowsTitled("Snaplore").size(), 1, 30000);
@@ -163,9 +166,11 @@ class DisplayTest : public QObject {
 
   // The built program over a whole session with the stand-in, on its own timer.
   void programSession() {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) QSKIP("xdotool is not installed");
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+      QSKIP("xdotool is not installed");
     // The program watches every process of the game's name on this machine.
-    if (snaplore::platform::IsRunning(*snaplore::platform::MakeSystemProcessList(), "Morrowind.exe") != false)
+    if (snaplore::platform::IsRunning(*snaplore::platform::MakeSystemProcessList(),
+                                      "Morrowind.exe") != false)
       QSKIP("another Morrowind.exe runs on this machine");
     folder_->WriteIni(
         "[General]\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot Index=0\r\n"
@@ -214,10 +219,12 @@ class DisplayTest : public QObject {
 
   // The stand-in's own window: Print Screen and "Take screenshot" take one, "Quit" quits.
   void standinWindow() {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) QSKIP("xdotool is not installed");
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+      QSKIP("xdotool is not installed");
     folder_->WriteIni("[General]\r\nScreen Shot Base Name=Shot\r\nScreen Shot Index=3\r\n");
     QProcess game;
-    Start(game, QStringLiteral(SNAPLORE_STANDIN), {"--window", "--log", "standin.log", "--size", "40x30"});
+    Start(game, QStringLiteral(SNAPLORE_STANDIN),
+          {"--window", "--log", "standin.log", "--size", "40x30"});
     QTRY_COMPARE_WITH_TIMEOUT(WindowsTitled("Morrowind (stand-in)").size(), 1, 30000);
     const QString window = WindowsTitled("Morrowind (stand-in)").value(0);
     QVERIFY(Keys(window, {"Print"}));

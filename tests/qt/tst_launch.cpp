@@ -39,14 +39,16 @@ class LaunchTest : public qttest::WindowFixture {
     QTest::newRow("no plugin") << QStringList{game} << 1 << QByteArray() << noPlugin << "9";
     QTest::newRow("Tribunal without its plugin")
         << QStringList{game, plugin, tribunal} << 1 << QByteArray() << noPlugin << "9";
-    QTest::newRow("album 3 full") << QStringList{game, plugin} << 3 << QByteArray("Album3Index=25\r\n") << full << "9";
+    QTest::newRow("album 3 full") << QStringList{game, plugin} << 3
+                                  << QByteArray("Album3Index=25\r\n") << full << "9";
     QTest::newRow("album 3 over full")
         << QStringList{game, plugin} << 3 << QByteArray("Album3Index=30\r\n") << full << "9";
-    QTest::newRow("album 2 at 3") << QStringList{game, plugin} << 2 << QByteArray("Album2Index=3\r\n") << QString()
-                                  << "28";
-    QTest::newRow("album 4 without key") << QStringList{game, plugin} << 4 << QByteArray() << QString() << "75";
-    QTest::newRow("album 1 at 24") << QStringList{game, plugin} << 1 << QByteArray("Album1Index=24\r\n")
-                                   << QString() << "24";
+    QTest::newRow("album 2 at 3") << QStringList{game, plugin} << 2
+                                  << QByteArray("Album2Index=3\r\n") << QString() << "28";
+    QTest::newRow("album 4 without key")
+        << QStringList{game, plugin} << 4 << QByteArray() << QString() << "75";
+    QTest::newRow("album 1 at 24")
+        << QStringList{game, plugin} << 1 << QByteArray("Album1Index=24\r\n") << QString() << "24";
     QTest::newRow("Tribunal with its plugin")
         << QStringList{game, tbPlugin, tribunal} << 1 << QByteArray() << QString() << "0";
   }
@@ -58,9 +60,11 @@ class LaunchTest : public qttest::WindowFixture {
     QFETCH(QString, screenShotIndex);
     for (const QString& file : files) folder_->Write(file, "x");
     // EverRun set: no first-run values overwrite the album's index.
-    MainWindow& w = Open("[General]\r\nScreen Shot Index=9\r\n[Snaplore]\r\nEverRun=1\r\n" + snaplore);
+    MainWindow& w =
+        Open("[General]\r\nScreen Shot Index=9\r\n[Snaplore]\r\nEverRun=1\r\n" + snaplore);
     const QByteArray before = folder_->Ini();
-    QTest::mouseClick(Get<QRadioButton>(("optAlbum" + std::to_string(album)).c_str()), Qt::LeftButton);
+    QTest::mouseClick(Get<QRadioButton>(("optAlbum" + std::to_string(album)).c_str()),
+                      Qt::LeftButton);
 
     qttest::MessageAnswerer answerer;
     QTest::mouseClick(Get<QPushButton>("cmdStart"), Qt::LeftButton);
@@ -71,7 +75,8 @@ class LaunchTest : public qttest::WindowFixture {
       const QString started = QString::fromStdString(starter_.started[0]);
       QVERIFY2(started.endsWith(QStringLiteral("\\Morrowind.exe")), qPrintable(started));
       QVERIFY(started.startsWith(folder_->path()));
-      QCOMPARE(QString::fromStdString(folder_->Value("General", "Screen Shot Index")), screenShotIndex);
+      QCOMPARE(QString::fromStdString(folder_->Value("General", "Screen Shot Index")),
+               screenShotIndex);
       return;
     }
     QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), std::size_t{1}, 20000);
@@ -112,7 +117,8 @@ class LaunchTest : public qttest::WindowFixture {
     qttest::MessageAnswerer answerer;
     QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), std::size_t{1}, 20000);
     const qttest::SeenMessage& seen = answerer.seen[0];
-    QCOMPARE(seen.text, QStringLiteral("Snaplore encountered a critical error and needs to close."));
+    QCOMPARE(seen.text,
+             QStringLiteral("Snaplore encountered a critical error and needs to close."));
     QCOMPARE(seen.title, QStringLiteral("Critical Error"));
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QCOMPARE(seen.buttons, QStringList{"OK"});
@@ -126,8 +132,9 @@ class LaunchTest : public qttest::WindowFixture {
   void noticeHoldsNothing() {
     folder_->Write("Morrowind.exe", "x");
     folder_->Write("Data Files/Snaplore.esp", "x");
-    MainWindow& w = Open("[General]\r\nScreen Shot Index=3\r\n[Snaplore]\r\nEverRun=1\r\n"
-                         "Album1Index=3\r\n");
+    MainWindow& w = Open(
+        "[General]\r\nScreen Shot Index=3\r\n[Snaplore]\r\nEverRun=1\r\n"
+        "Album1Index=3\r\n");
     // A game runs that the watcher has not seen yet: Start says so in a notice.
     processes_.names = {"Morrowind.exe"};
     QTest::mouseClick(Get<QPushButton>("cmdStart"), Qt::LeftButton);
@@ -141,12 +148,14 @@ class LaunchTest : public qttest::WindowFixture {
     w.Timer1().start();
     QTRY_VERIFY_WITH_TIMEOUT(w.Logic().GameRunning(), 20000);
     QCOMPARE(w.windowTitle(), QStringLiteral("Snaplore - Album 1: 3 of 25"));
-    folder_->WriteIni("[General]\r\nScreen Shot Index=5\r\n[Snaplore]\r\nEverRun=1\r\n"
-                      "Album1Index=3\r\n");
+    folder_->WriteIni(
+        "[General]\r\nScreen Shot Index=5\r\n[Snaplore]\r\nEverRun=1\r\n"
+        "Album1Index=3\r\n");
     QSignalSpy unloaded(&w, &MainWindow::unloaded);
     processes_.names.clear();
     QTRY_VERIFY_WITH_TIMEOUT(w.Ended(), 20000);
-    QCOMPARE(QString::fromStdString(folder_->Value("Snaplore", "Album1Index")), QStringLiteral("5"));
+    QCOMPARE(QString::fromStdString(folder_->Value("Snaplore", "Album1Index")),
+             QStringLiteral("5"));
     QVERIFY(!w.isVisible());
     QVERIFY(!w.Timer1().isActive());
     // The notice stays for the player to read; the program waits for it.
@@ -173,7 +182,8 @@ class LaunchTest : public qttest::WindowFixture {
     qttest::MessageAnswerer answerer;
     QTest::mouseClick(Get<QPushButton>("cmdStart"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), std::size_t{1}, 20000);
-    QCOMPARE(answerer.seen[0].text.section('\n', 0, 0), QStringLiteral("Morrowind is already running."));
+    QCOMPARE(answerer.seen[0].text.section('\n', 0, 0),
+             QStringLiteral("Morrowind is already running."));
     QVERIFY(starter_.started.empty());
     QCOMPARE(folder_->Ini(), before);
     QVERIFY(!w.Ended());

@@ -22,7 +22,6 @@ class SessionTest : public QObject {
 
   std::unique_ptr<qttest::GameFolder> folder_;
 
-
  private slots:
   void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
   void init() {
@@ -32,7 +31,8 @@ class SessionTest : public QObject {
   void cleanup() {
     // Whatever happened, the stand-in goes.
     folder_->Command("quit");
-    QTRY_VERIFY_WITH_TIMEOUT(folder_->LogLines().contains("quit") || !folder_->LogLines().contains("started"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        folder_->LogLines().contains("quit") || !folder_->LogLines().contains("started"), 30000);
     qunsetenv("SNAPLORE_STANDIN");
     folder_.reset();
   }
@@ -49,15 +49,18 @@ class SessionTest : public QObject {
     QFile program(standin);
     QVERIFY(program.open(QIODevice::ReadOnly));
     if (program.peek(2) == "MZ") {
-      if (QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty()) QSKIP("wine is not installed");
+      if (QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty())
+        QSKIP("wine is not installed");
       // A prefix is made once, beforehand (make wine-prefix), never inside a test.
       const QString prefix = qEnvironmentVariable("WINEPREFIX");
-      if (prefix.isEmpty() || !QFile::exists(prefix + "/system.reg")) QSKIP("no prepared WINEPREFIX");
+      if (prefix.isEmpty() || !QFile::exists(prefix + "/system.reg"))
+        QSKIP("no prepared WINEPREFIX");
       if (qEnvironmentVariableIsEmpty("DISPLAY")) QSKIP("Wine needs an X display");
     }
     program.close();
     folder_->WriteIni(
-        "[General]\r\nScreen Shot Enable=0\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot Index=0\r\n"
+        "[General]\r\nScreen Shot Enable=0\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot "
+        "Index=0\r\n"
         "[Game Files]\r\nGameFile0=Morrowind.esm\r\n"
         "[Snaplore]\r\nEverRun=1\r\nAlbum1Index=6\r\nAlbum2Index=3\r\n");
     const QString game = folder_->path() + "/Morrowind.exe";
@@ -101,7 +104,8 @@ class SessionTest : public QObject {
       const QString bookArt = QStringLiteral("Data Files/BookArt/Photo %1.bmp").arg(number + 1);
       const QString logged = QStringLiteral("shot %1 ").arg(number);
       QTRY_VERIFY_WITH_TIMEOUT(folder_->LogLines().filter(logged).size() == 1, 30000);
-      QTRY_VERIFY_WITH_TIMEOUT((window.Tick(), folder_->Exists(texture) && !folder_->Exists(shot)), 30000);
+      QTRY_VERIFY_WITH_TIMEOUT((window.Tick(), folder_->Exists(texture) && !folder_->Exists(shot)),
+                               30000);
       QVERIFY(folder_->Exists(bookArt));
       QVERIFY(folder_->Read(texture).startsWith("BM"));
       QVERIFY(!window.Ended());

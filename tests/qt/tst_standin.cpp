@@ -11,7 +11,8 @@
 namespace {
 
 const QByteArray kIni =
-    "[General]\r\nScreen Shot Enable=0\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot Index=5\r\n";
+    "[General]\r\nScreen Shot Enable=0\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot "
+    "Index=5\r\n";
 
 std::uint32_t Le(const QByteArray& b, int at, int bytes) {
   std::uint32_t v = 0;
@@ -45,7 +46,8 @@ class StandinTest : public QObject {
 
   void automaticShotsThenQuit() {
     QProcess game;
-    Start(game, {"--shots", "2", "--interval-ms", "20", "--quit", "--size", "65x40", "--log", "standin.log"});
+    Start(game, {"--shots", "2", "--interval-ms", "20", "--quit", "--size", "65x40", "--log",
+                 "standin.log"});
     QVERIFY(game.waitForFinished(60000));
     QCOMPARE(game.exitStatus(), QProcess::NormalExit);
     QCOMPARE(game.exitCode(), 0);
@@ -54,8 +56,10 @@ class StandinTest : public QObject {
     QCOMPARE(log.size(), 5);
     QCOMPARE(log[0], QStringLiteral("started"));
     QCOMPARE(log[1], QStringLiteral("ready"));
-    QVERIFY2(log[2].startsWith("shot 5 ") && log[2].endsWith("/ScreenShot 5.bmp"), qPrintable(log[2]));
-    QVERIFY2(log[3].startsWith("shot 6 ") && log[3].endsWith("/ScreenShot 6.bmp"), qPrintable(log[3]));
+    QVERIFY2(log[2].startsWith("shot 5 ") && log[2].endsWith("/ScreenShot 5.bmp"),
+             qPrintable(log[2]));
+    QVERIFY2(log[3].startsWith("shot 6 ") && log[3].endsWith("/ScreenShot 6.bmp"),
+             qPrintable(log[3]));
     QCOMPARE(log[4], QStringLiteral("quit"));
     QCOMPARE(folder_->Value("General", "Screen Shot Index"), std::string("7"));
     QVERIFY(!folder_->Exists("ScreenShot 7.bmp"));
@@ -92,8 +96,7 @@ class StandinTest : public QObject {
     QCOMPARE(comm.readAll().trimmed(), QByteArray("Morrowind.exe"));
 
     // It numbers each shot with the index the file holds at that moment.
-    folder_->WriteIni(
-        "[General]\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot Index=40\r\n");
+    folder_->WriteIni("[General]\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot Index=40\r\n");
     folder_->Write("control.txt", "shot\n");
     QTRY_COMPARE_WITH_TIMEOUT(folder_->LogLines().size(), 3, 30000);
     QVERIFY(folder_->LogLines()[2].startsWith("shot 40 "));
@@ -138,12 +141,16 @@ class StandinTest : public QObject {
   // The base name is settings text in the Windows code page; the file is named
   // with the same letters in UTF-8, as Snaplore's watcher looks for it.
   void baseNameInTheCodePage() {
-    folder_->WriteIni("[General]\r\nScreen Shot Base Name=\xC9" "cran\r\nScreen Shot Index=0\r\n");
+    folder_->WriteIni(
+        "[General]\r\nScreen Shot Base Name=\xC9"
+        "cran\r\nScreen Shot Index=0\r\n");
     QProcess game;
     Start(game, {"--shots", "1", "--interval-ms", "10", "--quit", "--size", "8x8"});
     QVERIFY(game.waitForFinished(60000));
     QCOMPARE(game.exitCode(), 0);
-    QVERIFY(folder_->Exists(QString::fromUtf8("\xC3\x89" "cran 0.bmp")));
+    QVERIFY(
+        folder_->Exists(QString::fromUtf8("\xC3\x89"
+                                          "cran 0.bmp")));
     QCOMPARE(folder_->Value("General", "Screen Shot Index"), std::string("1"));
   }
 

@@ -27,7 +27,9 @@ using snaplore::qtapp::MainWindow;
 
 namespace {
 
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 const char* ClassFor(ControlKind kind) {
   switch (kind) {
@@ -107,12 +109,19 @@ class WindowTest : public qttest::WindowFixture {
     const int dpi = qRound(w.screen()->logicalDotsPerInch());
     QCOMPARE(w.LayoutDpi(), dpi);
     const QRect at = control->geometry();
-    const auto near = [dpi](int pixels, int twips) { return std::abs(pixels * 1440 - twips * dpi) <= 720; };
+    const auto near = [dpi](int pixels, int twips) {
+      return std::abs(pixels * 1440 - twips * dpi) <= 720;
+    };
     QVERIFY2(near(at.left(), entry.left) && near(at.top(), entry.top) &&
                  near(at.x() + at.width(), entry.left + entry.width) &&
                  near(at.y() + at.height(), entry.top + entry.height),
              qPrintable(QStringLiteral("%1 at %2 dpi: %3,%4 %5x%6")
-                            .arg(Q(entry.name)).arg(dpi).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())));
+                            .arg(Q(entry.name))
+                            .arg(dpi)
+                            .arg(at.x())
+                            .arg(at.y())
+                            .arg(at.width())
+                            .arg(at.height())));
     QWidget* expectedParent = entry.insideFrame ? w.Control("frmRes") : static_cast<QWidget*>(&w);
     QCOMPARE(control->parentWidget(), expectedParent);
     // No caption carries an access key, and each is shown whole.
@@ -120,7 +129,9 @@ class WindowTest : public qttest::WindowFixture {
     if (entry.kind == ControlKind::CommandButton) {
       QVERIFY2(control->sizeHint().width() <= control->width(),
                qPrintable(QStringLiteral("%1 > %2 at %3 pt")
-                              .arg(control->sizeHint().width()).arg(control->width()).arg(control->font().pointSizeF())));
+                              .arg(control->sizeHint().width())
+                              .arg(control->width())
+                              .arg(control->font().pointSizeF())));
     } else if (!entry.caption.empty()) {
       // A caption drawn from the left is cut at the right edge: nothing of it
       // may reach the last two columns of pixels.
@@ -128,7 +139,10 @@ class WindowTest : public qttest::WindowFixture {
       for (int x = image.width() - 2; x < image.width(); ++x) {
         for (int y = 0; y < image.height(); ++y) {
           QVERIFY2(image.pixel(x, y) == image.pixel(image.width() - 1, 0),
-                   qPrintable(QStringLiteral("at %1,%2 in %3 pt").arg(x).arg(y).arg(control->font().pointSizeF())));
+                   qPrintable(QStringLiteral("at %1,%2 in %3 pt")
+                                  .arg(x)
+                                  .arg(y)
+                                  .arg(control->font().pointSizeF())));
         }
       }
     }
@@ -164,7 +178,8 @@ class WindowTest : public qttest::WindowFixture {
     QVERIFY(Get<QPushButton>("cmdStart")->isDefault());
     QVERIFY(!Get<QCheckBox>("chkTwo")->isChecked());
     QVERIFY(Get<QRadioButton>("optAlbum1")->isChecked());
-    for (const char* other : {"optAlbum2", "optAlbum3", "optAlbum4"}) QVERIFY(!Get<QRadioButton>(other)->isChecked());
+    for (const char* other : {"optAlbum2", "optAlbum3", "optAlbum4"})
+      QVERIFY(!Get<QRadioButton>(other)->isChecked());
     QVERIFY(Get<QRadioButton>("opt512")->isChecked());
     QVERIFY(!Get<QRadioButton>("opt1024")->isChecked());
     QCOMPARE(Get<QGroupBox>("frmRes")->title(), QString());
@@ -185,9 +200,11 @@ class WindowTest : public qttest::WindowFixture {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("spinner");
-    QTest::newRow("seven") << QByteArray("[Snaplore]\r\nAlbum1Index=7\r\nAlbum2Index=3\r\n") << "7" << 18;
+    QTest::newRow("seven") << QByteArray("[Snaplore]\r\nAlbum1Index=7\r\nAlbum2Index=3\r\n") << "7"
+                           << 18;
     QTest::newRow("full") << QByteArray("[Snaplore]\r\nAlbum1Index=25\r\n") << "25" << 0;
-    QTest::newRow("only another album") << QByteArray("[Snaplore]\r\nAlbum2Index=9\r\n") << "0" << 25;
+    QTest::newRow("only another album")
+        << QByteArray("[Snaplore]\r\nAlbum2Index=9\r\n") << "0" << 25;
   }
   void formLoadShowsAlbumOne() {
     QFETCH(QByteArray, ini);
@@ -215,13 +232,14 @@ class WindowTest : public qttest::WindowFixture {
     QTest::addColumn<QString>("album");
     QTest::addColumn<QString>("resolution");
     QTest::addColumn<QStringList>("stops");
-    QTest::newRow("at start") << "optAlbum1" << "opt512"
-                              << QStringList{"cmdStart", "chkTwo", "optAlbum1", "cmdClear", "cmdSetIndex",
-                                             "txtIndex", "cmdExit", "opt512", "spnIndex"};
-    QTest::newRow("other selections") << "optAlbum3" << "opt1024"
-                                      << QStringList{"cmdStart", "chkTwo", "optAlbum3", "cmdClear",
-                                                     "cmdSetIndex", "txtIndex", "cmdExit", "opt1024",
-                                                     "spnIndex"};
+    QTest::newRow("at start") << "optAlbum1"
+                              << "opt512" << QStringList{"cmdStart", "chkTwo",      "optAlbum1",
+                                                         "cmdClear", "cmdSetIndex", "txtIndex",
+                                                         "cmdExit",  "opt512",      "spnIndex"};
+    QTest::newRow("other selections")
+        << "optAlbum3"
+        << "opt1024" << QStringList{"cmdStart", "chkTwo",  "optAlbum3", "cmdClear", "cmdSetIndex",
+                                    "txtIndex", "cmdExit", "opt1024",   "spnIndex"};
   }
   void tabOrder() {
     QFETCH(QString, album);
@@ -259,8 +277,8 @@ class WindowTest : public qttest::WindowFixture {
   void focusShowsOnEveryStop() {
     MainWindow& w = OpenShown();
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), Get<QWidget>("cmdStart"), 20000);
-    const QStringList stops{"chkTwo", "optAlbum1", "cmdClear", "cmdSetIndex", "txtIndex",
-                            "cmdExit", "opt512", "spnIndex", "cmdStart"};
+    const QStringList stops{"chkTwo",  "optAlbum1", "cmdClear", "cmdSetIndex", "txtIndex",
+                            "cmdExit", "opt512",    "spnIndex", "cmdStart"};
     for (const QString& name : stops) {
       QWidget* control = w.Control(name.toUtf8().constData());
       const QImage before = control->grab().toImage();
@@ -275,7 +293,8 @@ class WindowTest : public qttest::WindowFixture {
         for (int x = 0; x < after.width(); ++x) {
           if (after.pixel(x, y) == before.pixel(x, y)) continue;
           ++changed;
-          if (x < edge || y < edge || x >= after.width() - edge || y >= after.height() - edge) ++changedOnEdge;
+          if (x < edge || y < edge || x >= after.width() - edge || y >= after.height() - edge)
+            ++changedOnEdge;
         }
       }
       QVERIFY2(changed >= (after.width() + after.height()) / 2,
@@ -299,15 +318,24 @@ class WindowTest : public qttest::WindowFixture {
   void enterAndEscape_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("pressedByEnter");
-    QTest::newRow("cmdStart") << "cmdStart" << "cmdStart";
-    QTest::newRow("chkTwo") << "chkTwo" << "cmdStart";
-    QTest::newRow("optAlbum1") << "optAlbum1" << "cmdStart";
-    QTest::newRow("cmdClear") << "cmdClear" << "cmdClear";
-    QTest::newRow("cmdSetIndex") << "cmdSetIndex" << "cmdSetIndex";
-    QTest::newRow("txtIndex") << "txtIndex" << "cmdStart";
-    QTest::newRow("cmdExit") << "cmdExit" << "cmdExit";
-    QTest::newRow("opt512") << "opt512" << "cmdStart";
-    QTest::newRow("spnIndex") << "spnIndex" << "cmdStart";
+    QTest::newRow("cmdStart") << "cmdStart"
+                              << "cmdStart";
+    QTest::newRow("chkTwo") << "chkTwo"
+                            << "cmdStart";
+    QTest::newRow("optAlbum1") << "optAlbum1"
+                               << "cmdStart";
+    QTest::newRow("cmdClear") << "cmdClear"
+                              << "cmdClear";
+    QTest::newRow("cmdSetIndex") << "cmdSetIndex"
+                                 << "cmdSetIndex";
+    QTest::newRow("txtIndex") << "txtIndex"
+                              << "cmdStart";
+    QTest::newRow("cmdExit") << "cmdExit"
+                             << "cmdExit";
+    QTest::newRow("opt512") << "opt512"
+                            << "cmdStart";
+    QTest::newRow("spnIndex") << "spnIndex"
+                              << "cmdStart";
   }
   void enterAndEscape() {
     QFETCH(QString, focus);
@@ -381,7 +409,8 @@ class WindowTest : public qttest::WindowFixture {
     QTest::addColumn<bool>("upper");
     QTest::addColumn<QString>("shownAfter");
     QTest::addColumn<int>("valueAfter");
-    const QByteArray none, seven("[Snaplore]\r\nAlbum1Index=7\r\n"), full("[Snaplore]\r\nAlbum1Index=25\r\n");
+    const QByteArray none, seven("[Snaplore]\r\nAlbum1Index=7\r\n"),
+        full("[Snaplore]\r\nAlbum1Index=25\r\n");
     QTest::newRow("upper from 0") << none << true << "1" << 24;
     QTest::newRow("lower at 0") << none << false << "0" << 25;
     QTest::newRow("upper from 7") << seven << true << "8" << 17;
@@ -433,7 +462,8 @@ class WindowTest : public qttest::WindowFixture {
     QFETCH(QString, from);
     QFETCH(int, key);
     QFETCH(QString, to);
-    MainWindow& w = OpenShown("[Snaplore]\r\nAlbum1Index=1\r\nAlbum2Index=2\r\nAlbum3Index=3\r\nAlbum4Index=4\r\n");
+    MainWindow& w = OpenShown(
+        "[Snaplore]\r\nAlbum1Index=1\r\nAlbum2Index=2\r\nAlbum3Index=3\r\nAlbum4Index=4\r\n");
     auto* start = Get<QRadioButton>(from.toUtf8().constData());
     QTest::mouseClick(start, Qt::LeftButton);
     QVERIFY(start->isChecked());

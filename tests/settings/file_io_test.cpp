@@ -33,16 +33,16 @@ class FaultyFileSystem final : public FileSystem {
   enum class Fault { None, Fail, Crash };
 
   Fault fault = Fault::None;
-  int faultAt = -1;             // the number of the step that fails or crashes
+  int faultAt = -1;  // the number of the step that fails or crashes
   IoError failure = IoError::Other;
-  int lockedRenames = 0;        // so many renames find the file locked first
-  int lockedReads = 0;          // and so many reads
+  int lockedRenames = 0;  // so many renames find the file locked first
+  int lockedReads = 0;    // and so many reads
   std::vector<std::string> steps;
   std::chrono::milliseconds slept{0};
   std::function<void()> onFlush;  // another program's doing while the new file is written
   std::function<void(const std::string&)> onCreate;  // and just before a temporary file is made
-  std::function<void()> onRead;   // and just before a read
-  std::function<void()> onSleep;  // and while this program pauses
+  std::function<void()> onRead;                      // and just before a read
+  std::function<void()> onSleep;                     // and while this program pauses
 
   bool dead() const { return dead_; }
 
@@ -101,7 +101,9 @@ class FaultyFileSystem final : public FileSystem {
     return real_.MakeFolder(path);
   }
 
-  std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::time_point{} + slept; }
+  std::chrono::steady_clock::time_point Now() override {
+    return std::chrono::steady_clock::time_point{} + slept;
+  }
   void Sleep(std::chrono::milliseconds pause) override {
     slept += pause;
     if (onSleep) onSleep();
@@ -110,7 +112,8 @@ class FaultyFileSystem final : public FileSystem {
  private:
   class File final : public WritableFile {
    public:
-    File(FaultyFileSystem& fs, std::unique_ptr<WritableFile> inner) : fs_(fs), inner_(std::move(inner)) {}
+    File(FaultyFileSystem& fs, std::unique_ptr<WritableFile> inner)
+        : fs_(fs), inner_(std::move(inner)) {}
     IoResult Write(std::string_view bytes) override {
       // A crash in the middle of writing leaves half of the bytes on the disk.
       if (fs_.NextStepCrashes()) {
@@ -185,8 +188,8 @@ class CrashSafeWrite : public ::testing::Test {
 };
 
 TEST_F(CrashSafeWrite, AWriteTakesTheseSteps) {
-  EXPECT_EQ(clean_.steps,
-            (std::vector<std::string>{"create", "write", "flush", "close", "attributes", "rename"}));
+  EXPECT_EQ(clean_.steps, (std::vector<std::string>{"create", "write", "flush", "close",
+                                                    "attributes", "rename"}));
 }
 
 TEST_F(CrashSafeWrite, AFailureAtAnyStepLeavesTheOldFileAndNoTemporaryFile) {
@@ -211,7 +214,9 @@ TEST_F(CrashSafeWrite, AFailureAtAnyStepLeavesTheOldFileAndNoTemporaryFile) {
 std::size_t TemporaryFiles(const TempFolder& folder) {
   std::size_t n = 0;
   for (const auto& name : Listing(folder)) {
-    if (name.rfind("Morrowind.ini.snaplore-", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".tmp") ++n;
+    if (name.rfind("Morrowind.ini.snaplore-", 0) == 0 && name.size() > 4 &&
+        name.substr(name.size() - 4) == ".tmp")
+      ++n;
   }
   return n;
 }
@@ -232,7 +237,8 @@ TEST_F(CrashSafeWrite, ACrashAtAnyStepLeavesTheOldOrTheNewFile) {
     // a name of its own, stays untouched: it might as well be another writer's.
     const std::size_t left = TemporaryFiles(folder_);
     EXPECT_LE(left, 1u);
-    ASSERT_TRUE(WriteProfileString(SystemFileSystem(), file_, "General", "Screen Shot Index", "28").ok);
+    ASSERT_TRUE(
+        WriteProfileString(SystemFileSystem(), file_, "General", "Screen Shot Index", "28").ok);
     EXPECT_TRUE(ReadBytes(folder_.path() / "Morrowind.ini") == updated_);
     EXPECT_EQ(TemporaryFiles(folder_), left);
     EXPECT_EQ(Listing(folder_).size(), 1 + left);
@@ -312,16 +318,20 @@ TEST_F(CrashSafeWrite, TheStoredValueWritesNothing) {
 
 TEST_F(CrashSafeWrite, AReadOnlyFileIsNotReplaced) {
   const auto path = folder_.path() / "Morrowind.ini";
-  std::filesystem::permissions(path, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
-                                         std::filesystem::perms::others_write,
+  std::filesystem::permissions(path,
+                               std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
                                std::filesystem::perm_options::remove);
-  const auto status = WriteProfileString(SystemFileSystem(), file_, "General", "Screen Shot Index", "28");
+  const auto status =
+      WriteProfileString(SystemFileSystem(), file_, "General", "Screen Shot Index", "28");
   EXPECT_FALSE(status.ok);
   EXPECT_NE(status.message.find("read-only"), std::string::npos) << status.message;
   EXPECT_TRUE(ReadBytes(path) == original_);
   EXPECT_EQ(Listing(folder_), std::vector<std::string>{"Morrowind.ini"});
   // Reads go on as before.
-  EXPECT_EQ(ReadProfileString(SystemFileSystem(), file_, "General", "Screen Shot Base Name"), "ScreenShot");
+  EXPECT_EQ(ReadProfileString(SystemFileSystem(), file_, "General", "Screen Shot Base Name"),
+            "ScreenShot");
 }
 
 TEST(FileLayer, AWriteKeepsTheFilesPermissions) {
@@ -331,8 +341,10 @@ TEST(FileLayer, AWriteKeepsTheFilesPermissions) {
   TempFolder folder;
   const auto path = folder.path() / "Morrowind.ini";
   WriteBytes(path, "[s]\r\nk=1\r\n");
-  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  ASSERT_TRUE(WriteProfileString(SystemFileSystem(), folder.Path("\\Morrowind.ini"), "s", "k", "2").ok);
+  std::filesystem::permissions(
+      path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  ASSERT_TRUE(
+      WriteProfileString(SystemFileSystem(), folder.Path("\\Morrowind.ini"), "s", "k", "2").ok);
   EXPECT_EQ(std::filesystem::status(path).permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 #endif
@@ -346,19 +358,24 @@ TEST(FileLayer, ASettingsFileThatIsALinkStaysALink) {
   std::filesystem::create_directories(folder.path() / "profiles");
   std::filesystem::create_directories(folder.path() / "game");
   WriteBytes(folder.path() / "profiles" / "Morrowind.ini", "[s]\r\nk=1\r\n");
-  std::filesystem::create_symlink("../profiles/Morrowind.ini", folder.path() / "game" / "Morrowind.ini");
-  ASSERT_TRUE(WriteProfileString(SystemFileSystem(), folder.Path("\\game\\Morrowind.ini"), "s", "k", "2").ok);
+  std::filesystem::create_symlink("../profiles/Morrowind.ini",
+                                  folder.path() / "game" / "Morrowind.ini");
+  ASSERT_TRUE(
+      WriteProfileString(SystemFileSystem(), folder.Path("\\game\\Morrowind.ini"), "s", "k", "2")
+          .ok);
   EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "game" / "Morrowind.ini"));
   EXPECT_EQ(ReadBytes(folder.path() / "profiles" / "Morrowind.ini"), "[s]\r\nk=2\r\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "profiles"),
-                          std::filesystem::directory_iterator()), 1);
+                          std::filesystem::directory_iterator()),
+            1);
 #endif
 }
 
 TEST(FileLayer, AFileThatCannotBeReadIsNotReplaced) {
   TempFolder folder;
   std::filesystem::create_directory(folder.path() / "Morrowind.ini");
-  const auto status = WriteProfileString(SystemFileSystem(), folder.Path("\\Morrowind.ini"), "s", "k", "1");
+  const auto status =
+      WriteProfileString(SystemFileSystem(), folder.Path("\\Morrowind.ini"), "s", "k", "1");
   EXPECT_FALSE(status.ok);
   EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "Morrowind.ini"));
   EXPECT_EQ(ReadProfileInt(SystemFileSystem(), folder.Path("\\Morrowind.ini"), "s", "k", 5), 5);
@@ -376,16 +393,25 @@ TEST(FileLayer, MessagesNameTheFileAndTheReason) {
 // it while writing (no sharing), released after a given time on a virtual clock.
 class HeldFileSystem final : public FileSystem {
  public:
-  HeldFileSystem(HANDLE held, std::chrono::milliseconds releaseAfter) : held_(held), releaseAfter_(releaseAfter) {}
+  HeldFileSystem(HANDLE held, std::chrono::milliseconds releaseAfter)
+      : held_(held), releaseAfter_(releaseAfter) {}
   ~HeldFileSystem() override { Release(); }
   FileInfo Stat(const std::string& p) override { return real_.Stat(p); }
   IoResult Read(const std::string& p, std::string& b) override { return real_.Read(p, b); }
-  IoResult Create(const std::string& p, std::unique_ptr<WritableFile>& f) override { return real_.Create(p, f); }
-  IoResult CopyAttributes(const std::string& a, const std::string& b) override { return real_.CopyAttributes(a, b); }
-  IoResult Rename(const std::string& a, const std::string& b) override { return real_.Rename(a, b); }
+  IoResult Create(const std::string& p, std::unique_ptr<WritableFile>& f) override {
+    return real_.Create(p, f);
+  }
+  IoResult CopyAttributes(const std::string& a, const std::string& b) override {
+    return real_.CopyAttributes(a, b);
+  }
+  IoResult Rename(const std::string& a, const std::string& b) override {
+    return real_.Rename(a, b);
+  }
   IoResult Remove(const std::string& p) override { return real_.Remove(p); }
   IoResult MakeFolder(const std::string& p) override { return real_.MakeFolder(p); }
-  std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::time_point{} + slept; }
+  std::chrono::steady_clock::time_point Now() override {
+    return std::chrono::steady_clock::time_point{} + slept;
+  }
   void Sleep(std::chrono::milliseconds pause) override {
     slept += pause;
     if (slept >= releaseAfter_) Release();
@@ -403,7 +429,8 @@ class HeldFileSystem final : public FileSystem {
 };
 
 HANDLE Hold(const std::filesystem::path& p) {
-  return ::CreateFileW(p.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return ::CreateFileW(p.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // A settings file of index 3, alone in a folder of its own.
@@ -447,7 +474,8 @@ TEST(WindowsAttributes, AHiddenSettingsFileStaysHidden) {
   const auto path = folder.path() / "Morrowind.ini";
   WriteBytes(path, "[s]\r\nk=1\r\n");
   ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
-  ASSERT_TRUE(WriteProfileString(SystemFileSystem(), folder.Path("\\Morrowind.ini"), "s", "k", "2").ok);
+  ASSERT_TRUE(
+      WriteProfileString(SystemFileSystem(), folder.Path("\\Morrowind.ini"), "s", "k", "2").ok);
   const DWORD a = ::GetFileAttributesW(path.c_str());
   EXPECT_TRUE(a & FILE_ATTRIBUTE_HIDDEN);
   EXPECT_FALSE(a & FILE_ATTRIBUTE_READONLY);
@@ -469,7 +497,6 @@ TEST_F(WindowsLocks, AFileHeldWhileItIsReplacedIsWaitedFor) {
 }
 #endif
 
-
 // --- Files that other programs use at the same moment -----------------------
 
 TEST(TemporaryNames, EveryWriteTakesANameOfItsOwn) {
@@ -487,7 +514,8 @@ TEST_F(CrashSafeWrite, ANameTakenUnderTheWriteIsPassedOver) {
     const char* what;
     bool link;  // a symbolic link to a file outside the folder, else a file
   };
-  const Case cases[] = {{"a file planted under the name", false}, {"a link planted under the name", true}};
+  const Case cases[] = {{"a file planted under the name", false},
+                        {"a link planted under the name", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
 #ifdef _WIN32
@@ -512,7 +540,8 @@ TEST_F(CrashSafeWrite, ANameTakenUnderTheWriteIsPassedOver) {
     EXPECT_EQ(ReadBytes(victim), "victim's own bytes");
     ASSERT_EQ(planted.size(), 1u);
     const auto at = FromUtf8(planted[0]);
-    EXPECT_TRUE(std::filesystem::is_symlink(at) || std::filesystem::exists(at)) << "another's file was removed";
+    EXPECT_TRUE(std::filesystem::is_symlink(at) || std::filesystem::exists(at))
+        << "another's file was removed";
     if (!c.link) {
       EXPECT_EQ(ReadBytes(at), "someone else's temporary file");
     }
@@ -573,7 +602,8 @@ TEST_F(CrashSafeWrite, AFileRewrittenInPlaceIsNeverTakenEmpty) {
     } else {
       EXPECT_TRUE(now.size() < games.size() && now.find("[Snaplore]") == std::string::npos)
           << "the game's unfinished file was replaced by one made from it";
-      EXPECT_NE(status.message.find("held settings a moment ago"), std::string::npos) << status.message;
+      EXPECT_NE(status.message.find("held settings a moment ago"), std::string::npos)
+          << status.message;
     }
     EXPECT_EQ(Listing(folder_), std::vector<std::string>{"Morrowind.ini"});
   }
@@ -611,7 +641,8 @@ TEST(FileLayer, ANewFileNeverReplacesAnything) {
     const char* what;
     int taken;  // 0: the name is free, 1: a file holds it, 2: a link to a file, 3: a folder
   };
-  const Case cases[] = {{"free name", 0}, {"a file there", 1}, {"a link there", 2}, {"a folder there", 3}};
+  const Case cases[] = {
+      {"free name", 0}, {"a file there", 1}, {"a link there", 2}, {"a folder there", 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
 #ifdef _WIN32
@@ -666,7 +697,8 @@ TEST(FileLayer, OnlyRegularFilesAreRead) {
     EXPECT_EQ(r.error, IoError::NotRegular);
     EXPECT_EQ(DescribeFailure("read", "x", r), "Cannot read x: it is not a regular file.");
     EXPECT_EQ(ReadProfileInt(SystemFileSystem(), folder.Path("\\Morrowind.ini"), "s", "k", 5), 5);
-    const auto status = WriteProfileString(SystemFileSystem(), folder.Path("\\Morrowind.ini"), "s", "k", "1");
+    const auto status =
+        WriteProfileString(SystemFileSystem(), folder.Path("\\Morrowind.ini"), "s", "k", "1");
     EXPECT_FALSE(status.ok);
     EXPECT_NE(status.message.find("not a regular file"), std::string::npos) << status.message;
     EXPECT_TRUE(c.fifo ? std::filesystem::is_fifo(path) : std::filesystem::is_symlink(path));

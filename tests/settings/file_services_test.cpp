@@ -22,7 +22,8 @@ using namespace snaplore::settings::testing;
 
 std::vector<std::string> Names(const std::filesystem::path& folder) {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(Utf8(e.path().filename()));
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(Utf8(e.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -66,7 +67,8 @@ TEST_F(FileServices, NewNamesTakeTheSpellingAskedFor) {
   ASSERT_TRUE(WriteFileReplacing(game, "\\DATA FILES\\BookArt\\Photo 1.bmp", "BM").ok);
   EXPECT_EQ(Names(game_.path()), (std::vector<std::string>{"Screenshots", "data files"}));
   EXPECT_EQ(Names(game_.path() / "data files"), std::vector<std::string>{"BookArt"});
-  EXPECT_EQ(Names(game_.path() / "data files" / "BookArt"), std::vector<std::string>{"Photo 1.bmp"});
+  EXPECT_EQ(Names(game_.path() / "data files" / "BookArt"),
+            std::vector<std::string>{"Photo 1.bmp"});
 }
 
 TEST_F(FileServices, MakeFolder) {
@@ -77,7 +79,8 @@ TEST_F(FileServices, MakeFolder) {
   EXPECT_FALSE(MakeFolder(game, "\\Plain").ok) << "a file stands in the way";
   const auto orphan = MakeFolder(game, "\\Missing\\Child");
   EXPECT_FALSE(orphan.ok) << "the parent must exist";
-  EXPECT_NE(orphan.message.find("parent folder does not exist"), std::string::npos) << orphan.message;
+  EXPECT_NE(orphan.message.find("parent folder does not exist"), std::string::npos)
+      << orphan.message;
   EXPECT_FALSE(FolderExists(game, "\\Missing"));
 }
 
@@ -90,17 +93,22 @@ TEST_F(FileServices, CopyReplacesTheDestination) {
   WriteBytes(blank, blankBytes);
   WriteBytes(picture, std::string(200000, 'p'));
   ASSERT_TRUE(CopyFileReplacing(game, "\\Data Files\\Textures\\kel_tx_photo_orig.bmp",
-                                "\\Data Files\\Textures\\kel_tx_photo_7.bmp").ok);
+                                "\\Data Files\\Textures\\kel_tx_photo_7.bmp")
+                  .ok);
   EXPECT_TRUE(ReadBytes(picture) == blankBytes) << "the old, longer content is gone";
   // A missing destination is created.
   ASSERT_TRUE(CopyFileReplacing(game, "\\Data Files\\Textures\\kel_tx_photo_orig.bmp",
-                                "\\Data Files\\Textures\\kel_tx_photo_8.bmp").ok);
-  EXPECT_TRUE(ReadBytes(game_.path() / "Data Files" / "Textures" / "kel_tx_photo_8.bmp") == blankBytes);
+                                "\\Data Files\\Textures\\kel_tx_photo_8.bmp")
+                  .ok);
+  EXPECT_TRUE(ReadBytes(game_.path() / "Data Files" / "Textures" / "kel_tx_photo_8.bmp") ==
+              blankBytes);
   // The destination found under another spelling is the one replaced.
   ASSERT_TRUE(CopyFileReplacing(game, "\\Data Files\\Textures\\kel_tx_photo_orig.bmp",
-                                "\\DATA FILES\\textures\\KEL_TX_PHOTO_7.BMP").ok);
+                                "\\DATA FILES\\textures\\KEL_TX_PHOTO_7.BMP")
+                  .ok);
   EXPECT_EQ(Names(game_.path() / "Data Files" / "Textures"),
-            (std::vector<std::string>{"kel_tx_photo_7.bmp", "kel_tx_photo_8.bmp", "kel_tx_photo_orig.bmp"}));
+            (std::vector<std::string>{"kel_tx_photo_7.bmp", "kel_tx_photo_8.bmp",
+                                      "kel_tx_photo_orig.bmp"}));
 }
 
 TEST_F(FileServices, AFailedCopyLeavesTheDestinationAsItWas) {
@@ -113,7 +121,8 @@ TEST_F(FileServices, AFailedCopyLeavesTheDestinationAsItWas) {
   WriteBytes(game_.path() / "new.bmp", "new");
   const auto nowhere = CopyFileReplacing(game, "\\new.bmp", "\\missing folder\\old.bmp");
   EXPECT_FALSE(nowhere.ok);
-  EXPECT_NE(nowhere.message.find("its folder does not exist"), std::string::npos) << nowhere.message;
+  EXPECT_NE(nowhere.message.find("its folder does not exist"), std::string::npos)
+      << nowhere.message;
   EXPECT_EQ(Names(game_.path()), (std::vector<std::string>{"folder", "new.bmp", "old.bmp"}));
 }
 
@@ -151,10 +160,14 @@ TEST(PathResolution, MatchesTheWayWineDoes) {
   std::filesystem::create_directories(root.path() / "Screenshots");
   WriteBytes(root.path() / "Data Files" / "Textures" / "kel_tx_photo_orig.bmp", "BM");
   const std::string r = root.str();
-  struct Case { std::string asked, resolved; };
+  struct Case {
+    std::string asked, resolved;
+  };
   const std::vector<Case> cases = {
-      {r + "\\Data Files\\Textures\\kel_tx_photo_orig.bmp", r + "/Data Files/Textures/kel_tx_photo_orig.bmp"},
-      {r + "\\data files\\TEXTURES\\KEL_TX_PHOTO_ORIG.BMP", r + "/Data Files/Textures/kel_tx_photo_orig.bmp"},
+      {r + "\\Data Files\\Textures\\kel_tx_photo_orig.bmp",
+       r + "/Data Files/Textures/kel_tx_photo_orig.bmp"},
+      {r + "\\data files\\TEXTURES\\KEL_TX_PHOTO_ORIG.BMP",
+       r + "/Data Files/Textures/kel_tx_photo_orig.bmp"},
       {r + "/data files/textures", r + "/Data Files/Textures"},
       {r + "\\ScreenShots", r + "/Screenshots"},
       {r + "\\ScreenShots\\New Shot.bmp", r + "/Screenshots/New Shot.bmp"},
@@ -171,7 +184,7 @@ TEST(PathResolution, MatchesTheWayWineDoes) {
 }
 
 TEST(PathResolution, LettersBeyondAsciiMatchToo) {
-  EXPECT_TRUE(FileNamesMatch("\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89"));          // Été / éTÉ
+  EXPECT_TRUE(FileNamesMatch("\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89"));  // Été / éTÉ
   EXPECT_TRUE(FileNamesMatch("\xD0\x96\xD0\xB8\xD0\xBB", "\xD0\xB6\xD0\x98\xD0\x9B"));  // Жил / жИЛ
   EXPECT_FALSE(FileNamesMatch("abc", "abd"));
   EXPECT_FALSE(FileNamesMatch("abc", "ab"));

@@ -25,13 +25,17 @@ ToolRun Ini(const Args& args) {
   // The ini command works on the file it is given, not on the game's.
   const snaplore::settings::Game game{"", snaplore::settings::SystemFileSystem()};
   const int code = IniCommand(game, args);
-  ToolRun r{code, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
+  ToolRun r{code, ::testing::internal::GetCapturedStdout(),
+            ::testing::internal::GetCapturedStderr()};
   return r;
 }
 
 class IniTool : public ::testing::Test {
  protected:
-  void SetUp() override { WriteBytes(folder_.path() / "Morrowind.ini", "[General]\r\nScreen Shot Index=12\r\nScreen Shot Base Name=Shot\r\n"); }
+  void SetUp() override {
+    WriteBytes(folder_.path() / "Morrowind.ini",
+               "[General]\r\nScreen Shot Index=12\r\nScreen Shot Base Name=Shot\r\n");
+  }
   TempFolder folder_{"snaplore-tool"};
   std::string file_ = folder_.Path("\\Morrowind.ini");
 };
@@ -78,16 +82,18 @@ TEST_F(IniTool, SetWritesTheValue) {
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out + r.err, "");
   EXPECT_EQ(ReadBytes(folder_.path() / "Morrowind.ini"),
-            "[General]\r\nScreen Shot Index=12\r\nScreen Shot Base Name=Shot\r\n[Snaplore]\r\nEverRun=1\r\n");
+            "[General]\r\nScreen Shot Index=12\r\nScreen Shot Base "
+            "Name=Shot\r\n[Snaplore]\r\nEverRun=1\r\n");
   EXPECT_EQ(Ini({"set", file_, "Snaplore", "EverRun", ""}).code, 0);
   EXPECT_EQ(Ini({"get", file_, "Snaplore", "EverRun"}).out, "\n");
 }
 
 TEST_F(IniTool, WrongArgumentsGiveTheUsage) {
-  for (const Args& args : {Args{}, Args{"get"}, Args{"get", file_, "General"}, Args{"get", file_, "a", "b", "c"},
-                           Args{"get-int", file_, "General", "k"}, Args{"get-int", file_, "General", "k", "x"},
-                           Args{"get-int", file_, "General", "k", "99999999999"}, Args{"set", file_, "General", "k"},
-                           Args{"frobnicate", file_, "a", "b"}}) {
+  for (const Args& args :
+       {Args{}, Args{"get"}, Args{"get", file_, "General"}, Args{"get", file_, "a", "b", "c"},
+        Args{"get-int", file_, "General", "k"}, Args{"get-int", file_, "General", "k", "x"},
+        Args{"get-int", file_, "General", "k", "99999999999"}, Args{"set", file_, "General", "k"},
+        Args{"frobnicate", file_, "a", "b"}}) {
     const ToolRun r = Ini(args);
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.out, "");
@@ -106,7 +112,8 @@ TEST_F(IniTool, AFailedWriteSaysWhyOnOneLine) {
     ASSERT_FALSE(r.err.empty());
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
-  EXPECT_EQ(ReadBytes(folder_.path() / "Morrowind.ini"), "[General]\r\nScreen Shot Index=12\r\nScreen Shot Base Name=Shot\r\n");
+  EXPECT_EQ(ReadBytes(folder_.path() / "Morrowind.ini"),
+            "[General]\r\nScreen Shot Index=12\r\nScreen Shot Base Name=Shot\r\n");
 }
 
 }  // namespace

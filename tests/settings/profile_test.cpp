@@ -1,8 +1,8 @@
 // The settings-file format: reads, integer reads and writes on file bytes.
 //
 // Every case (a file in tests/settings/data) carries the result that Wine's
-// private-profile functions give on the same bytes. In the Windows build (run under Wine) each case also runs through
-// GetPrivateProfileStringA / GetPrivateProfileIntA / WritePrivateProfileStringA,
+// private-profile functions give on the same bytes. In the Windows build (run under Wine) each case
+// also runs through GetPrivateProfileStringA / GetPrivateProfileIntA / WritePrivateProfileStringA,
 // so the table is a differential test against the platform itself.
 #ifdef _WIN32
 #include <windows.h>
@@ -44,7 +44,8 @@ class Platform {
   static std::string GetString(const std::string& file, const std::string& section,
                                const std::string& key) {
     char buffer[256] = {};
-    const DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer, 256, file.c_str());
+    const DWORD n =
+        GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer, 256, file.c_str());
     return std::string(buffer, n);
   }
   static int GetInt(const std::string& file, const std::string& section, const std::string& key,
@@ -59,11 +60,12 @@ class Platform {
   static std::vector<Entry> Entries(const std::string& file) {
     std::vector<Entry> out;
     std::vector<char> names(1 << 16);
-    const DWORD n = GetPrivateProfileSectionNamesA(names.data(), static_cast<DWORD>(names.size()), file.c_str());
+    const DWORD n = GetPrivateProfileSectionNamesA(names.data(), static_cast<DWORD>(names.size()),
+                                                   file.c_str());
     for (const char* s = names.data(); s < names.data() + n && *s; s += std::strlen(s) + 1) {
       std::vector<char> keys(1 << 16);
-      const DWORD m = GetPrivateProfileStringA(s, nullptr, "", keys.data(), static_cast<DWORD>(keys.size()),
-                                               file.c_str());
+      const DWORD m = GetPrivateProfileStringA(s, nullptr, "", keys.data(),
+                                               static_cast<DWORD>(keys.size()), file.c_str());
       for (const char* k = keys.data(); k < keys.data() + m && *k; k += std::strlen(k) + 1) {
         out.push_back({s, k, GetString(file, s, k)});
       }
@@ -79,7 +81,9 @@ class Platform {
 #endif
 
 // The cases' bytes and results are files in tests/settings/data (see its README).
-std::string CaseName(const ::testing::TestParamInfo<CaseFile>& info) { return CaseTestName(info.param.name); }
+std::string CaseName(const ::testing::TestParamInfo<CaseFile>& info) {
+  return CaseTestName(info.param.name);
+}
 
 std::optional<int> ToInt(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
@@ -143,9 +147,15 @@ TEST(IntRead, MissingSectionAndFileGiveTheDefault) {
 TEST(MissingFile, ReadsAsDefaults) {
   TempFolder folder;
   const std::string missing = folder.Path("\\Morrowind.ini");
-  EXPECT_EQ(snaplore::settings::ReadProfileString(snaplore::settings::SystemFileSystem(), missing, "General", "Screen Shot Base Name"), "");
-  EXPECT_EQ(snaplore::settings::ReadProfileInt(snaplore::settings::SystemFileSystem(), missing, "General", "Screen Shot Index", 11), 11);
-  EXPECT_EQ(snaplore::settings::ReadProfileInt(snaplore::settings::SystemFileSystem(), missing, "Snaplore", "EverRun", 0), 0);
+  EXPECT_EQ(snaplore::settings::ReadProfileString(snaplore::settings::SystemFileSystem(), missing,
+                                                  "General", "Screen Shot Base Name"),
+            "");
+  EXPECT_EQ(snaplore::settings::ReadProfileInt(snaplore::settings::SystemFileSystem(), missing,
+                                               "General", "Screen Shot Index", 11),
+            11);
+  EXPECT_EQ(snaplore::settings::ReadProfileInt(snaplore::settings::SystemFileSystem(), missing,
+                                               "Snaplore", "EverRun", 0),
+            0);
 #ifdef _WIN32
   EXPECT_EQ(Platform::GetString(missing, "General", "Screen Shot Base Name"), "");
   EXPECT_EQ(Platform::GetInt(missing, "General", "Screen Shot Index", 11), 11);
@@ -170,19 +180,22 @@ TEST_P(WriteTable, ChangesOnlyTheKeysLineAndReadsBack) {
   Platform platform;
   const std::string before = platform.File(c.input);
   const std::string after = platform.File(out);
-  EXPECT_EQ(Show(Platform::GetString(after, *section, *key)), Show(*readBack)) << "the game would read another value";
+  EXPECT_EQ(Show(Platform::GetString(after, *section, *key)), Show(*readBack))
+      << "the game would read another value";
   // Every other entry reads as before.
   auto others = [&](const std::string& file) {
     auto entries = Platform::Entries(file);
     std::erase_if(entries, [&](const Platform::Entry& e) {
-      return profile::NamesEqual(e.section, profile::Trim(*section)) && profile::NamesEqual(e.key, profile::Trim(*key));
+      return profile::NamesEqual(e.section, profile::Trim(*section)) &&
+             profile::NamesEqual(e.key, profile::Trim(*key));
     });
     return entries;
   };
   EXPECT_TRUE(others(before) == others(after));
   // The platform's own write gives the same reading.
   const std::string theirs = platform.File(c.input);
-  ASSERT_TRUE(WritePrivateProfileStringA(section->c_str(), key->c_str(), value->c_str(), theirs.c_str()));
+  ASSERT_TRUE(
+      WritePrivateProfileStringA(section->c_str(), key->c_str(), value->c_str(), theirs.c_str()));
   EXPECT_EQ(Show(Platform::GetString(theirs, *section, *key)), Show(*readBack));
 #endif
 }
@@ -191,13 +204,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, WriteTable, ::testing::ValuesIn(LoadCases("write
 
 TEST(Write, RefusesWhatWouldAddLinesOrNotReadBack) {
   const std::string file = "[s]\r\nk=1\r\n";
-  struct Refused { std::string section, key, value; };
+  struct Refused {
+    std::string section, key, value;
+  };
   const std::vector<Refused> refused = {
-      {"s", "k", "a\r\nj=3"}, {"s", "k", "a\nb"}, {"s", "k", "a\rb"}, {"s", "k", "a\0b"s},
-      {"s\r\n[t]", "k", "1"}, {"s", "k\nj", "1"}, {"s", "", "1"}, {"s", "   ", "1"},
-      {"s", "a=b", "1"}, {"s", "[t]", "1"}, {"s", "[t", "1"},
+      {"s", "k", "a\r\nj=3"},
+      {"s", "k", "a\nb"},
+      {"s", "k", "a\rb"},
+      {"s", "k", "a\0b"s},
+      {"s\r\n[t]", "k", "1"},
+      {"s", "k\nj", "1"},
+      {"s", "", "1"},
+      {"s", "   ", "1"},
+      {"s", "a=b", "1"},
+      {"s", "[t]", "1"},
+      {"s", "[t", "1"},
       // A first line that would begin with a byte-order mark.
-      {"", "\xEF\xBB\xBFk", "1"}, {" ", "\xFF\xFEk", "1"},
+      {"", "\xEF\xBB\xBFk", "1"},
+      {" ", "\xFF\xFEk", "1"},
   };
   for (const auto& r : refused) {
     std::string out = "untouched";
@@ -212,23 +236,54 @@ TEST(Write, RefusesWhatWouldAddLinesOrNotReadBack) {
 // fixed seed. Every read and every write of ours gives what the platform gives.
 std::string RandomFile(std::mt19937& rng) {
   static const std::vector<std::string> pieces = {
-      "[s]", "[ S ]", "[t]", "[s", "[]", "k=1", "K = v ", "k", ";k=2", "k=\"q\"", "k='a'", "=x", " j=\t2",
-      "k=\xE9", "[\xC9]", "\xE9=3", "k=0x1f", "k=-7abc", "\x1A", "", "  ", "j", "J=  ", "k=" + std::string(260, 'w'),
-      "k=\"" + std::string(255, 'u') + "\"", "j=\"x", "k = = 9", "[s]junk", "k\x0B=\x0C" "4", "k=\xA0" "5",
+      "[s]",
+      "[ S ]",
+      "[t]",
+      "[s",
+      "[]",
+      "k=1",
+      "K = v ",
+      "k",
+      ";k=2",
+      "k=\"q\"",
+      "k='a'",
+      "=x",
+      " j=\t2",
+      "k=\xE9",
+      "[\xC9]",
+      "\xE9=3",
+      "k=0x1f",
+      "k=-7abc",
+      "\x1A",
+      "",
+      "  ",
+      "j",
+      "J=  ",
+      "k=" + std::string(260, 'w'),
+      "k=\"" + std::string(255, 'u') + "\"",
+      "j=\"x",
+      "k = = 9",
+      "[s]junk",
+      "k\x0B=\x0C"
+      "4",
+      "k=\xA0"
+      "5",
   };
   static const std::vector<std::string> ends = {"\r\n", "\r\n", "\r\n", "\n", "\r"};
   std::string f;
   const int lines = std::uniform_int_distribution<int>(0, 12)(rng);
   for (int i = 0; i < lines; ++i) {
     f += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(rng)];
-    if (i + 1 < lines || rng() % 4) f += ends[std::uniform_int_distribution<std::size_t>(0, ends.size() - 1)(rng)];
+    if (i + 1 < lines || rng() % 4)
+      f += ends[std::uniform_int_distribution<std::size_t>(0, ends.size() - 1)(rng)];
   }
   return f;
 }
 
 const std::vector<std::string> kSections = {"s", "S", " s", "t", "", "\xC9", "\xE9"};
 const std::vector<std::string> kKeys = {"k", "K", " k ", "j", ";k", "\xE9", "x"};
-const std::vector<std::string> kValues = {"1", "-3", "", "  v  ", "\"q\"", "'", "\xE9\x80", std::string(256, 'z')};
+const std::vector<std::string> kValues = {"1",     "-3", "",         "  v  ",
+                                          "\"q\"", "'",  "\xE9\x80", std::string(256, 'z')};
 
 TEST(RandomFiles, WriteThenReadGivesTheValueAndKeepsTheRest) {
   std::mt19937 rng(20261218);
@@ -242,11 +297,14 @@ TEST(RandomFiles, WriteThenReadGivesTheValueAndKeepsTheRest) {
     ASSERT_TRUE(status.ok) << status.message;
     // What a file holding only this value would read.
     const std::string expected = profile::GetString("[x]\r\nv=" + v + "\r\n", "x", "v");
-    EXPECT_EQ(Show(profile::GetString(out, s, k)), Show(expected)) << Show(file) << " => " << Show(out);
+    EXPECT_EQ(Show(profile::GetString(out, s, k)), Show(expected))
+        << Show(file) << " => " << Show(out);
     // Every other key reads as before.
     for (const auto& s2 : kSections) {
       for (const auto& k2 : kKeys) {
-        if (profile::NamesEqual(profile::Trim(s2), profile::Trim(s)) && profile::NamesEqual(profile::Trim(k2), profile::Trim(k))) continue;
+        if (profile::NamesEqual(profile::Trim(s2), profile::Trim(s)) &&
+            profile::NamesEqual(profile::Trim(k2), profile::Trim(k)))
+          continue;
         EXPECT_EQ(profile::GetString(out, s2, k2), profile::GetString(file, s2, k2))
             << Show(file) << " => " << Show(out) << " at " << Show(s2) << "/" << Show(k2);
       }
@@ -263,8 +321,10 @@ void EveryKeyAgrees(const std::string& bytes) {
   const auto entries = Platform::Entries(path);
   ASSERT_GT(entries.size(), 300u);
   for (const auto& e : entries) {
-    EXPECT_EQ(Show(profile::GetString(bytes, e.section, e.key)), Show(e.value)) << e.section << "/" << e.key;
-    EXPECT_EQ(profile::GetInt(bytes, e.section, e.key, -5), Platform::GetInt(path, e.section, e.key, -5))
+    EXPECT_EQ(Show(profile::GetString(bytes, e.section, e.key)), Show(e.value))
+        << e.section << "/" << e.key;
+    EXPECT_EQ(profile::GetInt(bytes, e.section, e.key, -5),
+              Platform::GetInt(path, e.section, e.key, -5))
         << e.section << "/" << e.key;
   }
 }

@@ -92,10 +92,12 @@ std::vector<KeyWrite> KeyWrites() {
     const auto section = c.Field("section"), key = c.Field("key"), value = c.Field("value"),
                edit = c.Field("edit"), lines = c.Field("lines");
     if (section && key && value && edit && lines && EditNamed(*edit)) {
-      w.section = *section, w.key = *key, w.value = *value, w.edit = EditNamed(*edit), w.lines = *lines;
+      w.section = *section, w.key = *key, w.value = *value, w.edit = EditNamed(*edit),
+      w.lines = *lines;
     } else if (w.error.empty()) {
-      w.error = c.name + " needs section, key, value, lines, and an edit of: same file, one line changed, "
-                         "one line added, section added";
+      w.error = c.name +
+                " needs section, key, value, lines, and an edit of: same file, one line changed, "
+                "one line added, section added";
     }
     out.push_back(std::move(w));
   }
@@ -117,15 +119,16 @@ void CheckKeyWrite(const std::string& original, const KeyWrite& w, bool checkLin
     EXPECT_EQ(edit, *w.edit) << Show(changed);
     EXPECT_EQ(Show(changed), Show(w.lines));
   } else {
-    EXPECT_TRUE(edit == Edit::OneLineChanged || edit == Edit::OneLineAdded || edit == Edit::SectionAdded ||
-                edit == Edit::SameFile)
+    EXPECT_TRUE(edit == Edit::OneLineChanged || edit == Edit::OneLineAdded ||
+                edit == Edit::SectionAdded || edit == Edit::SameFile)
         << Show(changed);
   }
   EXPECT_EQ(ReadProfileString(SystemFileSystem(), file, w.section, w.key), w.value);
 #ifdef _WIN32
   // The game reads the file with the platform's functions.
   char buffer[256] = {};
-  const DWORD n = GetPrivateProfileStringA(w.section.c_str(), w.key.c_str(), "", buffer, 256, file.c_str());
+  const DWORD n =
+      GetPrivateProfileStringA(w.section.c_str(), w.key.c_str(), "", buffer, 256, file.c_str());
   EXPECT_EQ(std::string(buffer, n), w.value);
 #endif
 }
@@ -146,7 +149,9 @@ TEST(SnaploreKeyCases, NameTheProgramsKeys) {
   }
 }
 
-TEST_P(SnaploreKeys, ChangeOnlyTheirLineOfTheFixture) { CheckKeyWrite(FixtureBytes(), GetParam(), true); }
+TEST_P(SnaploreKeys, ChangeOnlyTheirLineOfTheFixture) {
+  CheckKeyWrite(FixtureBytes(), GetParam(), true);
+}
 
 TEST_P(SnaploreKeys, ChangeOnlyTheirLineOfAPlayersFile) {
   const std::string shared = SharedFixtureBytes();
@@ -173,7 +178,9 @@ TEST(SettingsFile, FirstRunValuesGoIntoTheirSectionsOnly) {
   std::string expected = original;
   const std::string enable = "Screen Shot Enable=0\r\n";
   expected.replace(expected.find(enable), enable.size(), "Screen Shot Enable=1\r\n");
-  expected += "[Snaplore]\r\nAlbum1Index=0\r\nAlbum2Index=0\r\nAlbum3Index=0\r\nAlbum4Index=0\r\nEverRun=1\r\n";
+  expected +=
+      "[Snaplore]\r\nAlbum1Index=0\r\nAlbum2Index=0\r\nAlbum3Index=0\r\nAlbum4Index=0\r\nEverRun="
+      "1\r\n";
   EXPECT_TRUE(ReadBytes(folder.path() / "Morrowind.ini") == expected);
   EXPECT_EQ(ReadProfileInt(SystemFileSystem(), file, kSnaplore, kEverRun, 0), 1);
 }
@@ -184,7 +191,8 @@ TEST(SettingsFile, TheFixtureLooksLikeTheGamesFile) {
   EXPECT_EQ(f.find('\n'), f.find("\r\n") + 1);  // CR LF
   EXPECT_NE(f.find("\r\n\r\n"), std::string::npos);
   EXPECT_NE(f.find("\r\n;"), std::string::npos);
-  EXPECT_TRUE(std::any_of(f.begin(), f.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+  EXPECT_TRUE(std::any_of(f.begin(), f.end(),
+                          [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
   std::size_t longest = 0;
   for (const auto& line : Lines(f)) longest = std::max(longest, line.size());
   EXPECT_GT(longest, 300u);
@@ -246,18 +254,21 @@ TEST_F(InGameFolder, NothingIsCached) {
   WriteBytes(folder_.path() / "Morrowind.ini", "[General]\r\nScreen Shot Index=3\r\n");
   EXPECT_EQ(GetInt(game_, kGeneral, kScreenShotIndex, 0), 3);
   // The game raises the index behind Snaplore's back.
-  WriteBytes(folder_.path() / "Morrowind.ini", "[General]\r\nScreen Shot Index=4\r\nScreen Shot Base Name=Shot\r\n");
+  WriteBytes(folder_.path() / "Morrowind.ini",
+             "[General]\r\nScreen Shot Index=4\r\nScreen Shot Base Name=Shot\r\n");
   EXPECT_EQ(GetInt(game_, kGeneral, kScreenShotIndex, 0), 4);
   EXPECT_EQ(GetString(game_, kGeneral, kScreenShotBaseName), "Shot");
   // A write works on the file as it is now, and keeps the game's change.
-  WriteBytes(folder_.path() / "Morrowind.ini", "[General]\r\nScreen Shot Index=5\r\nScreen Shot Base Name=Shot\r\n");
+  WriteBytes(folder_.path() / "Morrowind.ini",
+             "[General]\r\nScreen Shot Index=5\r\nScreen Shot Base Name=Shot\r\n");
   ASSERT_TRUE(PutString(game_, kSnaplore, AlbumKey(2), "4").ok);
   EXPECT_EQ(GetInt(game_, kGeneral, kScreenShotIndex, 0), 5);
   EXPECT_EQ(GetInt(game_, kSnaplore, AlbumKey(2), 0), 4);
 }
 
 TEST_F(InGameFolder, AValueOfMoreThan255CharactersReadsCut) {
-  WriteBytes(folder_.path() / "Morrowind.ini", "[General]\r\nScreen Shot Base Name=" + std::string(300, 'b') + "\r\n");
+  WriteBytes(folder_.path() / "Morrowind.ini",
+             "[General]\r\nScreen Shot Base Name=" + std::string(300, 'b') + "\r\n");
   EXPECT_EQ(GetString(game_, kGeneral, kScreenShotBaseName), std::string(255, 'b'));
 }
 
@@ -280,7 +291,8 @@ class InNonAsciiGameFolder : public InGameFolder {
 
 TEST_F(InNonAsciiGameFolder, PathsAreUtf8AndWork) {
   const std::string folder = game_.folder;
-  EXPECT_NE(folder.find("Morrowind \xC3\x84\xC3\xA9\xE2\x80\x93\xD0\x96"), std::string::npos) << folder;
+  EXPECT_NE(folder.find("Morrowind \xC3\x84\xC3\xA9\xE2\x80\x93\xD0\x96"), std::string::npos)
+      << folder;
   ASSERT_TRUE(PutString(game_, kGeneral, kScreenShotBaseName, "Shot").ok);
   EXPECT_TRUE(FileExists(game_, kSettingsFile));
   EXPECT_TRUE(std::filesystem::exists(folder_.path() / "Morrowind.ini"));
@@ -288,7 +300,8 @@ TEST_F(InNonAsciiGameFolder, PathsAreUtf8AndWork) {
   ASSERT_TRUE(MakeFolder(game_, kArchiveFolderCreated).ok);
   EXPECT_TRUE(FolderExists(game_, kArchiveFolderTested));
   ASSERT_TRUE(CopyFileReplacing(game_, kSettingsFile, "\\Screenshots\\copy.ini").ok);
-  EXPECT_EQ(ReadBytes(folder_.path() / "Screenshots" / "copy.ini"), ReadBytes(folder_.path() / "Morrowind.ini"));
+  EXPECT_EQ(ReadBytes(folder_.path() / "Screenshots" / "copy.ini"),
+            ReadBytes(folder_.path() / "Morrowind.ini"));
   ASSERT_TRUE(RemoveFile(game_, "\\Screenshots\\copy.ini").ok);
   EXPECT_FALSE(FileExists(game_, "\\Screenshots\\copy.ini"));
 }
@@ -298,7 +311,10 @@ TEST(CodePage, SettingsTextBecomesUtf8) {
   if (GetACP() != 1252) GTEST_SKIP() << "the system code page is not Windows-1252";
 #endif
   EXPECT_EQ(CodePageToUtf8("ScreenShot"), "ScreenShot");
-  EXPECT_EQ(CodePageToUtf8("\xC9t\xE9 \x80 \x93Gr\xFC\xDF" "e\x94"), "\xC3\x89t\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9CGr\xC3\xBC\xC3\x9F" "e\xE2\x80\x9D");
+  EXPECT_EQ(CodePageToUtf8("\xC9t\xE9 \x80 \x93Gr\xFC\xDF"
+                           "e\x94"),
+            "\xC3\x89t\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9CGr\xC3\xBC\xC3\x9F"
+            "e\xE2\x80\x9D");
   EXPECT_EQ(CodePageToUtf8(""), "");
 }
 

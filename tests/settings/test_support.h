@@ -92,7 +92,9 @@ inline std::string ReadBytes(const std::filesystem::path& p) {
 
 // The test fixture of the game's settings file, and the real one of a player
 // when this checkout sits beside it (empty when it is not there).
-inline std::string FixtureBytes() { return ReadBytes(FromUtf8(SNAPLORE_TEST_DATA "/Morrowind.ini")); }
+inline std::string FixtureBytes() {
+  return ReadBytes(FromUtf8(SNAPLORE_TEST_DATA "/Morrowind.ini"));
+}
 inline std::string SharedFixtureBytes() {
   const auto p = FromUtf8(SNAPLORE_SHARED_FIXTURES "/Morrowind.ini");
   std::error_code ec;

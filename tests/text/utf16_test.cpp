@@ -67,9 +67,11 @@ struct Utf16Case {
 
 const Utf16Case kIllFormedUtf16[] = {
     {"a lone high surrogate at the end", u"a" + std::u16string(1, 0xD83D), "a\xEF\xBF\xBD"},
-    {"a lone low surrogate", std::u16string(1, 0xDCA9) + u"b", "\xEF\xBF\xBD" "b"},
-    {"a high surrogate before a letter",
-     std::u16string{static_cast<char16_t>(0xD83D), u'x'}, "\xEF\xBF\xBDx"},
+    {"a lone low surrogate", std::u16string(1, 0xDCA9) + u"b",
+     "\xEF\xBF\xBD"
+     "b"},
+    {"a high surrogate before a letter", std::u16string{static_cast<char16_t>(0xD83D), u'x'},
+     "\xEF\xBF\xBDx"},
     {"two high surrogates, then a pair",
      std::u16string{static_cast<char16_t>(0xD83D), static_cast<char16_t>(0xD83D),
                     static_cast<char16_t>(0xDCF7)},

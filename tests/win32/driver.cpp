@@ -54,8 +54,8 @@ std::wstring WindowText(HWND hwnd) {
 
 struct TopWindowQuery {
   DWORD pid;
-  std::wstring cls;        // empty: any
-  std::wstring caption;    // empty: any
+  std::wstring cls;      // empty: any
+  std::wstring caption;  // empty: any
   HWND found = nullptr;
 };
 
@@ -113,13 +113,15 @@ int RunUnix(const std::string& shellCommand, int timeoutMs) {
   // Wine hands no usable process handle for a Linux program, so the command
   // leaves its exit code in a file of its own, which is waited for.
   static std::atomic<int> counter{0};
-  const std::string name = "unix-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+  const std::string name =
+      "unix-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
   const std::string unixMarker = std::string(E2E_UNIX_SCRATCH) + "/" + name;
   const std::wstring winMarker = ScratchRoot() + L"\\" + Widen(name);
   DeleteFileW(winMarker.c_str());
-  const std::string script = "(" + shellCommand + ") >/dev/null 2>&1; echo $? > " + ShellQuote(unixMarker + ".tmp") +
-                             " && mv " + ShellQuote(unixMarker + ".tmp") + " " + ShellQuote(unixMarker);
-  std::string cmd = "/bin/sh -c \"" ;
+  const std::string script = "(" + shellCommand + ") >/dev/null 2>&1; echo $? > " +
+                             ShellQuote(unixMarker + ".tmp") + " && mv " +
+                             ShellQuote(unixMarker + ".tmp") + " " + ShellQuote(unixMarker);
+  std::string cmd = "/bin/sh -c \"";
   for (char c : script) {
     if (c == '"' || c == '\\') cmd += '\\';
     cmd += c;
@@ -128,8 +130,8 @@ int RunUnix(const std::string& shellCommand, int timeoutMs) {
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
-                      &pi))
+  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      nullptr, &si, &pi))
     return -1;
   // For a Linux program Wine leaves hProcess empty and hThread holding a stray
   // value, which may equal one of our own handles: only real handles are closed.
@@ -140,8 +142,8 @@ int RunUnix(const std::string& shellCommand, int timeoutMs) {
   int rc = -1;
   WaitUntil(
       [&] {
-        HANDLE h = CreateFileW(winMarker.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
+        HANDLE h = CreateFileW(winMarker.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
         if (h == INVALID_HANDLE_VALUE) return false;
         char buf[32] = {};
         DWORD got = 0;
@@ -170,7 +172,8 @@ GameFolder::~GameFolder() { KillGames(); }
 std::wstring GameFolder::At(std::string_view relative) const { return path_ + Widen(relative); }
 
 void GameFolder::WriteFile(std::string_view relative, std::string_view bytes) const {
-  HANDLE h = CreateFileW(At(relative).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE h =
+      CreateFileW(At(relative).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write " + std::string(relative));
   DWORD written = 0;
   ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -178,8 +181,9 @@ void GameFolder::WriteFile(std::string_view relative, std::string_view bytes) co
 }
 
 std::string GameFolder::ReadFile(std::string_view relative) const {
-  HANDLE h = CreateFileW(At(relative).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE h = CreateFileW(At(relative).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return {};
   std::string out;
   char buf[65536];
@@ -196,7 +200,9 @@ bool GameFolder::FileExists(std::string_view relative) const {
 
 void GameFolder::RemoveFile(std::string_view relative) const { DeleteFileW(At(relative).c_str()); }
 
-void GameFolder::MakeFolder(std::string_view relative) const { CreateDirectoryW(At(relative).c_str(), nullptr); }
+void GameFolder::MakeFolder(std::string_view relative) const {
+  CreateDirectoryW(At(relative).c_str(), nullptr);
+}
 
 void GameFolder::InstallGame() const {
   if (!CopyFileW(StandinExe().c_str(), At("\\Morrowind.exe").c_str(), FALSE))
@@ -253,14 +259,15 @@ std::string GameFolder::IniString(const char* section, const char* key) const {
 std::string GameFolder::StandinOptions(std::string_view extra) const {
   // The game loads for three seconds, so the watcher has seen it before the
   // test takes its first screenshot.
-  std::string options = "--size 640x480 --load-ms 3000 --control " + Narrow(ControlFile()) + " --log " + Narrow(LogFile());
+  std::string options = "--size 640x480 --load-ms 3000 --control " + Narrow(ControlFile()) +
+                        " --log " + Narrow(LogFile());
   if (!extra.empty()) options += " " + std::string(extra);
   return options;
 }
 
 void GameFolder::Command(std::string_view line) const {
-  HANDLE h = CreateFileW(ControlFile().c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_ALWAYS, 0, nullptr);
+  HANDLE h = CreateFileW(ControlFile().c_str(), FILE_APPEND_DATA,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write the control file");
   const std::string text = std::string(line) + "\n";
   DWORD written = 0;
@@ -268,7 +275,9 @@ void GameFolder::Command(std::string_view line) const {
   CloseHandle(h);
 }
 
-bool GameFolder::GameLogHas(std::string_view text) const { return GameLog().find(text) != std::string::npos; }
+bool GameFolder::GameLogHas(std::string_view text) const {
+  return GameLog().find(text) != std::string::npos;
+}
 
 namespace {
 // Calls visit with each running Morrowind.exe started from folder.
@@ -281,12 +290,13 @@ void ForEachGame(const std::wstring& folder, Visit visit) {
   const std::wstring exe = folder + L"\\Morrowind.exe";
   for (BOOL more = Process32FirstW(snap, &entry); more; more = Process32NextW(snap, &entry)) {
     if (lstrcmpiW(entry.szExeFile, L"Morrowind.exe") != 0) continue;
-    HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
-                           entry.th32ProcessID);
+    HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE,
+                           FALSE, entry.th32ProcessID);
     if (p == nullptr) continue;
     wchar_t image[MAX_PATH * 2] = {};
     DWORD size = MAX_PATH * 2;
-    if (QueryFullProcessImageNameW(p, 0, image, &size) && lstrcmpiW(image, exe.c_str()) == 0) visit(p);
+    if (QueryFullProcessImageNameW(p, 0, image, &size) && lstrcmpiW(image, exe.c_str()) == 0)
+      visit(p);
     CloseHandle(p);
   }
   CloseHandle(snap);
@@ -316,8 +326,10 @@ Process::Process(const std::wstring& exe, const std::wstring& args, const std::w
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
-    throw std::runtime_error("cannot start " + Narrow(exe) + ": error " + std::to_string(GetLastError()));
+  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                      &si, &pi))
+    throw std::runtime_error("cannot start " + Narrow(exe) + ": error " +
+                             std::to_string(GetLastError()));
   CloseHandle(pi.hThread);
   handle_ = pi.hProcess;
   pid_ = pi.dwProcessId;
@@ -348,16 +360,20 @@ Process& Process::operator=(Process&& other) noexcept {
   return *this;
 }
 
-bool Process::Running() const { return handle_ != nullptr && WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT; }
+bool Process::Running() const {
+  return handle_ != nullptr && WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT;
+}
 
 bool Process::WaitForExit(int timeoutMs) const {
-  return handle_ == nullptr || WaitForSingleObject(handle_, static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
+  return handle_ == nullptr ||
+         WaitForSingleObject(handle_, static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
 }
 
 // --- SnaploreWindow -------------------------------------------------------------
 
 unsigned long XWindowOf(HWND hwnd) {
-  return static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(GetPropW(hwnd, L"__wine_x11_whole_window")));
+  return static_cast<unsigned long>(
+      reinterpret_cast<ULONG_PTR>(GetPropW(hwnd, L"__wine_x11_whole_window")));
 }
 
 SnaploreWindow SnaploreWindow::BoxesOf(DWORD pid) {
@@ -385,7 +401,8 @@ SnaploreWindow SnaploreWindow::Find(DWORD pid, int timeoutMs) {
 
 std::vector<HWND> SnaploreWindow::Children() const {
   std::vector<HWND> out;
-  for (HWND h = GetWindow(hwnd_, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) out.push_back(h);
+  for (HWND h = GetWindow(hwnd_, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT))
+    out.push_back(h);
   return out;
 }
 
@@ -393,9 +410,11 @@ HWND SnaploreWindow::ByCaption(std::wstring_view caption) const {
   for (HWND h : Children())
     if (WindowText(h) == caption) return h;
   std::string seen;
-  for (HWND h : Children()) seen += " [" + Narrow(ClassOf(h)) + " \"" + Narrow(WindowText(h)) + "\"]";
-  throw std::runtime_error("no control captioned " + Narrow(caption) + " in " + Narrow(ClassOf(hwnd_)) +
-                           ", which holds" + (seen.empty() ? std::string(" nothing") : seen));
+  for (HWND h : Children())
+    seen += " [" + Narrow(ClassOf(h)) + " \"" + Narrow(WindowText(h)) + "\"]";
+  throw std::runtime_error("no control captioned " + Narrow(caption) + " in " +
+                           Narrow(ClassOf(hwnd_)) + ", which holds" +
+                           (seen.empty() ? std::string(" nothing") : seen));
 }
 
 HWND SnaploreWindow::TextBox() const {
@@ -421,9 +440,13 @@ HWND SnaploreWindow::Frame() const {
 
 std::wstring SnaploreWindow::TextOf(HWND control) const { return WindowText(control); }
 
-bool SnaploreWindow::Checked(HWND control) const { return Send(control, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool SnaploreWindow::Checked(HWND control) const {
+  return Send(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
 
-int SnaploreWindow::SpinnerValue() const { return static_cast<int>(Send(Spinner(), SBM_GETPOS, 0, 0)); }
+int SnaploreWindow::SpinnerValue() const {
+  return static_cast<int>(Send(Spinner(), SBM_GETPOS, 0, 0));
+}
 
 RECT SnaploreWindow::RectInClient(HWND control) const {
   RECT r{};
@@ -448,8 +471,9 @@ void SnaploreWindow::Activate() const {
   MustRun(Xdotool("windowfocus --sync " + std::to_string(XWindowOf(target))));
   if (!WaitUntil([&] { return GetForegroundWindow() == target; }, 10000)) {
     HWND fg = GetForegroundWindow();
-    throw std::runtime_error("the window did not become the active one; active: " +
-                             (fg ? Narrow(ClassOf(fg)) + " \"" + Narrow(WindowText(fg)) + "\"" : std::string("none")));
+    throw std::runtime_error(
+        "the window did not become the active one; active: " +
+        (fg ? Narrow(ClassOf(fg)) + " \"" + Narrow(WindowText(fg)) + "\"" : std::string("none")));
   }
 }
 
@@ -480,19 +504,24 @@ void SnaploreWindow::Click(HWND control) const {
 void SnaploreWindow::Hover(HWND control) const {
   const POINT p = CentreOnScreen(control);
   // Arrive from outside the control, so that it sees the pointer enter.
-  MustRun(Xdotool("mousemove 1 1 sleep 0.2 mousemove " + std::to_string(p.x) + " " + std::to_string(p.y)));
+  MustRun(Xdotool("mousemove 1 1 sleep 0.2 mousemove " + std::to_string(p.x) + " " +
+                  std::to_string(p.y)));
 }
 
 bool SnaploreWindow::SaveImage(const std::string& unixPath) const {
-  return RunUnix("import -window " + std::to_string(XWindowOf(hwnd_)) + " " + ShellQuote(unixPath)) == 0;
+  return RunUnix("import -window " + std::to_string(XWindowOf(hwnd_)) + " " +
+                 ShellQuote(unixPath)) == 0;
 }
 
 bool SnaploreWindow::MessageOpen() const { return FindTopWindow(pid_, L"#32770", L"") != nullptr; }
 
 bool SnaploreWindow::WaitForMessage(Message& out, int timeoutMs) const {
   HWND box = nullptr;
-  if (!WaitUntil([&] { return (box = FindTopWindow(pid_, L"#32770", L"")) != nullptr && XWindowOf(box) != 0; },
-                 timeoutMs))
+  if (!WaitUntil(
+          [&] {
+            return (box = FindTopWindow(pid_, L"#32770", L"")) != nullptr && XWindowOf(box) != 0;
+          },
+          timeoutMs))
     return false;
   out = Message{};
   out.box = box;

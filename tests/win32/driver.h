@@ -25,8 +25,8 @@ int RunUnix(const std::string& shellCommand, int timeoutMs = 30000);
 // Where the build keeps Snaplore.exe and the stand-in, and the test's own files.
 std::wstring SnaploreExe();
 std::wstring StandinExe();
-std::wstring ScratchRoot();       // Windows path of the folder for game folders
-std::string UnixBuildDir();       // the build directory as Linux sees it
+std::wstring ScratchRoot();  // Windows path of the folder for game folders
+std::string UnixBuildDir();  // the build directory as Linux sees it
 
 // A game folder of its own for one test, under the build directory.
 class GameFolder {
@@ -114,7 +114,7 @@ class SnaploreWindow {
   HWND Focused() const;                   // the control with the keyboard focus
 
   // Real input through X.
-  void Activate() const;                  // gives the window the keyboard focus
+  void Activate() const;                     // gives the window the keyboard focus
   void Keys(const std::string& keys) const;  // xdotool key names, blank-separated
   void Type(const std::string& text) const;
   void Click(HWND control) const;

@@ -18,7 +18,8 @@ const bool kDpiAware = [] {
   if (!SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) &&
       !SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE))
     SetProcessDPIAware();
-  return GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()) != DPI_AWARENESS_UNAWARE;
+  return GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()) !=
+         DPI_AWARENESS_UNAWARE;
 }();  // ms; generous, every wait ends as soon as its condition holds
 
 std::string Ini(const std::string& general, const std::string& snaplore) {
@@ -30,7 +31,8 @@ std::string Ini(const std::string& general, const std::string& snaplore) {
 std::pair<int, int> BmpSize(const std::string& bytes) {
   if (bytes.size() < 26 || bytes.compare(0, 2, "BM") != 0) return {0, 0};
   auto i32 = [&](std::size_t at) {
-    return static_cast<int>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8 |
+    return static_cast<int>(static_cast<unsigned char>(bytes[at]) |
+                            static_cast<unsigned char>(bytes[at + 1]) << 8 |
                             static_cast<unsigned char>(bytes[at + 2]) << 16 |
                             static_cast<unsigned char>(bytes[at + 3]) << 24);
   };
@@ -53,7 +55,8 @@ class SnaploreTest : public ::testing::Test {
  protected:
   // Starts Snaplore in the folder; the game it starts gets these stand-in options.
   SnaploreWindow StartSnaplore(const GameFolder& folder, const std::string& standinExtra = "") {
-    SetEnvironmentVariableW(L"SNAPLORE_STANDIN", Widen(folder.StandinOptions(standinExtra)).c_str());
+    SetEnvironmentVariableW(L"SNAPLORE_STANDIN",
+                            Widen(folder.StandinOptions(standinExtra)).c_str());
     snaplore_ = Process(SnaploreExe(), L"", folder.Path());
     return SnaploreWindow::Find(snaplore_.Id());
   }
@@ -65,7 +68,7 @@ class SnaploreTest : public ::testing::Test {
 // --- the window ----------------------------------------------------------------
 
 struct Expected {
-  const wchar_t* caption;  // nullptr: found by kind
+  const wchar_t* caption;        // nullptr: found by kind
   int left, top, width, height;  // twips
   bool insideFrame;
 };
@@ -84,7 +87,8 @@ TEST_F(SnaploreTest, WindowShowsEveryControlInPlaceAndKeysWorkLikeADialog) {
   GetClientRect(w.Handle(), &client);
   EXPECT_EQ(client.right, 281);
   EXPECT_EQ(client.bottom, 123);
-  EXPECT_EQ(GetWindowLongW(w.Handle(), GWL_STYLE) & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0) << "fixed size";
+  EXPECT_EQ(GetWindowLongW(w.Handle(), GWL_STYLE) & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0)
+      << "fixed size";
 
   const HWND frame = w.Frame();
   const std::array<std::pair<HWND, Expected>, 14> placed{{
@@ -121,14 +125,15 @@ TEST_F(SnaploreTest, WindowShowsEveryControlInPlaceAndKeysWorkLikeADialog) {
   };
   expectAt(frame, kFrame, "frmRes");
   EXPECT_EQ(w.TextOf(frame), L"") << "the frame has no caption";
-  for (const auto& [h, e] : placed) expectAt(h, e, e.caption ? Narrow(e.caption).c_str() : "box or spinner");
+  for (const auto& [h, e] : placed)
+    expectAt(h, e, e.caption ? Narrow(e.caption).c_str() : "box or spinner");
 
   // The creation (tab) order of all fifteen controls.
   const std::vector<HWND> children = w.Children();
-  const std::vector<HWND> order{placed[0].first, placed[1].first, placed[2].first, placed[3].first,
-                                placed[4].first, placed[5].first, placed[6].first, placed[7].first,
-                                placed[8].first, placed[9].first, frame,           placed[10].first,
-                                placed[11].first, placed[12].first, placed[13].first};
+  const std::vector<HWND> order{
+      placed[0].first, placed[1].first,  placed[2].first,  placed[3].first,  placed[4].first,
+      placed[5].first, placed[6].first,  placed[7].first,  placed[8].first,  placed[9].first,
+      frame,           placed[10].first, placed[11].first, placed[12].first, placed[13].first};
   std::vector<HWND> controls;
   for (HWND h : children)
     if (GetDlgCtrlID(h) != 0) controls.push_back(h);
@@ -162,16 +167,19 @@ TEST_F(SnaploreTest, WindowShowsEveryControlInPlaceAndKeysWorkLikeADialog) {
 
   // Tab visits the tab stops in order, an option group at its selected button only.
   w.Activate();
-  ASSERT_TRUE(WaitUntil([&] { return w.Focused() == placed[0].first; }, 5000)) << "cmdStart has the focus";
-  const std::vector<HWND> tabStops{placed[1].first, placed[2].first,  placed[6].first,  placed[7].first,
-                                   placed[8].first, placed[9].first,  placed[11].first, placed[13].first,
-                                   placed[0].first};
+  ASSERT_TRUE(WaitUntil([&] { return w.Focused() == placed[0].first; }, 5000))
+      << "cmdStart has the focus";
+  const std::vector<HWND> tabStops{placed[1].first,  placed[2].first,  placed[6].first,
+                                   placed[7].first,  placed[8].first,  placed[9].first,
+                                   placed[11].first, placed[13].first, placed[0].first};
   for (std::size_t i = 0; i < tabStops.size(); ++i) {
     w.Keys("Tab");
-    EXPECT_TRUE(WaitUntil([&] { return w.Focused() == tabStops[i]; }, 5000)) << "tab stop " << i + 1;
+    EXPECT_TRUE(WaitUntil([&] { return w.Focused() == tabStops[i]; }, 5000))
+        << "tab stop " << i + 1;
   }
   w.Keys("shift+Tab");
-  EXPECT_TRUE(WaitUntil([&] { return w.Focused() == placed[13].first; }, 5000)) << "shift+Tab goes back";
+  EXPECT_TRUE(WaitUntil([&] { return w.Focused() == placed[13].first; }, 5000))
+      << "shift+Tab goes back";
 
   // Arrow keys move within the album group and select: album 2's index shows.
   w.Keys("Tab Tab Tab");
@@ -221,7 +229,8 @@ TEST_F(SnaploreTest, SpinnerArrowsStepTheShownNumberWithinZeroTo25) {
 // The program file: its icon (one 32 x 32, 24-bit image) and its manifest
 // (visual styles, per-monitor DPI awareness).
 TEST(SnaploreExe, CarriesItsIconAndManifest) {
-  HMODULE exe = LoadLibraryExW(SnaploreExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  HMODULE exe = LoadLibraryExW(SnaploreExe().c_str(), nullptr,
+                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_NE(exe, nullptr);
   HRSRC group = FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
   ASSERT_NE(group, nullptr);
@@ -233,7 +242,8 @@ TEST(SnaploreExe, CarriesItsIconAndManifest) {
   EXPECT_EQ(dir[12] | dir[13] << 8, 24) << "bits per pixel";
   HRSRC manifest = FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
   ASSERT_NE(manifest, nullptr);
-  const std::string text(static_cast<const char*>(LockResource(LoadResource(exe, manifest))), SizeofResource(exe, manifest));
+  const std::string text(static_cast<const char*>(LockResource(LoadResource(exe, manifest))),
+                         SizeofResource(exe, manifest));
   EXPECT_NE(text.find("Microsoft.Windows.Common-Controls"), std::string::npos);
   EXPECT_NE(text.find("PerMonitorV2"), std::string::npos);
   FreeLibrary(exe);
@@ -257,8 +267,9 @@ TEST_F(SnaploreTest, ScalesWithTheScreen) {
     const wchar_t* caption;
     int left, top, right, bottom;  // twips, in the client area
   };
-  for (const Edge& e : {Edge{L"Start Morrowind", 120, 120, 1455, 615}, Edge{L"Exit Program", 2760, 120, 4095, 615},
-                        Edge{L"Album 4", 3240, 1200, 4215, 1455}, Edge{L"1024x1024", 3000, 1560, 4095, 1815}}) {
+  for (const Edge& e :
+       {Edge{L"Start Morrowind", 120, 120, 1455, 615}, Edge{L"Exit Program", 2760, 120, 4095, 615},
+        Edge{L"Album 4", 3240, 1200, 4215, 1455}, Edge{L"1024x1024", 3000, 1560, 4095, 1815}}) {
     const RECT r = w.RectInClient(w.ByCaption(e.caption));
     EXPECT_NEAR(r.left, px(e.left), 1) << Narrow(e.caption);
     EXPECT_NEAR(r.top, px(e.top), 1) << Narrow(e.caption);
@@ -335,7 +346,8 @@ TEST_F(SnaploreTest, RoadOfOnePhoto) {
   w.Click(w.ByCaption(L"Start Morrowind"));
   ASSERT_TRUE(WaitUntil([&] { return folder.GameLogHas("ready"); }, kLong)) << "the game starts";
   EXPECT_EQ(folder.IniInt("General", "Screen Shot Index"), 28);
-  EXPECT_EQ(folder.IniString("Game Files", "GameFile1"), "Snaplore.esp") << "the plugin is registered";
+  EXPECT_EQ(folder.IniString("Game Files", "GameFile1"), "Snaplore.esp")
+      << "the plugin is registered";
 
   folder.Command("shot");
   ASSERT_TRUE(WaitUntil([&] { return folder.GameLogHas("shot 28 ScreenShot 28.bmp"); }, kLong));
@@ -343,13 +355,17 @@ TEST_F(SnaploreTest, RoadOfOnePhoto) {
       [&] {
         return folder.FileExists("\\Data Files\\Textures\\kel_tx_photo_28.bmp") &&
                folder.FileExists("\\Data Files\\BookArt\\Photo 29.bmp") &&
-               folder.FileExists("\\Screenshots\\ScreenShot 28_0.bmp") && !folder.FileExists("\\ScreenShot 28.bmp");
+               folder.FileExists("\\Screenshots\\ScreenShot 28_0.bmp") &&
+               !folder.FileExists("\\ScreenShot 28.bmp");
       },
       kLong))
       << "the screenshot is converted";
-  EXPECT_EQ(BmpSize(folder.ReadFile("\\Data Files\\Textures\\kel_tx_photo_28.bmp")), std::make_pair(512, 512));
-  EXPECT_EQ(BmpSize(folder.ReadFile("\\Data Files\\BookArt\\Photo 29.bmp")), std::make_pair(512, 512));
-  EXPECT_EQ(BmpSize(folder.ReadFile("\\Screenshots\\ScreenShot 28_0.bmp")), std::make_pair(640, 480));
+  EXPECT_EQ(BmpSize(folder.ReadFile("\\Data Files\\Textures\\kel_tx_photo_28.bmp")),
+            std::make_pair(512, 512));
+  EXPECT_EQ(BmpSize(folder.ReadFile("\\Data Files\\BookArt\\Photo 29.bmp")),
+            std::make_pair(512, 512));
+  EXPECT_EQ(BmpSize(folder.ReadFile("\\Screenshots\\ScreenShot 28_0.bmp")),
+            std::make_pair(640, 480));
   EXPECT_TRUE(w.Exists()) << "the album is not full: Snaplore goes on";
 
   folder.Command("quit");
@@ -368,7 +384,8 @@ TEST_F(SnaploreTest, GameStartedOutsideSnaploreIsPickedUp) {
   ASSERT_TRUE(WaitUntil([&] { return folder.IniInt("General", "Screen Shot Index") == 2; }, kLong));
 
   folder.Command("shot");
-  ASSERT_TRUE(WaitUntil([&] { return folder.FileExists("\\Data Files\\Textures\\kel_tx_photo_2.bmp"); }, kLong));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return folder.FileExists("\\Data Files\\Textures\\kel_tx_photo_2.bmp"); }, kLong));
   EXPECT_TRUE(WaitUntil([&] { return !folder.FileExists("\\ScreenShot 2.bmp"); }, kLong));
   EXPECT_TRUE(w.Exists());
   folder.Command("quit");
@@ -414,7 +431,8 @@ TEST_F(SnaploreTest, StartDuringTheGameIsANoticeThatHoldsNothing) {
   EXPECT_TRUE(SnaploreEnds());
   const std::string log = folder.GameLog();
   std::size_t games = 0;
-  for (std::size_t at = log.find("ready"); at != std::string::npos; at = log.find("ready", at + 1)) ++games;
+  for (std::size_t at = log.find("ready"); at != std::string::npos; at = log.find("ready", at + 1))
+    ++games;
   EXPECT_EQ(games, 1u) << log;
 }
 
@@ -447,7 +465,8 @@ TEST_F(SnaploreTest, ExitWhileTheGameRunsEndsSnaploreAndStoresTheCount) {
   folder.Command("shot");
   ASSERT_TRUE(WaitUntil(
       [&] {
-        return folder.FileExists("\\Data Files\\Textures\\kel_tx_photo_5.bmp") && !folder.FileExists("\\ScreenShot 5.bmp");
+        return folder.FileExists("\\Data Files\\Textures\\kel_tx_photo_5.bmp") &&
+               !folder.FileExists("\\ScreenShot 5.bmp");
       },
       kLong));
 
@@ -469,13 +488,18 @@ TEST_F(SnaploreTest, LoopPicturesStartsAFullAlbumOverAndWithoutItSnaploreEnds) {
 
   // The album's last picture fills it: the album starts over at its first.
   folder.Command("shot");
-  ASSERT_TRUE(WaitUntil([&] { return folder.FileExists("\\Data Files\\Textures\\kel_tx_photo_24.bmp"); }, kLong));
   ASSERT_TRUE(WaitUntil(
-      [&] { return folder.IniInt("General", "Screen Shot Index") == 0 && folder.IniInt("Snaplore", "Album1Index") == 0; },
+      [&] { return folder.FileExists("\\Data Files\\Textures\\kel_tx_photo_24.bmp"); }, kLong));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return folder.IniInt("General", "Screen Shot Index") == 0 &&
+               folder.IniInt("Snaplore", "Album1Index") == 0;
+      },
       kLong));
   EXPECT_TRUE(w.Exists());
   folder.Command("shot");
-  ASSERT_TRUE(WaitUntil([&] { return folder.FileExists("\\Data Files\\Textures\\kel_tx_photo_0.bmp"); }, kLong));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return folder.FileExists("\\Data Files\\Textures\\kel_tx_photo_0.bmp"); }, kLong));
   EXPECT_TRUE(WaitUntil([&] { return !folder.FileExists("\\ScreenShot 0.bmp"); }, kLong));
 
   // Without Loop Pictures the next full album ends Snaplore with the album stored.
@@ -493,7 +517,8 @@ TEST_F(SnaploreTest, LoopPicturesStartsAFullAlbumOverAndWithoutItSnaploreEnds) {
 TEST_F(SnaploreTest, ClearAlbumResetsTheSelectedAlbumsTexturesAndCount) {
   GameFolder folder("clear");
   folder.SetUpGame(Ini("Screen Shot Index=55\r\n", "Album2Index=4\r\nAlbum3Index=5\r\n"));
-  for (int n : {26, 50, 52, 74}) folder.WriteFile("\\Data Files\\Textures\\kel_tx_photo_" + std::to_string(n) + ".bmp", "photo");
+  for (int n : {26, 50, 52, 74})
+    folder.WriteFile("\\Data Files\\Textures\\kel_tx_photo_" + std::to_string(n) + ".bmp", "photo");
   const std::string blank = folder.ReadFile("\\Data Files\\Textures\\kel_tx_photo_orig.bmp");
   SnaploreWindow w = StartSnaplore(folder);
 
@@ -503,8 +528,11 @@ TEST_F(SnaploreTest, ClearAlbumResetsTheSelectedAlbumsTexturesAndCount) {
   ASSERT_TRUE(WaitUntil([&] { return w.IndexText() == "0"; }, kLong));
   EXPECT_EQ(w.SpinnerValue(), 25);
   for (int n = 50; n < 75; ++n)
-    EXPECT_EQ(folder.ReadFile("\\Data Files\\Textures\\kel_tx_photo_" + std::to_string(n) + ".bmp"), blank) << n;
-  EXPECT_EQ(folder.ReadFile("\\Data Files\\Textures\\kel_tx_photo_26.bmp"), "photo") << "album 2 is left alone";
+    EXPECT_EQ(folder.ReadFile("\\Data Files\\Textures\\kel_tx_photo_" + std::to_string(n) + ".bmp"),
+              blank)
+        << n;
+  EXPECT_EQ(folder.ReadFile("\\Data Files\\Textures\\kel_tx_photo_26.bmp"), "photo")
+      << "album 2 is left alone";
   EXPECT_FALSE(folder.FileExists("\\Data Files\\Textures\\kel_tx_photo_75.bmp"));
   EXPECT_EQ(folder.IniInt("Snaplore", "Album3Index"), 0);
   EXPECT_EQ(folder.IniInt("Snaplore", "Album2Index"), 4);
@@ -521,7 +549,8 @@ TEST_F(SnaploreTest, SetIndexStoresTheTypedNumberForTheSelectedAlbum) {
   w.Click(w.ByCaption(L"Album 3"));
   ASSERT_TRUE(WaitUntil([&] { return w.IndexText() == "12"; }, 5000));
   w.Click(w.ByCaption(L"Set Index"));
-  ASSERT_TRUE(WaitUntil([&] { return folder.IniInt("General", "Screen Shot Index") == 62; }, kLong));
+  ASSERT_TRUE(
+      WaitUntil([&] { return folder.IniInt("General", "Screen Shot Index") == 62; }, kLong));
   // Tab into the box selects its text; typing replaces it.
   w.Keys("Tab");
   ASSERT_TRUE(WaitUntil([&] { return w.Focused() == w.TextBox(); }, 5000));
@@ -541,7 +570,8 @@ TEST_F(SnaploreTest, SetIndexStoresTheTypedNumberForTheSelectedAlbum) {
   w.Click(w.ByCaption(L"Set Index"));
   SnaploreWindow::Message m;
   ASSERT_TRUE(w.WaitForMessage(m));
-  EXPECT_EQ(m.text.substr(0, m.text.find(L'\n')), L"The count must be a whole number from 0 to 25.");
+  EXPECT_EQ(m.text.substr(0, m.text.find(L'\n')),
+            L"The count must be a whole number from 0 to 25.");
   w.Answer(m);
   EXPECT_EQ(folder.Ini(), before);
   w.Click(w.ByCaption(L"Exit Program"));

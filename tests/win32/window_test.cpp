@@ -91,7 +91,9 @@ class WindowTest : public ::testing::Test {
     }
   }
 
-  HWND Ctl(std::string_view name) const { return GetDlgItem(window_.Handle(), ControlId(Tab(name))); }
+  HWND Ctl(std::string_view name) const {
+    return GetDlgItem(window_.Handle(), ControlId(Tab(name)));
+  }
   void Scroll(int code, int thumb = 0) {
     SendMessageW(window_.Handle(), WM_VSCROLL, MAKEWPARAM(code, thumb),
                  reinterpret_cast<LPARAM>(Ctl("spnIndex")));
@@ -103,14 +105,18 @@ class WindowTest : public ::testing::Test {
     const LONG type = GetWindowLongW(h, GWL_STYLE) & BS_TYPEMASK;
     if (type == BS_AUTORADIOBUTTON) {
       for (const ControlSpec& entry : kControls) {
-        if (entry.kind != ControlKind::OptionButton || entry.insideFrame != ControlNamed(name).insideFrame) continue;
-        SendMessageW(Ctl(entry.name), BM_SETCHECK, entry.name == name ? BST_CHECKED : BST_UNCHECKED, 0);
+        if (entry.kind != ControlKind::OptionButton ||
+            entry.insideFrame != ControlNamed(name).insideFrame)
+          continue;
+        SendMessageW(Ctl(entry.name), BM_SETCHECK, entry.name == name ? BST_CHECKED : BST_UNCHECKED,
+                     0);
       }
     } else if (type == BS_AUTOCHECKBOX) {
       const bool on = SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
       SendMessageW(h, BM_SETCHECK, on ? BST_UNCHECKED : BST_CHECKED, 0);
     }
-    SendMessageW(window_.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), BN_CLICKED), reinterpret_cast<LPARAM>(h));
+    SendMessageW(window_.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(h));
   }
 
   testing::TempGameFolder folder_;
@@ -203,7 +209,8 @@ TEST_F(WindowTest, SelectingAnAlbumShowsItsIndexAndMovesTheGroupsTabStop) {
   for (const char* name : {"optAlbum1", "optAlbum2", "optAlbum4"})
     EXPECT_EQ(GetWindowLongW(Ctl(name), GWL_STYLE) & WS_TABSTOP, 0) << name;
   EXPECT_NE(GetWindowLongW(Ctl("optAlbum3"), GWL_STYLE) & WS_TABSTOP, 0);
-  EXPECT_NE(GetWindowLongW(Ctl("opt512"), GWL_STYLE) & WS_TABSTOP, 0) << "the other group keeps its own";
+  EXPECT_NE(GetWindowLongW(Ctl("opt512"), GWL_STYLE) & WS_TABSTOP, 0)
+      << "the other group keeps its own";
 
   // A click on the album already selected is no new selection.
   window_.SetIndexText("stepped");
@@ -213,7 +220,8 @@ TEST_F(WindowTest, SelectingAnAlbumShowsItsIndexAndMovesTheGroupsTabStop) {
 
 TEST_F(WindowTest, ADpiChangeLaysTheWindowOutAgain) {
   RECT suggested{100, 100, 600, 400};
-  SendMessageW(window_.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  SendMessageW(window_.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+               reinterpret_cast<LPARAM>(&suggested));
   RECT client{};
   GetClientRect(window_.Handle(), &client);
   EXPECT_EQ(client.right, 422);
@@ -249,11 +257,10 @@ int CaptionRoom(HWND control, const ControlSpec& entry, UINT dpi) {
     case ControlKind::CheckBox:
     case ControlKind::OptionButton:
       // The box, then a gap of a few pixels before the text.
-      return width - GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi) - MulDiv(4, static_cast<int>(dpi), 96);
-    case ControlKind::CommandButton:
-      return width - 2 * MulDiv(3, static_cast<int>(dpi), 96);
-    default:
-      return width;
+      return width - GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi) -
+             MulDiv(4, static_cast<int>(dpi), 96);
+    case ControlKind::CommandButton: return width - 2 * MulDiv(3, static_cast<int>(dpi), 96);
+    default: return width;
   }
 }
 
@@ -278,10 +285,12 @@ TEST_F(WindowTest, EveryCaptionFitsItsControlAtEveryDpi) {
   const UINT made = GetDpiForWindow(window_.Handle());
   bool first = true;
   for (const UINT dpi : {made, 96u, 120u, 144u, 168u, 192u}) {
-    SCOPED_TRACE(::testing::Message() << dpi << " dpi, made at " << made << (first ? " first" : ""));
+    SCOPED_TRACE(::testing::Message()
+                 << dpi << " dpi, made at " << made << (first ? " first" : ""));
     if (!first) {
       RECT suggested{0, 0, 800, 400};
-      SendMessageW(window_.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+      SendMessageW(window_.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                   reinterpret_cast<LPARAM>(&suggested));
     }
     first = false;
     RECT client{};

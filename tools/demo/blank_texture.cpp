@@ -21,7 +21,8 @@ constexpr Colour kParchment = 0xE3u | (0xD3u << 8) | (0xA8u << 16);
 bool ParseSide(const char* text, int& side) {
   char* end = nullptr;
   const long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || value < 1 || value > snaplore::pictures::kMaxPictureSide) return false;
+  if (end == text || *end != '\0' || value < 1 || value > snaplore::pictures::kMaxPictureSide)
+    return false;
   side = static_cast<int>(value);
   return true;
 }
@@ -30,7 +31,8 @@ bool ParseSide(const char* text, int& side) {
 
 int main(int argc, char** argv) {
   int width = 512, height = 512;
-  if ((argc != 2 && argc != 4) || (argc == 4 && (!ParseSide(argv[2], width) || !ParseSide(argv[3], height)))) {
+  if ((argc != 2 && argc != 4) ||
+      (argc == 4 && (!ParseSide(argv[2], width) || !ParseSide(argv[3], height)))) {
     std::fprintf(stderr, "usage: snaplore-demo-texture OUT.bmp [WIDTH HEIGHT]  (sides 1 to %d)\n",
                  snaplore::pictures::kMaxPictureSide);
     return 2;
@@ -39,7 +41,8 @@ int main(int argc, char** argv) {
   blank.width = width;
   blank.height = height;
   blank.pixels.assign(static_cast<std::size_t>(width) * height, kParchment);
-  const snaplore::Status saved = snaplore::pictures::SaveBmp(snaplore::settings::SystemFileSystem(), blank, argv[1]);
+  const snaplore::Status saved =
+      snaplore::pictures::SaveBmp(snaplore::settings::SystemFileSystem(), blank, argv[1]);
   if (!saved) {
     std::fprintf(stderr, "snaplore-demo-texture: %s\n", saved.message.c_str());
     return 1;

@@ -22,7 +22,6 @@ constexpr const char* kAlbumUsage =
     "  game folder), as one PNG contact sheet; a missing picture is a blank tile\n"
     "  with its number\n";
 
-
 }  // namespace
 
 int AlbumCommand(const settings::Game& game, const Args& args) {
@@ -44,7 +43,8 @@ int AlbumCommand(const settings::Game& game, const Args& args) {
     pictures::BmpRead read = pictures::LoadBmp(game.files, game.Path(relative));
     if (!read.loaded()) {
       ++unreadable;
-      std::fprintf(stderr, "snaplore-tool: %s It is drawn as a blank tile.\n", read.problem.c_str());
+      std::fprintf(stderr, "snaplore-tool: %s It is drawn as a blank tile.\n",
+                   read.problem.c_str());
       continue;
     }
     pictures[p] = std::move(read.picture);
@@ -52,8 +52,8 @@ int AlbumCommand(const settings::Game& game, const Args& args) {
   const pictures::Picture sheet = DrawContactSheet(album, first, pictures);
   if (Status s = SavePng(game.files, sheet, out); !s) return Failure(s.message);
   std::printf("Album %d: %d of %d pictures drawn into %s (%d x %d)", album,
-              settings::kPicturesPerAlbum - missing - unreadable, settings::kPicturesPerAlbum, args[1].c_str(),
-              sheet.width, sheet.height);
+              settings::kPicturesPerAlbum - missing - unreadable, settings::kPicturesPerAlbum,
+              args[1].c_str(), sheet.width, sheet.height);
   if (missing > 0) std::printf(", %d missing", missing);
   if (unreadable > 0) std::printf(", %d unreadable", unreadable);
   std::printf(".\n");

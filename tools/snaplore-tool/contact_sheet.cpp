@@ -14,7 +14,8 @@ using L = SheetLayout;
 
 void Fill(Picture& sheet, int x, int y, int width, int height, Colour colour) {
   for (int row = y; row < y + height; ++row) {
-    for (int col = x; col < x + width; ++col) sheet.pixels[static_cast<std::size_t>(row) * sheet.width + col] = colour;
+    for (int col = x; col < x + width; ++col)
+      sheet.pixels[static_cast<std::size_t>(row) * sheet.width + col] = colour;
   }
 }
 
@@ -27,8 +28,10 @@ void Blit(Picture& sheet, const Picture& tile, int x, int y) {
 }
 
 // Text centred on the point (cx, cy).
-void DrawCentred(Picture& sheet, const std::string& text, int cx, int cy, int scale, Colour colour) {
-  DrawText(sheet, text, cx - TextWidth(text, scale) / 2, cy - kGlyphHeight * scale / 2, scale, colour);
+void DrawCentred(Picture& sheet, const std::string& text, int cx, int cy, int scale,
+                 Colour colour) {
+  DrawText(sheet, text, cx - TextWidth(text, scale) / 2, cy - kGlyphHeight * scale / 2, scale,
+           colour);
 }
 
 }  // namespace
@@ -44,8 +47,9 @@ Picture DrawContactSheet(int album, int firstNumber, const std::vector<Picture>&
     const int x = L::TileX(p), y = L::TileY(p);
     const std::string number = std::to_string(firstNumber + p);
     Picture tile;
-    const bool present = p < static_cast<int>(pictures.size()) && pictures[p].width > 0 &&
-                         pictures::ResizePicture(pictures[p], L::kTile, L::kTile, tile, {.threads = 1}).ok;
+    const bool present =
+        p < static_cast<int>(pictures.size()) && pictures[p].width > 0 &&
+        pictures::ResizePicture(pictures[p], L::kTile, L::kTile, tile, {.threads = 1}).ok;
     if (present) {
       Blit(sheet, tile, x, y);
     } else {

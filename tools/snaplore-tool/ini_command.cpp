@@ -56,7 +56,8 @@ int IniCommand(const settings::Game& game, const Args& given) {
     return kDone;
   }
   if (op == "set" && args.size() == 5) {
-    if (Status s = settings::WriteProfileString(game.files, args[1], args[2], args[3], args[4]); !s) {
+    if (Status s = settings::WriteProfileString(game.files, args[1], args[2], args[3], args[4]);
+        !s) {
       return Failure(s.message);
     }
     return kDone;

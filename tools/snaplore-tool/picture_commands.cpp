@@ -43,10 +43,11 @@ int ResizeCommand(const settings::Game& game, const Args& given) {
   const pictures::BmpRead in = pictures::LoadBmp(game.files, args[0]);
   if (!in.loaded()) return Failure(in.problem);
   pictures::Picture out;
-  if (Status s = pictures::ResizePicture(in.picture, width, height, out); !s) return Failure(s.message);
+  if (Status s = pictures::ResizePicture(in.picture, width, height, out); !s)
+    return Failure(s.message);
   if (Status s = pictures::SaveBmp(game.files, out, args[1]); !s) return Failure(s.message);
-  std::printf("Resized %s (%d x %d) to %s (%d x %d).\n", given[0].c_str(), in.picture.width, in.picture.height,
-              given[1].c_str(), width, height);
+  std::printf("Resized %s (%d x %d) to %s (%d x %d).\n", given[0].c_str(), in.picture.width,
+              in.picture.height, given[1].c_str(), width, height);
   return 0;
 }
 
@@ -71,10 +72,11 @@ int ConvertCommand(const settings::Game& game, const Args& args) {
     }
   }
   session::SessionNumbers numbers(game);
-  const std::string baseName = settings::GetString(game, settings::kGeneral, settings::kScreenShotBaseName);
+  const std::string baseName =
+      settings::GetString(game, settings::kGeneral, settings::kScreenShotBaseName);
   const int index = numbers.Counter();
-  const std::string shot =
-      settings::CodePageToUtf8(baseName) + " " + std::to_string(static_cast<long long>(index) - 1) + ".bmp";
+  const std::string shot = settings::CodePageToUtf8(baseName) + " " +
+                           std::to_string(static_cast<long long>(index) - 1) + ".bmp";
 
   pictures::ScreenshotJob job;
   job.baseName = baseName;
@@ -93,17 +95,19 @@ int ConvertCommand(const settings::Game& game, const Args& args) {
   switch (r.kind) {
     case pictures::ConversionResult::Kind::NotReady:
       return Failure("not converted yet: " + r.problem);
-    case pictures::ConversionResult::Kind::Failed:
-      return Failure(r.problem);
-    case pictures::ConversionResult::Kind::Converted:
-      break;
+    case pictures::ConversionResult::Kind::Failed: return Failure(r.problem);
+    case pictures::ConversionResult::Kind::Converted: break;
   }
   const int n = index - 1;
   std::printf("Converted \"%s\":", shot.c_str());
-  if (choices.size != 0) std::printf(" %s (%d x %d),", settings::TextureRelativePath(n).c_str(), choices.size, choices.size);
-  std::printf(" %s (512 x 512), archived under \\Screenshots.\n", settings::BookArtRelativePath(n).c_str());
+  if (choices.size != 0)
+    std::printf(" %s (%d x %d),", settings::TextureRelativePath(n).c_str(), choices.size,
+                choices.size);
+  std::printf(" %s (512 x 512), archived under \\Screenshots.\n",
+              settings::BookArtRelativePath(n).c_str());
   const int now = numbers.Counter();
-  if (now != index) std::printf("Album %d starts over: \"Screen Shot Index\" is now %d.\n", choices.album, now);
+  if (now != index)
+    std::printf("Album %d starts over: \"Screen Shot Index\" is now %d.\n", choices.album, now);
   if (albumEnded) std::printf("Album %d is full: the session ends here.\n", choices.album);
   return 0;
 }

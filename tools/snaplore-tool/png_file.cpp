@@ -4,7 +4,8 @@
 
 namespace snaplore::tool {
 
-Status SavePng(settings::FileSystem& files, const pictures::Picture& picture, const std::string& path) {
+Status SavePng(settings::FileSystem& files, const pictures::Picture& picture,
+               const std::string& path) {
   const std::string bytes = EncodePng(picture);
   if (bytes.empty()) return Status::Fail("Cannot write " + path + ": the picture is empty.");
   return settings::ReplaceFileSafely(files, path, bytes);

@@ -15,6 +15,7 @@ std::string EncodePng(const pictures::Picture& picture);
 
 // Writes picture as a PNG file at path (UTF-8) through a temporary file renamed
 // into place.
-Status SavePng(settings::FileSystem& files, const pictures::Picture& picture, const std::string& path);
+Status SavePng(settings::FileSystem& files, const pictures::Picture& picture,
+               const std::string& path);
 
 }  // namespace snaplore::tool

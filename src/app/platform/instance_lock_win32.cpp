@@ -20,8 +20,7 @@ std::wstring Canonical(const std::wstring& folder) {
     const DWORD size = GetFinalPathNameByHandleW(h, nullptr, 0, FILE_NAME_NORMALIZED);
     if (size > 0) {
       path.resize(size);
-      const DWORD length =
-          GetFinalPathNameByHandleW(h, path.data(), size, FILE_NAME_NORMALIZED);
+      const DWORD length = GetFinalPathNameByHandleW(h, path.data(), size, FILE_NAME_NORMALIZED);
       path.resize(length < size ? length : 0);
     }
     CloseHandle(h);

@@ -20,8 +20,8 @@ std::optional<bool> IsGameRunning(ProcessList& processes, const std::string& gam
   bool found = false;
   const bool listed = processes.ForEachProcess([&](ListedProcess& process) {
     const std::string_view name = process.Name();
-    const bool named = ignoreCase ? settings::FileNamesMatch(name, kGameProgramName)
-                                  : name == kGameProgramName;
+    const bool named =
+        ignoreCase ? settings::FileNamesMatch(name, kGameProgramName) : name == kGameProgramName;
     if (!named || process.RunsFrom(gameFolder) == false) return true;
     found = true;
     (void)process.Watch(gameFolder);

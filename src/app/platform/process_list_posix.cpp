@@ -265,8 +265,6 @@ class ProcProcessList final : public ProcessList {
 
 }  // namespace
 
-std::unique_ptr<ProcessList> MakeSystemProcessList() {
-  return std::make_unique<ProcProcessList>();
-}
+std::unique_ptr<ProcessList> MakeSystemProcessList() { return std::make_unique<ProcProcessList>(); }
 
 }  // namespace snaplore::platform

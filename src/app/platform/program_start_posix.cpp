@@ -4,9 +4,9 @@
 // PATH, any other file directly. The child starts in the folder given and inherits the
 // environment, but none of Snaplore's open files (descriptors from 3 on are
 // closed in it), no blocked signals and no signal handling; it runs in a session
-// of its own, so that it outlives Snaplore and its terminal. A detached thread waits for that one child, so that it is reaped
-// when it ends and never stays behind as a zombie; no signal disposition is
-// changed, so the toolkit's own child handling is left alone.
+// of its own, so that it outlives Snaplore and its terminal. A detached thread waits for that one
+// child, so that it is reaped when it ends and never stays behind as a zombie; no signal
+// disposition is changed, so the toolkit's own child handling is left alone.
 //
 // The path is the game folder followed by a relative path with "\" separators,
 // as everywhere in the program; it is found as every file read finds it
@@ -117,10 +117,11 @@ class SpawnProgramStarter final : public ProgramStarter {
     ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 #endif
     const std::string workingFolder = settings::ResolveCasePath(folder);
-    if (!workingFolder.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+    if (!workingFolder.empty())
+      ::posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     pid_t child = 0;
-    const int failed = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(),
-                                     environ);
+    const int failed =
+        ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
     ::posix_spawnattr_destroy(&attributes);
     if (failed != 0) {

@@ -185,8 +185,7 @@ void MainWindow::CreateControls() {
         FocusFrame::Add(spnIndex_, 0);
         widget = spnIndex_;
         break;
-      case ControlKind::Frame:
-        continue;  // made above
+      case ControlKind::Frame: continue;  // made above
     }
     Name(widget, control);
     byName_.emplace(std::string(control.name), widget);
@@ -258,12 +257,14 @@ void MainWindow::FitFont() {
 }
 
 void MainWindow::WireEvents() {
-  connect(cmdStart_, &QPushButton::clicked, this, [this] { Run([](app::WindowLogic& logic) { return logic.StartGame(); }); });
+  connect(cmdStart_, &QPushButton::clicked, this,
+          [this] { Run([](app::WindowLogic& logic) { return logic.StartGame(); }); });
   connect(cmdExit_, &QPushButton::clicked, this, [this] {
     Run([](app::WindowLogic& logic) { return logic.Exit(); });
     CloseNotices();
   });
-  connect(cmdClear_, &QPushButton::clicked, this, [this] { Run([](app::WindowLogic& logic) { return logic.ClearAlbum(); }); });
+  connect(cmdClear_, &QPushButton::clicked, this,
+          [this] { Run([](app::WindowLogic& logic) { return logic.ClearAlbum(); }); });
   connect(cmdSetIndex_, &QPushButton::clicked, this,
           [this] { Run([](app::WindowLogic& logic) { return logic.StoreIndex(); }); });
   for (int i = 0; i < 4; ++i) {
@@ -277,7 +278,8 @@ void MainWindow::WireEvents() {
   connect(txtIndex_, &QLineEdit::textEdited, this,
           [this] { Run([](app::WindowLogic& logic) { return logic.IndexTyped(); }); });
   // Only the player's moves arrive here: SetSpinnerValue blocks the signal.
-  connect(spnIndex_, &QScrollBar::valueChanged, this, [this] { Run([](app::WindowLogic& logic) { return logic.SpinnerMoved(); }); });
+  connect(spnIndex_, &QScrollBar::valueChanged, this,
+          [this] { Run([](app::WindowLogic& logic) { return logic.SpinnerMoved(); }); });
   connect(qApp, &QApplication::focusChanged, this,
           [this](QWidget*, QWidget* now) { FollowFocus(now); });
 }
@@ -393,8 +395,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Escape:
       if (!ended_) cmdExit_->click();
       return;
-    default:
-      QWidget::keyPressEvent(event);
+    default: QWidget::keyPressEvent(event);
   }
 }
 
@@ -420,13 +421,15 @@ bool MainWindow::focusNextPrevChild(bool next) {
   if (tabChain_.empty()) return false;
   const auto count = static_cast<int>(tabChain_.size());
   const auto found = std::find(tabChain_.begin(), tabChain_.end(), focusWidget());
-  int at = found == tabChain_.end() ? (next ? -1 : count) : static_cast<int>(found - tabChain_.begin());
+  int at =
+      found == tabChain_.end() ? (next ? -1 : count) : static_cast<int>(found - tabChain_.begin());
   for (int step = 0; step < count; ++step) {
     at = (at + (next ? 1 : -1) + count) % count;
     QWidget* candidate = tabChain_[static_cast<std::size_t>(at)];
     if (!candidate->isEnabled() || !candidate->isVisibleTo(this)) continue;
     // Within an option group only its selected button is a stop.
-    if (auto* option = qobject_cast<QRadioButton*>(candidate); option && !option->isChecked()) continue;
+    if (auto* option = qobject_cast<QRadioButton*>(candidate); option && !option->isChecked())
+      continue;
     candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
   }
@@ -455,13 +458,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // next, round at the ends, and the button reached is selected.
     switch (key->key()) {
       case Qt::Key_Left:
-      case Qt::Key_Up:
-        return MoveInGroup(option, -1);
+      case Qt::Key_Up: return MoveInGroup(option, -1);
       case Qt::Key_Right:
-      case Qt::Key_Down:
-        return MoveInGroup(option, +1);
-      default:
-        break;
+      case Qt::Key_Down: return MoveInGroup(option, +1);
+      default: break;
     }
   } else if (watched == spnIndex_) {
     // The spinner's keys act like its arrows: Up and Left like the upper arrow.
@@ -474,8 +474,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       case Qt::Key_Right:
         spnIndex_->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         return true;
-      default:
-        break;
+      default: break;
     }
   }
   return QWidget::eventFilter(watched, event);

@@ -35,13 +35,9 @@ LRESULT CALLBACK BorderlessFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
       EndPaint(hwnd, &ps);
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(hwnd, &BorderlessFrameProc, 0);
-      break;
-    default:
-      break;
+    case WM_ERASEBKGND: return 1;
+    case WM_NCDESTROY: RemoveWindowSubclass(hwnd, &BorderlessFrameProc, 0); break;
+    default: break;
   }
   return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
@@ -102,8 +98,9 @@ bool MainWindow::Create(HINSTANCE instance) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES};
   InitCommonControlsEx(&icc);
 
-  iconBig_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_SNAPLORE), IMAGE_ICON,
-                                           GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+  iconBig_ =
+      static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_SNAPLORE), IMAGE_ICON,
+                                    GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
   iconSmall_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_SNAPLORE), IMAGE_ICON,
                                              GetSystemMetrics(SM_CXSMICON),
                                              GetSystemMetrics(SM_CYSMICON), 0));
@@ -222,11 +219,10 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kTimerId) Raise([](WindowLogic& f) { return f.WatchGame(); });
       return 0;
-    case WM_COMMAND:
-      OnCommand(LOWORD(wParam), HIWORD(wParam));
-      return 0;
+    case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
     case WM_VSCROLL:
-      if (reinterpret_cast<HWND>(lParam) == Control("spnIndex")) OnSpinner(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+      if (reinterpret_cast<HWND>(lParam) == Control("spnIndex"))
+        OnSpinner(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
       return 0;
     case DM_GETDEFID: {
       for (std::size_t i = 0; i < kControls.size(); ++i) {
@@ -245,7 +241,7 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (focus != nullptr && IsChild(hwnd_, focus)) focusToRestore_ = focus;
       } else if (!IsIconic(hwnd_)) {
         HWND target = focusToRestore_ != nullptr && IsWindow(focusToRestore_) ? focusToRestore_
-                                                                               : Control("cmdStart");
+                                                                              : Control("cmdStart");
         SetFocus(target);
       }
       return 0;
@@ -286,8 +282,7 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       lastFocus_ = nullptr;
       focusToRestore_ = nullptr;
       return 0;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(hwnd_, msg, wParam, lParam);
 }
@@ -303,9 +298,7 @@ void MainWindow::CreateControls() {
       case ControlKind::CommandButton:
         style |= WS_TABSTOP | (entry.name == "cmdStart" ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
         break;
-      case ControlKind::CheckBox:
-        style |= WS_TABSTOP | BS_AUTOCHECKBOX;
-        break;
+      case ControlKind::CheckBox: style |= WS_TABSTOP | BS_AUTOCHECKBOX; break;
       case ControlKind::OptionButton:
         // The selected button of a group is its tab stop (SyncRadioTabStops).
         style |= BS_AUTORADIOBUTTON;
@@ -315,9 +308,7 @@ void MainWindow::CreateControls() {
         style |= WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT;
         exStyle |= WS_EX_CLIENTEDGE;
         break;
-      case ControlKind::Frame:
-        style |= BS_GROUPBOX;
-        break;
+      case ControlKind::Frame: style |= BS_GROUPBOX; break;
       case ControlKind::Label:
         cls = L"STATIC";
         // Clipped at its width like the other captions, never wrapped into a
@@ -331,9 +322,10 @@ void MainWindow::CreateControls() {
     }
     if (StartsGroup(entry)) style |= WS_GROUP;
     const std::wstring caption = Widen(entry.caption);
-    HWND h = CreateWindowExW(exStyle, cls, caption.c_str(), style, 0, 0, 1, 1, hwnd_,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(entry.tabIndex))),
-                             instance, nullptr);
+    HWND h =
+        CreateWindowExW(exStyle, cls, caption.c_str(), style, 0, 0, 1, 1, hwnd_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(entry.tabIndex))),
+                        instance, nullptr);
     controls_[static_cast<std::size_t>(entry.tabIndex)] = h;
     if (entry.kind == ControlKind::Frame && h != nullptr)
       SetWindowSubclass(h, &BorderlessFrameProc, 0, 0);
@@ -386,7 +378,8 @@ void MainWindow::ApplyDpi(UINT dpi) {
     font_ = font;
   }
   if (tooltip_ != nullptr)
-    SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, MulDiv(kTooltipWidth, static_cast<int>(dpi_), 96));
+    SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0,
+                 MulDiv(kTooltipWidth, static_cast<int>(dpi_), 96));
   LayOut();
   if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, TRUE);
 }
@@ -428,7 +421,8 @@ int MainWindow::TextWidth(HWND control) const {
   const int got = GetWindowTextW(control, text.data(), length + 1);
   HDC dc = GetDC(control);
   if (dc == nullptr) return 0;
-  HGDIOBJ old = SelectObject(dc, font_ != nullptr ? static_cast<HGDIOBJ>(font_) : GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ old = SelectObject(
+      dc, font_ != nullptr ? static_cast<HGDIOBJ>(font_) : GetStockObject(DEFAULT_GUI_FONT));
   SIZE extent{};
   GetTextExtentPoint32W(dc, text.c_str(), got, &extent);
   SelectObject(dc, old);
@@ -526,15 +520,9 @@ void MainWindow::OnSpinner(int code, int thumb) {
       value -= 1;  // the upper arrow lowers the value
       break;
     case SB_LINEDOWN:
-    case SB_PAGEDOWN:
-      value += 1;
-      break;
-    case SB_TOP:
-      value = kSpinnerMin;
-      break;
-    case SB_BOTTOM:
-      value = kSpinnerMax;
-      break;
+    case SB_PAGEDOWN: value += 1; break;
+    case SB_TOP: value = kSpinnerMin; break;
+    case SB_BOTTOM: value = kSpinnerMax; break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION:
       value = thumb;  // the range is far below 16 bits
@@ -546,8 +534,7 @@ void MainWindow::OnSpinner(int code, int thumb) {
         Raise([](WindowLogic& f) { return f.SpinnerMoved(); });
       }
       return;
-    default:
-      return;
+    default: return;
   }
   value = std::clamp(value, kSpinnerMin, kSpinnerMax);
   if (value == si.nPos) return;
@@ -631,8 +618,7 @@ void MainWindow::SetSpinnerValue(int value) {
 }
 
 void MainWindow::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) {
-  const UINT type =
-      MB_OK | MB_SETFOREGROUND | (icon == MessageIcon::Critical ? MB_ICONSTOP : 0u);
+  const UINT type = MB_OK | MB_SETFOREGROUND | (icon == MessageIcon::Critical ? MB_ICONSTOP : 0u);
   auto notice = std::make_unique<Notice>();
   notice->text = Widen(text);
   notice->title = Widen(title);

@@ -55,8 +55,7 @@ class MainWindow final : public Controls {
   // A message box on a thread of its own, owned by no window, so that it holds
   // neither the window nor Timer1. The thread touches nothing but its box and
   // tells the window's thread when the box is closed.
-  void ShowMessage(const std::string& text, const std::string& title,
-                   MessageIcon icon) override;
+  void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) override;
   void SetCaption(const std::string& text) override;
   void Unload() override;
 

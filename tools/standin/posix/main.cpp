@@ -116,7 +116,8 @@ class Game : public QObject {
   Game(const settings::Game& folder, Options options)
       : folder_(folder), options_(std::move(options)) {
     // Like the game, it reads its settings file when it starts.
-    baseName_ = settings::CodePageToUtf8(settings::GetString(folder_, settings::kGeneral, settings::kScreenShotBaseName));
+    baseName_ = settings::CodePageToUtf8(
+        settings::GetString(folder_, settings::kGeneral, settings::kScreenShotBaseName));
     Log("started");
     if (options_.loadMs > 0) {
       QTimer::singleShot(options_.loadMs, this, &Game::Loaded);
@@ -149,15 +150,15 @@ class Game : public QObject {
     const int number = settings::GetInt(folder_, settings::kGeneral, settings::kScreenShotIndex, 0);
     const std::string relative = "\\" + baseName_ + " " + std::to_string(number) + ".bmp";
     const std::string path = folder_.Path(relative);
-    const snaplore::Status written =
-        settings::WriteFileReplacing(folder_, relative, standin::ScreenshotBmp(options_.width, options_.height, number));
+    const snaplore::Status written = settings::WriteFileReplacing(
+        folder_, relative, standin::ScreenshotBmp(options_.width, options_.height, number));
     if (!written) {
       std::fprintf(stderr, "Morrowind.exe (stand-in): %s\n", written.message.c_str());
       Log("failed " + std::to_string(number));
       return;
     }
-    const snaplore::Status raised =
-        settings::PutString(folder_, settings::kGeneral, settings::kScreenShotIndex, std::to_string(number + 1));
+    const snaplore::Status raised = settings::PutString(
+        folder_, settings::kGeneral, settings::kScreenShotIndex, std::to_string(number + 1));
     if (!raised) std::fprintf(stderr, "Morrowind.exe (stand-in): %s\n", raised.message.c_str());
     std::string shown = path;  // the file as this system names it
     std::replace(shown.begin(), shown.end(), '\\', '/');
@@ -217,7 +218,8 @@ class GameWindow : public QWidget {
   explicit GameWindow(Game& game) : game_(game) {
     setWindowTitle(QStringLiteral("Morrowind (stand-in)"));
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QStringLiteral("Morrowind stand-in\nPrint Screen takes a screenshot."), this);
+    auto* label =
+        new QLabel(QStringLiteral("Morrowind stand-in\nPrint Screen takes a screenshot."), this);
     auto* shot = new QPushButton(QStringLiteral("Take screenshot"), this);
     shot->setObjectName(QStringLiteral("shot"));
     auto* quit = new QPushButton(QStringLiteral("Quit"), this);

@@ -39,8 +39,8 @@ struct Options {
 };
 
 Options g_options;
-std::wstring g_folder;         // the game folder: the current directory
-std::string g_baseName;        // "Screen Shot Base Name" as read at start
+std::wstring g_folder;   // the game folder: the current directory
+std::string g_baseName;  // "Screen Shot Base Name" as read at start
 int g_shotsTaken = 0;
 std::size_t g_controlDone = 0;  // bytes of the control file already run
 HWND g_window = nullptr;
@@ -64,7 +64,8 @@ std::string ToSystemCodePage(const std::wstring& text) {
 
 std::wstring FromSystemCodePage(const std::string& text) {
   if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  const int n =
+      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
   if (n > 0) {
     MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
@@ -86,8 +87,9 @@ std::string IniPath() { return ToSystemCodePage(g_folder + L"\\Morrowind.ini"); 
 
 void Log(const std::string& line) {
   if (g_options.logFile.empty()) return;
-  HANDLE h = CreateFileW(g_options.logFile.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h =
+      CreateFileW(g_options.logFile.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return;
   const std::string text = line + "\r\n";
   DWORD written = 0;
@@ -120,20 +122,21 @@ void DrawDigit(Canvas& c, int digit, int x, int y, int w, int h, int t) {
   auto seg = [&](int bit, int x0, int y0, int x1, int y1) {
     if (s & (1 << bit)) c.Fill(x0, y0, x1, y1, 255, 255, 255);
   };
-  seg(0, x, y, x + w, y + t);                    // a
-  seg(1, x + w - t, y, x + w, mid);              // b
-  seg(2, x + w - t, mid, x + w, y + h);          // c
-  seg(3, x, y + h - t, x + w, y + h);            // d
-  seg(4, x, mid, x + t, y + h);                  // e
-  seg(5, x, y, x + t, mid);                      // f
+  seg(0, x, y, x + w, y + t);                      // a
+  seg(1, x + w - t, y, x + w, mid);                // b
+  seg(2, x + w - t, mid, x + w, y + h);            // c
+  seg(3, x, y + h - t, x + w, y + h);              // d
+  seg(4, x, mid, x + t, y + h);                    // e
+  seg(5, x, y, x + t, mid);                        // f
   seg(6, x, mid - t / 2, x + w, mid + t - t / 2);  // g
 }
 
 // Eight vertical colour bands with the picture number drawn large in the middle.
 Canvas Picture(int number, int width, int height) {
   Canvas c{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)};
-  static const std::uint8_t bands[8][3] = {{255, 255, 255}, {255, 255, 0}, {0, 255, 255}, {0, 255, 0},
-                                           {255, 0, 255},   {255, 0, 0},   {0, 0, 255},   {0, 0, 0}};
+  static const std::uint8_t bands[8][3] = {{255, 255, 255}, {255, 255, 0}, {0, 255, 255},
+                                           {0, 255, 0},     {255, 0, 255}, {255, 0, 0},
+                                           {0, 0, 255},     {0, 0, 0}};
   for (int i = 0; i < 8; ++i)
     c.Fill(width * i / 8, 0, width * (i + 1) / 8, height, bands[i][0], bands[i][1], bands[i][2]);
   const std::string digits = std::to_string(number);
@@ -198,8 +201,8 @@ std::string Bmp24(const Canvas& c) {
 }
 
 bool WriteWhole(const std::wstring& path, const std::string& bytes) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -214,8 +217,10 @@ void TakeScreenshot() {
   const std::string ini = IniPath();
   // The index is read afresh for every picture, so that a counter that Snaplore
   // has set back (an album started over) is followed.
-  const int index = static_cast<int>(GetPrivateProfileIntA("General", "Screen Shot Index", 0, ini.c_str()));
-  const std::wstring name = FromSystemCodePage(g_baseName) + L" " + std::to_wstring(index) + L".bmp";
+  const int index =
+      static_cast<int>(GetPrivateProfileIntA("General", "Screen Shot Index", 0, ini.c_str()));
+  const std::wstring name =
+      FromSystemCodePage(g_baseName) + L" " + std::to_wstring(index) + L".bmp";
   const std::wstring path = g_folder + L"\\" + name;
   // Written under a passing name and renamed, so the file is complete once it
   // appears under its own name.
@@ -226,11 +231,11 @@ void TakeScreenshot() {
     Log("shot-failed " + std::to_string(index));
     return;
   }
-  WritePrivateProfileStringA("General", "Screen Shot Index", std::to_string(index + 1).c_str(), ini.c_str());
+  WritePrivateProfileStringA("General", "Screen Shot Index", std::to_string(index + 1).c_str(),
+                             ini.c_str());
   ++g_shotsTaken;
   Log("shot " + std::to_string(index) + " " + Narrow(name));
-  if (g_status != nullptr)
-    SetWindowTextW(g_status, (L"Last screenshot: " + name).c_str());
+  if (g_status != nullptr) SetWindowTextW(g_status, (L"Last screenshot: " + name).c_str());
 }
 
 void Quit() {
@@ -242,8 +247,8 @@ void Quit() {
 void PollControlFile() {
   if (g_options.controlFile.empty() || !g_loaded) return;
   HANDLE h = CreateFileW(g_options.controlFile.c_str(), GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return;
   std::string text;
   char buf[4096];
@@ -286,17 +291,10 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) == kIdShot) TakeScreenshot();
       if (LOWORD(wParam) == kIdQuit) DestroyWindow(hwnd);
       return 0;
-    case WM_HOTKEY:
-      TakeScreenshot();
-      return 0;
-    case WM_CLOSE:
-      DestroyWindow(hwnd);
-      return 0;
-    case WM_DESTROY:
-      Quit();
-      return 0;
-    default:
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_HOTKEY: TakeScreenshot(); return 0;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_DESTROY: Quit(); return 0;
+    default: return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
 }
 
@@ -378,7 +376,8 @@ HWND CreateGameWindow(HINSTANCE instance) {
                               instance, nullptr);
   if (hwnd == nullptr) return nullptr;
   HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD st, int x, int y, int w, int h, int id) {
+  auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD st, int x, int y, int w, int h,
+                   int id) {
     HWND c = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | st, x, y, w, h, hwnd,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -386,7 +385,8 @@ HWND CreateGameWindow(HINSTANCE instance) {
   };
   child(L"BUTTON", L"Take screenshot", WS_TABSTOP | BS_DEFPUSHBUTTON, 10, 10, 145, 30, kIdShot);
   child(L"BUTTON", L"Quit", WS_TABSTOP | BS_PUSHBUTTON, 165, 10, 145, 30, kIdQuit);
-  g_status = child(L"STATIC", L"Print Screen takes a screenshot too.", SS_LEFT, 10, 55, 300, 20, kIdStatus);
+  g_status = child(L"STATIC", L"Print Screen takes a screenshot too.", SS_LEFT, 10, 55, 300, 20,
+                   kIdStatus);
   // Print Screen, as in the game.
   RegisterHotKey(hwnd, 1, 0, VK_SNAPSHOT);
   return hwnd;
@@ -406,7 +406,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   {
     // The game reads its settings when it starts.
     char base[256] = {};
-    GetPrivateProfileStringA("General", "Screen Shot Base Name", "", base, sizeof base, IniPath().c_str());
+    GetPrivateProfileStringA("General", "Screen Shot Base Name", "", base, sizeof base,
+                             IniPath().c_str());
     g_baseName = base;
   }
 
@@ -424,7 +425,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     Log("ready");
   }
   if (!g_options.controlFile.empty()) SetTimer(g_window, kPollTimer, 100, nullptr);
-  if (g_options.shots > 0) SetTimer(g_window, kShotTimer, static_cast<UINT>(g_options.intervalMs), nullptr);
+  if (g_options.shots > 0)
+    SetTimer(g_window, kShotTimer, static_cast<UINT>(g_options.intervalMs), nullptr);
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
