@@ -357,6 +357,7 @@ Outcome WindowLogic::ConvertWaiting(const SessionChoices& choices, const std::st
   const session::SessionNumbers::Numbers handedOut = numbers_.NewlyHandedOut(counter);
   for (int number = handedOut.first; number < handedOut.end; ++number) waiting_.HandedOut(number);
 
+  const std::string shownBaseName = settings::CodePageToUtf8(baseName);  // as problems spell it
   std::optional<std::uint64_t> folders;  // looked at once per tick, when needed
   auto identityOf = [&](const settings::FileInfo& shot) {
     if (!folders) folders = FolderIdentity(game_, baseName);
@@ -379,8 +380,14 @@ Outcome WindowLogic::ConvertWaiting(const SessionChoices& choices, const std::st
       after = identityOf(game_.files.Stat(path));
     }
     if (result.kind == Conversion::Kind::Converted) ShowSessionCaption(choices.album);
+    // Told once per cause: the problem with this screenshot's own names taken out.
+    const std::string cause =
+        result.kind == Conversion::Kind::Converted
+            ? std::string()
+            : session::FailureCause(result.problem, shownBaseName, number,
+                                    result.kind == Conversion::Kind::NotReady);
     const session::ScreenshotQueue::Tell told =
-        waiting_.Tried(number, TryResultOf(result.kind), after, tick_);
+        waiting_.Tried(number, TryResultOf(result.kind), after, tick_, cause);
     if (!tell || told == session::ScreenshotQueue::Tell::Nothing) continue;
     const std::string text = told == session::ScreenshotQueue::Tell::Failed
                                  ? result.problem

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "app/test_support.h"
 #include "app/window_logic.h"
 #include "pictures/bmp.h"
+#include "session/screenshot_queue.h"
 
 namespace snaplore::app {
 namespace {
@@ -65,10 +67,12 @@ class Session {
 
   // Runs the steps, separated by ";": on, off (the game runs or has gone);
   // tick [n]; shot [n] (the game takes n screenshots); counter n (set by
-  // hand); leftover n (a file from an earlier session); fail n, busy n (its
-  // conversion fails, or finds it still being written) and mend n; touch n
-  // (the screenshot's file changes); readonly (Morrowind.ini may no longer be
-  // written); loop, noloop; quit (Exit).
+  // hand); leftover n (a file from an earlier session); fail n... [cause]
+  // (their conversions fail, for one of the causes of FakeProblem, "readonly"
+  // when none is named), busy n... (their conversions find them still being
+  // written) and mend [n] (every number when none); touch [n] (the
+  // screenshot's file changes; every one in the game folder when none);
+  // readonly (Morrowind.ini may no longer be written); loop, noloop; quit (Exit).
   void Run(const std::string& script) {
     std::stringstream steps(script);
     std::string step;
@@ -77,6 +81,10 @@ class Session {
       std::string verb;
       int n = -1;
       if (!(words >> verb)) continue;
+      if (verb == "fail" || verb == "busy") {
+        Trouble(verb, words);
+        continue;
+      }
       words >> n;
       if (verb == "on") processes.running = true;
       else if (verb == "off") processes.running = false;
@@ -86,10 +94,11 @@ class Session {
         for (int i = 0; i < std::max(n, 1); ++i) Shot();
       } else if (verb == "counter") game.SetKey("General", "Screen Shot Index", std::to_string(n));
       else if (verb == "leftover") game.Write(Name(n), "leftover " + std::to_string(n));
-      else if (verb == "fail") failing.insert(n);
-      else if (verb == "busy") busy.insert(n);
+      else if (verb == "mend" && n < 0) failing.clear(), busy.clear();
       else if (verb == "mend") failing.erase(n), busy.erase(n);
-      else if (verb == "touch") game.Write(Name(n), game.Read(Name(n)) + " touched");
+      else if (verb == "touch" && n < 0) {
+        for (int left : Left()) Touch(left);
+      } else if (verb == "touch") Touch(n);
       else if (verb == "readonly") SettingsWritable(false);
       else if (verb == "loop") window.loop = true;
       else if (verb == "noloop") window.loop = false;
@@ -97,6 +106,22 @@ class Session {
       else ADD_FAILURE() << "unknown step " << step;
     }
   }
+
+  // fail or busy, with its numbers and (fail) its cause.
+  void Trouble(const std::string& verb, std::stringstream& words) {
+    std::vector<int> numbers;
+    std::string cause = "readonly";
+    for (std::string word; words >> word;) {
+      if (std::isdigit(static_cast<unsigned char>(word[0]))) numbers.push_back(std::stoi(word));
+      else cause = word;
+    }
+    for (int number : numbers) {
+      if (verb == "fail") failing[number] = cause;
+      else busy.insert(number);
+    }
+  }
+
+  void Touch(int n) { game.Write(Name(n), game.Read(Name(n)) + " touched"); }
 
   ~Session() { SettingsWritable(true); }
   Session(const Session&) = delete;
@@ -131,15 +156,43 @@ class Session {
 
   Conversion Convert(int number) {
     ++tries[number];
-    if (failing.count(number))
-      return {Conversion::Kind::Failed, "picture " + std::to_string(number) + " failed."};
-    if (busy.count(number)) return {Conversion::Kind::NotReady, ""};
+    if (const auto found = failing.find(number); found != failing.end())
+      return {Conversion::Kind::Failed, FakeProblem(found->second, number)};
+    if (busy.count(number)) {
+      // Each screenshot cut short at its own length.
+      return {Conversion::Kind::NotReady,
+              "\"" + Path("\\" + Name(number)) + "\" is not complete yet: it holds " +
+                  std::to_string(1000 + 7 * number) + " bytes of 786486."};
+    }
     made.push_back(number);
     game.Write("Data Files/Textures/kel_tx_photo_" + std::to_string(number) + ".bmp",
                game.Read(Name(number)));
     game.Remove(Name(number));
     return {Conversion::Kind::Converted, ""};
   }
+
+  // A failure's sentence as the conversion words it, naming the screenshot's
+  // own files.
+  std::string FakeProblem(const std::string& cause, int n) const {
+    const std::string number = std::to_string(n);
+    if (cause == "nofolder") {
+      return "Cannot write " + Path("\\Data Files\\Textures\\kel_tx_photo_" + number + ".bmp") +
+             ": its folder does not exist.";
+    }
+    if (cause == "full") {
+      return "Cannot write " +
+             Path("\\Data Files\\BookArt\\Photo " + std::to_string(n + 1) + ".bmp") +
+             ": the disk is full.";
+    }
+    if (cause == "readonly") {
+      return "Cannot write " + Path("\\Screenshots\\ScreenShot " + number + "_0.bmp") +
+             ": it is read-only.";
+    }
+    if (cause == "broken") return "Cannot read \"" + Path("\\" + Name(n)) + "\": it is no BMP.";
+    ADD_FAILURE() << "unknown cause " << cause;
+    return cause;
+  }
+  std::string Path(const std::string& relative) const { return game.game().Path(relative); }
 
   static std::string Name(int n) { return "ScreenShot " + std::to_string(n) + ".bmp"; }
   std::string Key(const char* section, const std::string& key) const {
@@ -174,7 +227,8 @@ class Session {
   std::unique_ptr<WindowLogic> logic;
   Outcome last = Outcome::Continue;
   int shots = 0;
-  std::set<int> failing, busy;
+  std::map<int, std::string> failing;  // each failing number's cause
+  std::set<int> busy;
   std::map<int, int> tries;
   std::vector<int> made;
 };
@@ -393,6 +447,98 @@ INSTANTIATE_TEST_SUITE_P(
                    "6",
                    1,
                    false},
+        // Many screenshots failing for one cause: told once, each made once
+        // the cause is mended; a cause mended and failing again is told anew.
+        ScriptCase{"ManyShotsFailingForOneCauseAreToldOnceAndMadeWhenMended",
+                   1,
+                   5,
+                   "on; tick; fail 5 6 7 8 9 nofolder; shot 2; tick; shot 3; tick 12; mend; "
+                   "touch; tick",
+                   {5, 6, 7, 8, 9},
+                   {{5, "shot 1 touched"},
+                    {6, "shot 2 touched"},
+                    {7, "shot 3 touched"},
+                    {8, "shot 4 touched"},
+                    {9, "shot 5 touched"}},
+                   {},
+                   Counts(1, "5"),
+                   "10",
+                   1,
+                   false},
+        ScriptCase{"TwoCausesAreToldOnceEach",
+                   1,
+                   5,
+                   "on; tick; fail 5 7 nofolder; fail 6 8 full; shot 4; tick 12",
+                   {},
+                   {},
+                   {5, 6, 7, 8},
+                   Counts(1, "5"),
+                   "9",
+                   2,
+                   false},
+        ScriptCase{"AFailureAndIncompleteShotsAreTwoCauses",
+                   1,
+                   5,
+                   "on; tick; fail 5 nofolder; busy 6 7; shot 3; tick 12",
+                   {},
+                   {},
+                   {5, 6, 7},
+                   Counts(1, "5"),
+                   "8",
+                   2,
+                   false},
+        ScriptCase{"ManyShotsIncompleteForLongAreToldOnce",
+                   1,
+                   5,
+                   "on; tick; busy 5 6 7; shot 3; tick 30; mend; touch; tick",
+                   {5, 6, 7},
+                   {{5, "shot 1 touched"}, {6, "shot 2 touched"}, {7, "shot 3 touched"}},
+                   {},
+                   Counts(1, "5"),
+                   "8",
+                   1,
+                   false},
+        ScriptCase{"ACauseMendedAndFailingAgainIsToldAgain",
+                   1,
+                   5,
+                   "on; tick; fail 5 6 nofolder; shot 2; tick 3; mend; touch; tick; "
+                   "fail 7 8 nofolder; shot 2; tick 3; mend; touch; tick",
+                   {5, 6, 7, 8},
+                   {{5, "shot 1 touched"},
+                    {6, "shot 2 touched"},
+                    {7, "shot 3 touched"},
+                    {8, "shot 4 touched"}},
+                   {},
+                   Counts(1, "5"),
+                   "9",
+                   2,
+                   false},
+        // Held back while its cause was told, and failing again once a picture
+        // showed the cause mended: told then.
+        ScriptCase{"AShotHeldBackIsToldWhenItsCauseComesBack",
+                   1,
+                   5,
+                   "on; tick; fail 5 6 full; shot 2; tick 3; mend 5; touch 5; tick; tick 40",
+                   {5},
+                   {{5, "shot 1 touched"}},
+                   {6},
+                   Counts(1, "5"),
+                   "7",
+                   2,
+                   false},
+        // Still once per screenshot: one told is not told again after
+        // another's picture is made.
+        ScriptCase{"AShotToldIsNotToldAgainWhenAnotherIsMade",
+                   1,
+                   5,
+                   "on; tick; fail 5 broken; shot; tick 3; shot; tick 40",
+                   {6},
+                   {{6, "shot 2"}},
+                   {5},
+                   Counts(1, "5"),
+                   "7",
+                   1,
+                   false},
         // Closing the window during a game.
         ScriptCase{"QuitDuringAGameMakesThePicturesAndStoresTheCount",
                    2,
@@ -450,6 +596,82 @@ INSTANTIATE_TEST_SUITE_P(
                    "60",
                    0,
                    true}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Two problem sentences, of screenshots a and b, are one cause or two.
+struct CauseCase {
+  const char* name;
+  std::string a;
+  int numberA;
+  std::string b;
+  int numberB;
+  bool notReady;
+  bool same;
+};
+void PrintTo(const CauseCase& c, std::ostream* os) { *os << c.name; }
+
+class FailureCauses : public ::testing::TestWithParam<CauseCase> {};
+
+TEST_P(FailureCauses, AreOneWhenOnlyTheScreenshotsOwnNamesDiffer) {
+  const CauseCase& c = GetParam();
+  const std::string a = session::FailureCause(c.a, "shots\\ScreenShot", c.numberA, c.notReady);
+  const std::string b = session::FailureCause(c.b, "shots\\ScreenShot", c.numberB, c.notReady);
+  if (c.same) EXPECT_EQ(a, b);
+  else EXPECT_NE(a, b);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sentences, FailureCauses,
+    ::testing::Values(
+        CauseCase{
+            "Texture",
+            "Cannot write C:\\M\\Data Files\\Textures\\kel_tx_photo_3.bmp: the disk is full.", 3,
+            "Cannot write C:\\M\\Data Files\\Textures\\kel_tx_photo_14.bmp: the disk is full.", 14,
+            false, true},
+        CauseCase{"BookArt",
+                  "Cannot write C:\\M\\Data Files\\BookArt\\Photo 4.bmp: it is read-only.", 3,
+                  "Cannot write C:\\M\\Data Files\\BookArt\\Photo 15.bmp: it is read-only.", 14,
+                  false, true},
+        CauseCase{"ArchiveCopyWithItsSerial",
+                  "Cannot write C:\\M\\Screenshots\\shots\\ScreenShot 3_0.bmp: it is read-only.", 3,
+                  "Cannot write C:\\M\\Screenshots\\shots\\ScreenShot 14_2.bmp: it is read-only.",
+                  14, false, true},
+        CauseCase{"ScreenshotInQuotes",
+                  "Cannot read \"C:\\M\\shots\\ScreenShot 3.bmp\": it is not a BMP file.", 3,
+                  "Cannot read \"C:\\M\\shots\\ScreenShot 14.bmp\": it is not a BMP file.", 14,
+                  false, true},
+        CauseCase{"TheNumberAlone", "Screenshot 3 cannot be archived.", 3,
+                  "Screenshot 14 cannot be archived.", 14, false, true},
+        CauseCase{"AnotherReason",
+                  "Cannot write C:\\M\\Data Files\\Textures\\kel_tx_photo_3.bmp: the disk is full.",
+                  3,
+                  "Cannot write C:\\M\\Data Files\\Textures\\kel_tx_photo_14.bmp: it is read-only.",
+                  14, false, false},
+        CauseCase{"AnotherFolder",
+                  "Cannot write C:\\M\\Data Files\\Textures\\kel_tx_photo_3.bmp: it is read-only.",
+                  3, "Cannot write C:\\M\\Data Files\\BookArt\\Photo 15.bmp: it is read-only.", 14,
+                  false, false},
+        CauseCase{
+            "AnotherSystemError",
+            "Cannot create the folder C:\\M\\Screenshots: the system refused (system error 5).", 3,
+            "Cannot create the folder C:\\M\\Screenshots: the system refused (system error "
+            "112).",
+            14, false, false},
+        // Shot 1's sentence about shot 12's file is not about shot 1's own.
+        CauseCase{"AnotherScreenshotsName", "Cannot read C:\\M\\shots\\ScreenShot 12.bmp.", 1,
+                  "Cannot read C:\\M\\shots\\ScreenShot 13.bmp.", 2, false, false},
+        CauseCase{"FileSizesOfAShotStillWritten",
+                  "\"C:\\M\\shots\\ScreenShot 3.bmp\" is not complete yet: it holds 4096 bytes of "
+                  "786486.",
+                  3,
+                  "\"C:\\M\\shots\\ScreenShot 14.bmp\" is not complete yet: it holds 80 bytes of "
+                  "921654.",
+                  14, true, true},
+        CauseCase{"ALockedShotIsNotAShortOne",
+                  "Cannot read C:\\M\\shots\\ScreenShot 3.bmp: another program is using it.", 3,
+                  "\"C:\\M\\shots\\ScreenShot 14.bmp\" is not complete yet: it holds 80 bytes of "
+                  "921654.",
+                  14, true, false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A counter in another album's range: its numbers are not the session's.
@@ -558,6 +780,22 @@ TEST_F(RealConversion, AMissingTexturesFolderIsToldOnceAndThePictureMadeWhenItIs
   EXPECT_EQ(tries, before + 1) << "the folder's change is tried at once";
   EXPECT_FALSE(game.Exists("ScreenShot 3.bmp"));
   EXPECT_TRUE(game.Exists("Data Files/Textures/kel_tx_photo_3.bmp"));
+  EXPECT_EQ(window.messages.size(), 1u);
+}
+
+TEST_F(RealConversion, ManyShotsWithoutTheTexturesFolderAreToldOnceAndAllMadeWhenItIsThere) {
+  for (int n = 3; n < 7; ++n) Shot("ScreenShot " + std::to_string(n) + ".bmp");
+  game.SetKey("General", "Screen Shot Index", "7");
+  Ticks(5);
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_NE(window.messages[0].text.find("kel_tx_photo_3.bmp"), std::string::npos)
+      << window.messages[0].text;
+  game.MakeFolder("Data Files/Textures");
+  Ticks(1);
+  for (int n = 3; n < 7; ++n) {
+    EXPECT_FALSE(game.Exists("ScreenShot " + std::to_string(n) + ".bmp")) << n;
+    EXPECT_TRUE(game.Exists("Data Files/Textures/kel_tx_photo_" + std::to_string(n) + ".bmp")) << n;
+  }
   EXPECT_EQ(window.messages.size(), 1u);
 }
 
