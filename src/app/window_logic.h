@@ -90,7 +90,7 @@ class WindowLogic {
   void ShowSessionCaption(int selectedAlbum);
   Outcome StartProgram();
   // Tries every screenshot handed out and still without its picture that is
-  // due; tell: failures are reported (once each).
+  // due; tell: failures are reported, once per cause.
   Outcome ConvertWaiting(const SessionChoices& choices, const std::string& baseName, int counter,
                          bool tell);
   // The album's end from the counter: a restart with Loop Pictures, else the session's end.
