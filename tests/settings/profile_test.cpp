@@ -264,7 +264,8 @@ std::string RandomFile(std::mt19937& rng) {
       "j=\"x",
       "k = = 9",
       "[s]junk",
-      "k\x0B=\x0C"
+      // The literal is split to end its hex escape, not for a missing comma.
+      "k\x0B=\x0C"  // NOLINT(bugprone-suspicious-missing-comma)
       "4",
       "k=\xA0"
       "5",
