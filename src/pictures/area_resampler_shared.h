@@ -78,6 +78,14 @@ struct FastPlan {
   // each target column, and the lane weights of both (4 + 4 per column).
   std::vector<int> start2;
   std::vector<std::uint16_t> weight2;
+  // Sums across in 16-bit lanes and down in 32-bit lanes (ResizeAcross16,
+  // area_resampler_x86.cpp): every sum across below 2^15, every weight down below
+  // 2^15, 255 d < 2^21 (the table). pairTaps: the taps across rounded up to
+  // even; pairWeight: pairTaps weights per target column, each in four 16-bit
+  // lanes (zero for the padding taps).
+  bool across16 = false;
+  int pairTaps = 0;
+  std::vector<std::uint64_t> pairWeight;
 };
 
 // Whether the integer fast path is exact for these sizes; fills its plan.
@@ -94,6 +102,9 @@ void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads
 #ifdef SNAPLORE_NARROW_SSE2
 // The fast path in 16-bit lanes (area_resampler_x86.cpp).
 void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threads, bool wide);
+// The fast path with sums across in 16-bit lanes and down in 32-bit lanes
+// (area_resampler_x86.cpp), where plan.across16.
+void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int threads);
 #endif
 
 // The ring of rows. Target rows are split into parts over the threads (four per

@@ -369,6 +369,143 @@ void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threa
   });
 }
 
+// The fast path with sums across in 16-bit lanes and down in 32-bit lanes, for
+// the footprints whose area d is too large for ResizeNarrow but whose sums
+// across stay small (for instance 1920 x 1080 to 512 or 1024: Sx = 15, Sy = 135,
+// d = 2025), with no 64-bit multiply anywhere.
+//
+// Across. A source pixel becomes the 16-bit fields r, g, b, 0 of one 64-bit
+// word; each weight H_i <= Sx sits in four 16-bit lanes. A product c H_i and a
+// partial or full sum across, at most 255 Sx < 2^15 (checked when the plan is
+// made), is an exact lane value: the words are those of ResizeNarrow's sums
+// across, two taps a step in one 128-bit register, the halves added at the end
+// (integer addition in any order). The padding taps have weight 0 and read
+// zeros or colours of the row.
+// Down. A target row's n = sum_j V_j h_j over its rows: pmaddwd takes the
+// 16-bit h of two rows, interleaved, and the weights V_j, V_j+1 (both below 2^15,
+// checked), and gives V_j h_j + V_j+1 h_j+1 as a signed 32-bit lane; all of
+// these are non-negative, so the signed products are the unsigned ones, and
+// every partial sum lies between 0 and n <= 255 d < 2^21: no lane overflows. An
+// odd last row is paired with a row of zeros. So the lanes hold the integers n
+// of the fast path exactly, and each channel is f(n) from the plan's table (as
+// ResizeFast's packed form does): the bytes of the definition.
+namespace {
+
+template <int Pairs>
+void HorizontalRowPairs(const std::uint64_t* spread, std::uint64_t* out, const FastPlan& p,
+                        int tw) {
+  const int pairs = Pairs > 0 ? Pairs : p.pairTaps / 2;
+  const int* first = p.ax.first.data();
+  const int* index = p.ax.index.data();
+  const std::uint64_t* wt = p.pairWeight.data();
+  for (int x = 0; x < tw; ++x) {
+    const std::uint64_t* e = spread + index[first[x]];
+    __m128i sum = _mm_setzero_si128();
+    for (int t = 0; t < pairs; ++t) {
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + 2 * t));
+      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wt + 2 * t));
+      sum = _mm_add_epi16(sum, _mm_mullo_epi16(c, w));
+    }
+    sum = _mm_add_epi16(sum, _mm_unpackhi_epi64(sum, sum));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), sum);
+    wt += 2 * pairs;
+  }
+}
+
+using PairRowFunction = void (*)(const std::uint64_t*, std::uint64_t*, const FastPlan&, int);
+
+PairRowFunction PickHorizontalPairs(int pairTaps) {
+  switch (pairTaps / 2) {
+    case 1: return HorizontalRowPairs<1>;
+    case 2: return HorizontalRowPairs<2>;
+    case 3: return HorizontalRowPairs<3>;
+    case 4: return HorizontalRowPairs<4>;
+    case 5: return HorizontalRowPairs<5>;
+    default: return HorizontalRowPairs<0>;
+  }
+}
+
+// One target row, 4 pixels a step, from the sums across h[0..rn) (rows padded
+// with zeros to a multiple of 4 pixels) and the weights down v.
+void VerticalRowAcross16(const std::uint64_t* const* h, const std::uint32_t* v, int rn,
+                         const std::uint8_t* f, Colour* line, int tw) {
+  const __m128i zero = _mm_setzero_si128();
+  for (int x = 0; x < tw; x += 4) {
+    __m128i n0 = zero, n1 = zero, n2 = zero, n3 = zero;
+    for (int r = 0; r < rn; r += 2) {
+      const __m128i* a = reinterpret_cast<const __m128i*>(h[r] + x);
+      const __m128i a0 = _mm_loadu_si128(a), a1 = _mm_loadu_si128(a + 1);
+      __m128i b0 = zero, b1 = zero;
+      std::uint32_t w = v[r];
+      if (r + 1 < rn) {
+        const __m128i* b = reinterpret_cast<const __m128i*>(h[r + 1] + x);
+        b0 = _mm_loadu_si128(b);
+        b1 = _mm_loadu_si128(b + 1);
+        w |= v[r + 1] << 16;
+      }
+      const __m128i wr = _mm_set1_epi32(static_cast<int>(w));
+      n0 = _mm_add_epi32(n0, _mm_madd_epi16(_mm_unpacklo_epi16(a0, b0), wr));
+      n1 = _mm_add_epi32(n1, _mm_madd_epi16(_mm_unpackhi_epi16(a0, b0), wr));
+      n2 = _mm_add_epi32(n2, _mm_madd_epi16(_mm_unpacklo_epi16(a1, b1), wr));
+      n3 = _mm_add_epi32(n3, _mm_madd_epi16(_mm_unpackhi_epi16(a1, b1), wr));
+    }
+    alignas(16) std::uint32_t n[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(n), n0);
+    _mm_store_si128(reinterpret_cast<__m128i*>(n + 4), n1);
+    _mm_store_si128(reinterpret_cast<__m128i*>(n + 8), n2);
+    _mm_store_si128(reinterpret_cast<__m128i*>(n + 12), n3);
+    const int m = std::min(4, tw - x);
+    for (int i = 0; i < m; ++i) {
+      const std::uint32_t* c = n + 4 * i;
+      line[x + i] = PackRGB(f[c[0]], f[c[1]], f[c[2]]);
+    }
+  }
+}
+
+}  // namespace
+
+void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int threads) {
+  const int tw = dst.width;
+  const std::size_t stride =
+      (static_cast<std::size_t>(tw) + 3) & ~std::size_t{3};  // zeros behind each row
+  const std::size_t sw = static_cast<std::size_t>(src.width);
+  const PairRowFunction horizontal = PickHorizontalPairs(p.pairTaps);
+  struct Part {
+    const Picture& src;
+    Picture& dst;
+    const FastPlan& p;
+    PairRowFunction horizontal;
+    std::vector<std::uint64_t> spread;  // one source row in 16-bit fields, zeros behind
+
+    void SourceRow(int j, std::uint64_t* row) {
+      const std::size_t sw = static_cast<std::size_t>(src.width);
+      const Colour* in = src.pixels.data() + static_cast<std::size_t>(j) * sw;
+      std::uint64_t* to = spread.data();
+      const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
+      const __m128i zero = _mm_setzero_si128();
+      std::size_t i = 0;
+      for (; i + 4 <= sw; i += 4) {
+        const __m128i c =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), low3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(c, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 2), _mm_unpackhi_epi8(c, zero));
+      }
+      for (; i < sw; ++i) to[i] = Spread16(in[i]);
+      horizontal(spread.data(), row, p, dst.width);
+    }
+
+    void TargetRow(int y, const std::uint64_t* const* h, const std::uint32_t* v, int rn) {
+      const int tw = dst.width;
+      VerticalRowAcross16(h, v, rn, p.table.data(),
+                          dst.pixels.data() + static_cast<std::size_t>(y) * tw, tw);
+    }
+  };
+  ForEachRingRow<std::uint32_t>(p.ay, dst.height, threads, stride, [&] {
+    return Part{src, dst, p, horizontal,
+                std::vector<std::uint64_t>(sw + static_cast<std::size_t>(p.pairTaps), 0)};
+  });
+}
+
 }  // namespace snaplore::pictures::resampler
 
 #endif  // SNAPLORE_NARROW_SSE2
