@@ -80,7 +80,7 @@ struct FastPlan {
   std::vector<std::uint16_t> weight2;
   // Sums across in 16-bit lanes and down in 32-bit lanes (ResizeAcross16,
   // area_resampler_x86.cpp): every sum across below 2^15, every weight down below
-  // 2^15, 255 d < 2^21 (the table). pairTaps: the taps across rounded up to
+  // 2^15, 255 d < 2^21. pairTaps: the taps across rounded up to
   // even; pairWeight: pairTaps weights per target column, each in four 16-bit
   // lanes (zero for the padding taps).
   bool across16 = false;

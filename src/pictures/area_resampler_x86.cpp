@@ -387,8 +387,21 @@ void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threa
 // these are non-negative, so the signed products are the unsigned ones, and
 // every partial sum lies between 0 and n <= 255 d < 2^21: no lane overflows. An
 // odd last row is paired with a row of zeros. So the lanes hold the integers n
-// of the fast path exactly, and each channel is f(n) from the plan's table (as
-// ResizeFast's packed form does): the bytes of the definition.
+// of the fast path exactly.
+// Rounding. As for the narrow form (above), the definition's result for n is
+// rhe(n / d) = q + [2r > d or (2r = d and q odd)], n = q d + r, 0 <= r < d: here
+// d <= 8223 (255 d < 2^21) and n / d is at least 1/d > 2^-14 away from any m +
+// 1/2 it is not equal to, far beyond the spacing of doubles below 256, and n <=
+// 255 d keeps the result within 255. q itself from a guess in single
+// precision: n < 2^21 and d are exact floats, m = fl(1 / d) = (1 / d)(1 + e1)
+// and p = fl(n m) = (n / d)(1 + e1)(1 + e2) with |e1|, |e2| <= 2^-24, so
+// |p - n / d| < 256 * 2^-23 = 2^-15 (nearest rounding, the default of the
+// processor's control word, which this program never changes). As q <= n / d
+// <= q + 1 - 1/d and 1/d > 2^-14, p lies in (q - 1, q + 1) and is not negative,
+// so q0 = trunc(p) is q or q - 1. r0 = n - q0 d is then in [0, 2d), and one step
+// (r0 >= d: q0 + 1, r0 - d) gives q and r. q0 d is one pmaddwd of q0 <= 255 and d
+// in the low halves of 32-bit lanes whose high halves are 0: exact. Every value
+// stays below 2^21 in its signed 32-bit lane.
 namespace {
 
 template <int Pairs>
@@ -425,11 +438,31 @@ PairRowFunction PickHorizontalPairs(int pairTaps) {
   }
 }
 
+// rhe(n / d) for the four 32-bit lanes of n (see Rounding above).
+inline __m128i RoundedQuotient32(__m128i n, __m128i d, __m128i dLess1, __m128 inverse) {
+  const __m128i one = _mm_set1_epi32(1);
+  __m128i q = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(n), inverse));
+  __m128i r = _mm_sub_epi32(n, _mm_madd_epi16(q, d));
+  const __m128i big = _mm_cmpgt_epi32(r, dLess1);
+  q = _mm_sub_epi32(q, big);
+  r = _mm_sub_epi32(r, _mm_and_si128(big, d));
+  const __m128i twice = _mm_add_epi32(r, r);
+  const __m128i odd = _mm_cmpeq_epi32(_mm_and_si128(q, one), one);
+  const __m128i up =
+      _mm_or_si128(_mm_cmpgt_epi32(twice, d), _mm_and_si128(_mm_cmpeq_epi32(twice, d), odd));
+  return _mm_sub_epi32(q, up);
+}
+
 // One target row, 4 pixels a step, from the sums across h[0..rn) (rows padded
-// with zeros to a multiple of 4 pixels) and the weights down v.
-void VerticalRowAcross16(const std::uint64_t* const* h, const std::uint32_t* v, int rn,
-                         const std::uint8_t* f, Colour* line, int tw) {
+// with zeros to a multiple of 4 pixels) and the weights down v; d: the
+// footprint area.
+void VerticalRowAcross16(const std::uint64_t* const* h, const std::uint32_t* v, int rn, int area,
+                         Colour* line, int tw) {
   const __m128i zero = _mm_setzero_si128();
+  const __m128i d = _mm_set1_epi32(area);
+  const __m128i dLess1 = _mm_set1_epi32(area - 1);
+  const __m128 inverse = _mm_set1_ps(
+      _mm_cvtss_f32(_mm_div_ss(_mm_set_ss(1.0f), _mm_cvtsi32_ss(_mm_setzero_ps(), area))));
   for (int x = 0; x < tw; x += 4) {
     __m128i n0 = zero, n1 = zero, n2 = zero, n3 = zero;
     for (int r = 0; r < rn; r += 2) {
@@ -449,15 +482,18 @@ void VerticalRowAcross16(const std::uint64_t* const* h, const std::uint32_t* v, 
       n2 = _mm_add_epi32(n2, _mm_madd_epi16(_mm_unpacklo_epi16(a1, b1), wr));
       n3 = _mm_add_epi32(n3, _mm_madd_epi16(_mm_unpackhi_epi16(a1, b1), wr));
     }
-    alignas(16) std::uint32_t n[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(n), n0);
-    _mm_store_si128(reinterpret_cast<__m128i*>(n + 4), n1);
-    _mm_store_si128(reinterpret_cast<__m128i*>(n + 8), n2);
-    _mm_store_si128(reinterpret_cast<__m128i*>(n + 12), n3);
-    const int m = std::min(4, tw - x);
-    for (int i = 0; i < m; ++i) {
-      const std::uint32_t* c = n + 4 * i;
-      line[x + i] = PackRGB(f[c[0]], f[c[1]], f[c[2]]);
+    // Four pixels of r, g, b, 0 (each at most 255) to their bytes.
+    const __m128i packed =
+        _mm_packus_epi16(_mm_packs_epi32(RoundedQuotient32(n0, d, dLess1, inverse),
+                                         RoundedQuotient32(n1, d, dLess1, inverse)),
+                         _mm_packs_epi32(RoundedQuotient32(n2, d, dLess1, inverse),
+                                         RoundedQuotient32(n3, d, dLess1, inverse)));
+    if (x + 4 <= tw) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), packed);
+    } else {
+      alignas(16) Colour tail[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(tail), packed);
+      std::copy(tail, tail + (tw - x), line + x);
     }
   }
 }
@@ -496,7 +532,7 @@ void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int thr
 
     void TargetRow(int y, const std::uint64_t* const* h, const std::uint32_t* v, int rn) {
       const int tw = dst.width;
-      VerticalRowAcross16(h, v, rn, p.table.data(),
+      VerticalRowAcross16(h, v, rn, static_cast<int>(p.d),
                           dst.pixels.data() + static_cast<std::size_t>(y) * tw, tw);
     }
   };

@@ -560,6 +560,7 @@ TEST(ResizeOracle, Across16PathOnEveryBranch) {
       {{128, 3, 1, 1}, true},          // sums across up to 255 * 128 < 2^15
       {{129, 3, 1, 1}, false},        {{135, 15, 64, 1}, false},  // sums across up to 255 * 135
       {{7, 1350, 7, 5}, true},                                    // 270 rows down, one tap across
+      {{6, 330, 3, 2}, true},                                     // area 330
   };
   std::uint32_t seed = 4000;
   for (const Case& c : cases) {
@@ -592,6 +593,27 @@ TEST(ResizeOracle, WhiteStaysWhiteAtTheWidestNarrowSums) {
       ASSERT_EQ(out.pixels.size(), static_cast<std::size_t>(s.tw) * s.th);
       for (Colour c : out.pixels)
         ASSERT_EQ(c, 0xFFFFFFu) << Describe(s, Pattern::Random) << " wide " << wide;
+    }
+  }
+}
+
+// A picture of one colour keeps it: every sum is then an exact multiple of the
+// footprint area, where a quotient guessed from a reciprocal can fall one short.
+TEST(ResizeOracle, EveryLevelOfOneColourStaysThatColour) {
+  // Areas 2025, 270, 384; 282 and 330, where the single-precision guess of the
+  // quotient is one short.
+  for (const Size& s : {Size{120, 270, 16, 64}, Size{7, 1350, 7, 5}, Size{128, 3, 1, 1},
+                        Size{60, 135, 32, 128}, Size{2, 141, 1, 1}, Size{6, 330, 3, 2}}) {
+    for (unsigned level = 0; level <= 255; ++level) {
+      const Colour c = PackRGB(level, 255 - level, level / 2);
+      Picture src;
+      src.width = s.sw;
+      src.height = s.sh;
+      src.pixels.assign(static_cast<std::size_t>(s.sw) * s.sh, c);
+      const Picture out = Resized(src, s.tw, s.th, {1, false});
+      ASSERT_EQ(out.pixels.size(), static_cast<std::size_t>(s.tw) * s.th);
+      for (Colour got : out.pixels)
+        ASSERT_EQ(got, c) << Describe(s, Pattern::Random) << " level " << level;
     }
   }
 }
