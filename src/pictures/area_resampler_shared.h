@@ -123,12 +123,12 @@ void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int thr
 template <typename Weight, typename MakePart>
 void ForEachRingRow(const DyadicAxis& ay, int targetRows, int threads, std::size_t stride,
                     const MakePart& makePart) {
-  // The workers and their rings are made here, one per thread, before any
-  // thread starts, and each part borrows a free one: parts outnumber threads,
-  // and allocating in every part makes the threads queue for the heap (under
-  // Wine, for longer than the rows take). Nothing of a part's work carries over:
-  // the ring's rows are made afresh from the part's first target row, and the
-  // zeros behind the target width are never written.
+  // At most one worker and ring per thread: each part borrows a free one (made
+  // by the first part that finds its place empty, on that part's thread), as
+  // parts outnumber threads and allocating in every part makes the threads
+  // queue for the heap (under Wine, for longer than the rows take). Nothing of
+  // a part's work carries over: the ring's rows are made afresh from the part's
+  // first target row, and the zeros behind the target width are never written.
   using Part = decltype(makePart());
   struct Worker {
     Part part;
@@ -144,9 +144,7 @@ void ForEachRingRow(const DyadicAxis& ay, int targetRows, int threads, std::size
                   std::vector<Weight>(static_cast<std::size_t>(ring))};
   };
   const std::size_t count = static_cast<std::size_t>(std::max(1, threads));
-  std::vector<Worker> workers;
-  workers.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) workers.push_back(makeWorker());
+  std::vector<std::optional<Worker>> workers(count);
   std::vector<std::atomic<bool>> busy(count);
   ForEachSharedRowRange(
       targetRows, threads,
@@ -156,8 +154,9 @@ void ForEachRingRow(const DyadicAxis& ay, int targetRows, int threads, std::size
           if (!busy[i].exchange(true, std::memory_order_acquire)) at = i;
         }
         std::optional<Worker> own;  // only if more parts run at once than threads
-        if (at == count) own.emplace(makeWorker());
-        Worker& w = at == count ? *own : workers[at];
+        std::optional<Worker>& place = at == count ? own : workers[at];
+        if (!place) place.emplace(makeWorker());
+        Worker& w = *place;
         std::int64_t have = -1;  // highest source row in the ring
         for (int y = 0; claim.Next(y);) {
           const int rf = ay.first[static_cast<std::size_t>(y)];
