@@ -113,6 +113,8 @@ Status ResizePicture(const Picture& source, int width, int height, Picture& resu
 #ifdef SNAPLORE_NARROW_SSE2
     if (plan.narrow) {
       ResizeNarrow(source, out, plan, threads, options.wideVectors);
+    } else if (plan.across16) {
+      ResizeAcross16(source, out, plan, threads);
     } else {
       ResizeFast(source, out, plan, threads);
     }

@@ -176,6 +176,28 @@ bool MakeFastPlan(int sw, int sh, int tw, int th, FastPlan& plan) {
     return true;  // needs neither thresholds nor table
   }
 #endif
+#ifdef SNAPLORE_NARROW_SSE2
+  const auto heaviest = [](const DyadicAxis& a) {
+    return a.weight.empty() ? 0u : *std::max_element(a.weight.begin(), a.weight.end());
+  };
+  plan.across16 =
+      plan.packedVertical && 255 * sx < (std::uint64_t{1} << 15) && heaviest(plan.ay) < (1u << 15);
+  if (plan.across16) {
+    const int taps = plan.ax.maxTaps;
+    plan.pairTaps = (taps + 1) & ~1;
+    const std::size_t n = static_cast<std::size_t>(tw) * static_cast<std::size_t>(plan.pairTaps);
+    plan.pairWeight.assign(n, 0);
+    for (std::size_t x = 0; x < static_cast<std::size_t>(tw); ++x) {
+      for (int t = 0; t < taps; ++t) {
+        const std::uint64_t w =
+            plan.ax.paddedWeight[x * static_cast<std::size_t>(taps) + static_cast<std::size_t>(t)];
+        plan.pairWeight[x * static_cast<std::size_t>(plan.pairTaps) + static_cast<std::size_t>(t)] =
+            w * 0x0001000100010001u;
+      }
+    }
+    return true;  // rounds in its lanes: needs neither thresholds nor table
+  }
+#endif
   plan.inverse = 1.0 / static_cast<double>(d);
   // f(n) as the definition computes it: n / d as doubles (both exact), rounded.
   const double dd = static_cast<double>(d);

@@ -3,8 +3,10 @@
 // definition, the row split over threads, the integer fast path's plan, and the
 // ring of horizontal sums that both integer paths run their rows through.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "pictures/area_resampler.h"
@@ -78,6 +80,14 @@ struct FastPlan {
   // each target column, and the lane weights of both (4 + 4 per column).
   std::vector<int> start2;
   std::vector<std::uint16_t> weight2;
+  // Sums across in 16-bit lanes and down in 32-bit lanes (ResizeAcross16,
+  // area_resampler_x86.cpp): every sum across below 2^15, every weight down below
+  // 2^15, 255 d < 2^21. pairTaps: the taps across rounded up to
+  // even; pairWeight: pairTaps weights per target column, each in four 16-bit
+  // lanes (zero for the padding taps).
+  bool across16 = false;
+  int pairTaps = 0;
+  std::vector<std::uint64_t> pairWeight;
 };
 
 // Whether the integer fast path is exact for these sizes; fills its plan.
@@ -94,11 +104,14 @@ void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads
 #ifdef SNAPLORE_NARROW_SSE2
 // The fast path in 16-bit lanes (area_resampler_x86.cpp).
 void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threads, bool wide);
+// The fast path with sums across in 16-bit lanes and down in 32-bit lanes
+// (area_resampler_x86.cpp), where plan.across16.
+void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int threads);
 #endif
 
 // The ring of rows. Target rows are split into parts over the threads (four per
 // thread, 16 rows at least; a thread without work takes half of another part's
-// rows not yet started, 4 at least); each part makes its own worker with
+// rows not yet started, 4 at least); each part borrows a worker made with
 // makePart() and runs its target rows in order.
 // A target row y needs the horizontal sums of its source rows ay.index[first ..
 // first + count): the worker makes them with part.SourceRow(j, row) (row: stride
@@ -110,14 +123,40 @@ void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threa
 template <typename Weight, typename MakePart>
 void ForEachRingRow(const DyadicAxis& ay, int targetRows, int threads, std::size_t stride,
                     const MakePart& makePart) {
+  // At most one worker and ring per thread: each part borrows a free one (made
+  // by the first part that finds its place empty, on that part's thread), as
+  // parts outnumber threads and allocating in every part makes the threads
+  // queue for the heap (under Wine, for longer than the rows take). Nothing of
+  // a part's work carries over: the ring's rows are made afresh from the part's
+  // first target row, and the zeros behind the target width are never written.
+  using Part = decltype(makePart());
+  struct Worker {
+    Part part;
+    std::vector<std::uint64_t> rows;
+    std::vector<const std::uint64_t*> h;
+    std::vector<Weight> v;
+  };
+  const int ring = ay.maxTaps;
+  const auto makeWorker = [&] {
+    return Worker{makePart(),
+                  std::vector<std::uint64_t>(static_cast<std::size_t>(ring) * stride, 0),
+                  std::vector<const std::uint64_t*>(static_cast<std::size_t>(ring)),
+                  std::vector<Weight>(static_cast<std::size_t>(ring))};
+  };
+  const std::size_t count = static_cast<std::size_t>(std::max(1, threads));
+  std::vector<std::optional<Worker>> workers(count);
+  std::vector<std::atomic<bool>> busy(count);
   ForEachSharedRowRange(
       targetRows, threads,
       [&](RowClaim& claim) {
-        auto part = makePart();
-        const int ring = ay.maxTaps;
-        std::vector<std::uint64_t> rows(static_cast<std::size_t>(ring) * stride, 0);
-        std::vector<const std::uint64_t*> h(static_cast<std::size_t>(ring));
-        std::vector<Weight> v(static_cast<std::size_t>(ring));
+        std::size_t at = count;
+        for (std::size_t i = 0; i < count && at == count; ++i) {
+          if (!busy[i].exchange(true, std::memory_order_acquire)) at = i;
+        }
+        std::optional<Worker> own;  // only if more parts run at once than threads
+        std::optional<Worker>& place = at == count ? own : workers[at];
+        if (!place) place.emplace(makeWorker());
+        Worker& w = *place;
         std::int64_t have = -1;  // highest source row in the ring
         for (int y = 0; claim.Next(y);) {
           const int rf = ay.first[static_cast<std::size_t>(y)];
@@ -125,20 +164,21 @@ void ForEachRingRow(const DyadicAxis& ay, int targetRows, int threads, std::size
           const int jFirst = ay.index[static_cast<std::size_t>(rf)];
           const int jLast = ay.index[static_cast<std::size_t>(rf + rn - 1)];
           for (std::int64_t j = std::max<std::int64_t>(have + 1, jFirst); j <= jLast; ++j) {
-            part.SourceRow(static_cast<int>(j),
-                           rows.data() + static_cast<std::size_t>(j % ring) * stride);
+            w.part.SourceRow(static_cast<int>(j),
+                             w.rows.data() + static_cast<std::size_t>(j % ring) * stride);
           }
           have = std::max<std::int64_t>(have, jLast);
           for (int r = 0; r < rn; ++r) {
-            h[static_cast<std::size_t>(r)] =
-                rows.data() +
+            w.h[static_cast<std::size_t>(r)] =
+                w.rows.data() +
                 static_cast<std::size_t>(ay.index[static_cast<std::size_t>(rf + r)] % ring) *
                     stride;
-            v[static_cast<std::size_t>(r)] =
+            w.v[static_cast<std::size_t>(r)] =
                 static_cast<Weight>(ay.weight[static_cast<std::size_t>(rf + r)]);
           }
-          part.TargetRow(y, h.data(), v.data(), rn);
+          w.part.TargetRow(y, w.h.data(), w.v.data(), rn);
         }
+        if (at != count) busy[at].store(false, std::memory_order_release);
       },
       4, 16, 4);
 }

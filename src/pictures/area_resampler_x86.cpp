@@ -369,6 +369,179 @@ void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threa
   });
 }
 
+// The fast path with sums across in 16-bit lanes and down in 32-bit lanes, for
+// the footprints whose area d is too large for ResizeNarrow but whose sums
+// across stay small (for instance 1920 x 1080 to 512 or 1024: Sx = 15, Sy = 135,
+// d = 2025), with no 64-bit multiply anywhere.
+//
+// Across. A source pixel becomes the 16-bit fields r, g, b, 0 of one 64-bit
+// word; each weight H_i <= Sx sits in four 16-bit lanes. A product c H_i and a
+// partial or full sum across, at most 255 Sx < 2^15 (checked when the plan is
+// made), is an exact lane value: the words are those of ResizeNarrow's sums
+// across, two taps a step in one 128-bit register, the halves added at the end
+// (integer addition in any order). The padding taps have weight 0 and read
+// zeros or colours of the row.
+// Down. A target row's n = sum_j V_j h_j over its rows: pmaddwd takes the
+// 16-bit h of two rows, interleaved, and the weights V_j, V_j+1 (both below 2^15,
+// checked), and gives V_j h_j + V_j+1 h_j+1 as a signed 32-bit lane; all of
+// these are non-negative, so the signed products are the unsigned ones, and
+// every partial sum lies between 0 and n <= 255 d < 2^21: no lane overflows. An
+// odd last row is paired with a row of zeros. So the lanes hold the integers n
+// of the fast path exactly.
+// Rounding. As for the narrow form (above), the definition's result for n is
+// rhe(n / d) = q + [2r > d or (2r = d and q odd)], n = q d + r, 0 <= r < d: here
+// d <= 8223 (255 d < 2^21) and n / d is at least 1/d > 2^-14 away from any m +
+// 1/2 it is not equal to, far beyond the spacing of doubles below 256, and n <=
+// 255 d keeps the result within 255. q itself from a guess in single
+// precision: n < 2^21 and d are exact floats, m = fl(1 / d) = (1 / d)(1 + e1)
+// and p = fl(n m) = (n / d)(1 + e1)(1 + e2) with |e1|, |e2| <= 2^-24, so
+// |p - n / d| < 256 * 2^-23 = 2^-15 (nearest rounding, the default of the
+// processor's control word, which this program never changes). As q <= n / d
+// <= q + 1 - 1/d and 1/d > 2^-14, p lies in (q - 1, q + 1) and is not negative,
+// so q0 = trunc(p) is q or q - 1. r0 = n - q0 d is then in [0, 2d), and one step
+// (r0 >= d: q0 + 1, r0 - d) gives q and r. q0 d is one pmaddwd of q0 <= 255 and d
+// in the low halves of 32-bit lanes whose high halves are 0: exact. Every value
+// stays below 2^21 in its signed 32-bit lane.
+namespace {
+
+template <int Pairs>
+void HorizontalRowPairs(const std::uint64_t* spread, std::uint64_t* out, const FastPlan& p,
+                        int tw) {
+  const int pairs = Pairs > 0 ? Pairs : p.pairTaps / 2;
+  const int* first = p.ax.first.data();
+  const int* index = p.ax.index.data();
+  const std::uint64_t* wt = p.pairWeight.data();
+  for (int x = 0; x < tw; ++x) {
+    const std::uint64_t* e = spread + index[first[x]];
+    __m128i sum = _mm_setzero_si128();
+    for (int t = 0; t < pairs; ++t) {
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + 2 * t));
+      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wt + 2 * t));
+      sum = _mm_add_epi16(sum, _mm_mullo_epi16(c, w));
+    }
+    sum = _mm_add_epi16(sum, _mm_unpackhi_epi64(sum, sum));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), sum);
+    wt += 2 * pairs;
+  }
+}
+
+using PairRowFunction = void (*)(const std::uint64_t*, std::uint64_t*, const FastPlan&, int);
+
+PairRowFunction PickHorizontalPairs(int pairTaps) {
+  switch (pairTaps / 2) {
+    case 1: return HorizontalRowPairs<1>;
+    case 2: return HorizontalRowPairs<2>;
+    case 3: return HorizontalRowPairs<3>;
+    case 4: return HorizontalRowPairs<4>;
+    case 5: return HorizontalRowPairs<5>;
+    default: return HorizontalRowPairs<0>;
+  }
+}
+
+// rhe(n / d) for the four 32-bit lanes of n (see Rounding above).
+inline __m128i RoundedQuotient32(__m128i n, __m128i d, __m128i dLess1, __m128 inverse) {
+  const __m128i one = _mm_set1_epi32(1);
+  __m128i q = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(n), inverse));
+  __m128i r = _mm_sub_epi32(n, _mm_madd_epi16(q, d));
+  const __m128i big = _mm_cmpgt_epi32(r, dLess1);
+  q = _mm_sub_epi32(q, big);
+  r = _mm_sub_epi32(r, _mm_and_si128(big, d));
+  const __m128i twice = _mm_add_epi32(r, r);
+  const __m128i odd = _mm_cmpeq_epi32(_mm_and_si128(q, one), one);
+  const __m128i up =
+      _mm_or_si128(_mm_cmpgt_epi32(twice, d), _mm_and_si128(_mm_cmpeq_epi32(twice, d), odd));
+  return _mm_sub_epi32(q, up);
+}
+
+// One target row, 4 pixels a step, from the sums across h[0..rn) (rows padded
+// with zeros to a multiple of 4 pixels) and the weights down v; d: the
+// footprint area.
+void VerticalRowAcross16(const std::uint64_t* const* h, const std::uint32_t* v, int rn, int area,
+                         Colour* line, int tw) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i d = _mm_set1_epi32(area);
+  const __m128i dLess1 = _mm_set1_epi32(area - 1);
+  const __m128 inverse = _mm_set1_ps(
+      _mm_cvtss_f32(_mm_div_ss(_mm_set_ss(1.0f), _mm_cvtsi32_ss(_mm_setzero_ps(), area))));
+  for (int x = 0; x < tw; x += 4) {
+    __m128i n0 = zero, n1 = zero, n2 = zero, n3 = zero;
+    for (int r = 0; r < rn; r += 2) {
+      const __m128i* a = reinterpret_cast<const __m128i*>(h[r] + x);
+      const __m128i a0 = _mm_loadu_si128(a), a1 = _mm_loadu_si128(a + 1);
+      __m128i b0 = zero, b1 = zero;
+      std::uint32_t w = v[r];
+      if (r + 1 < rn) {
+        const __m128i* b = reinterpret_cast<const __m128i*>(h[r + 1] + x);
+        b0 = _mm_loadu_si128(b);
+        b1 = _mm_loadu_si128(b + 1);
+        w |= v[r + 1] << 16;
+      }
+      const __m128i wr = _mm_set1_epi32(static_cast<int>(w));
+      n0 = _mm_add_epi32(n0, _mm_madd_epi16(_mm_unpacklo_epi16(a0, b0), wr));
+      n1 = _mm_add_epi32(n1, _mm_madd_epi16(_mm_unpackhi_epi16(a0, b0), wr));
+      n2 = _mm_add_epi32(n2, _mm_madd_epi16(_mm_unpacklo_epi16(a1, b1), wr));
+      n3 = _mm_add_epi32(n3, _mm_madd_epi16(_mm_unpackhi_epi16(a1, b1), wr));
+    }
+    // Four pixels of r, g, b, 0 (each at most 255) to their bytes.
+    const __m128i packed =
+        _mm_packus_epi16(_mm_packs_epi32(RoundedQuotient32(n0, d, dLess1, inverse),
+                                         RoundedQuotient32(n1, d, dLess1, inverse)),
+                         _mm_packs_epi32(RoundedQuotient32(n2, d, dLess1, inverse),
+                                         RoundedQuotient32(n3, d, dLess1, inverse)));
+    if (x + 4 <= tw) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), packed);
+    } else {
+      alignas(16) Colour tail[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(tail), packed);
+      std::copy(tail, tail + (tw - x), line + x);
+    }
+  }
+}
+
+}  // namespace
+
+void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int threads) {
+  const int tw = dst.width;
+  const std::size_t stride =
+      (static_cast<std::size_t>(tw) + 3) & ~std::size_t{3};  // zeros behind each row
+  const std::size_t sw = static_cast<std::size_t>(src.width);
+  const PairRowFunction horizontal = PickHorizontalPairs(p.pairTaps);
+  struct Part {
+    const Picture& src;
+    Picture& dst;
+    const FastPlan& p;
+    PairRowFunction horizontal;
+    std::vector<std::uint64_t> spread;  // one source row in 16-bit fields, zeros behind
+
+    void SourceRow(int j, std::uint64_t* row) {
+      const std::size_t sw = static_cast<std::size_t>(src.width);
+      const Colour* in = src.pixels.data() + static_cast<std::size_t>(j) * sw;
+      std::uint64_t* to = spread.data();
+      const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
+      const __m128i zero = _mm_setzero_si128();
+      std::size_t i = 0;
+      for (; i + 4 <= sw; i += 4) {
+        const __m128i c =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), low3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(c, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 2), _mm_unpackhi_epi8(c, zero));
+      }
+      for (; i < sw; ++i) to[i] = Spread16(in[i]);
+      horizontal(spread.data(), row, p, dst.width);
+    }
+
+    void TargetRow(int y, const std::uint64_t* const* h, const std::uint32_t* v, int rn) {
+      const int tw = dst.width;
+      VerticalRowAcross16(h, v, rn, static_cast<int>(p.d),
+                          dst.pixels.data() + static_cast<std::size_t>(y) * tw, tw);
+    }
+  };
+  ForEachRingRow<std::uint32_t>(p.ay, dst.height, threads, stride, [&] {
+    return Part{src, dst, p, horizontal,
+                std::vector<std::uint64_t>(sw + static_cast<std::size_t>(p.pairTaps), 0)};
+  });
+}
+
 }  // namespace snaplore::pictures::resampler
 
 #endif  // SNAPLORE_NARROW_SSE2

@@ -16,6 +16,7 @@
 #include "patterns.h"
 #include "pictures/bmp.h"
 #include "pictures/area_resampler.h"
+#include "pictures/area_resampler_shared.h"
 #include "pictures/worker_pool.h"
 #include "resize_oracle.h"
 
@@ -533,10 +534,53 @@ TEST(ResizeOracle, NarrowPathOnEveryBranch) {
   }
 }
 
-// Every channel at 255 (and the top byte set) where the narrow lanes are
-// fullest: 255 * 257 = 2^16 - 1, and the rounding must give 255, not 0.
+// The fast path with sums across in 16-bit lanes and down in 32-bit lanes: the
+// scales of 1920 x 1080 and 3840 x 2160 to 512 and 1024 on small pictures, one
+// to sixteen taps across (odd counts padded with a zero tap), one to six rows
+// down (odd counts paired with zeros), widths that leave a partial step of 4,
+// one source row or column, sums across at the 2^15 limit, and the sizes just
+// past it that stay on the 21-bit fields.
+TEST(ResizeOracle, Across16PathOnEveryBranch) {
+  struct Case {
+    Size s;
+    bool across16;
+  };
+  const Case cases[] = {
+      {{60, 135, 16, 64}, true},       // 1920 x 1080 -> 512: 3.75 and 2.109375
+      {{60, 135, 32, 128}, true},      // -> 1024: 1.875 and 1.0546875
+      {{120, 270, 16, 64}, true},      // 3840 x 2160 -> 512: 7.5 and 4.21875
+      {{120, 270, 32, 128}, true},     // -> 1024
+      {{75, 135, 10, 64}, true},       // 10 wide: a partial step of 2
+      {{45, 405, 12, 192}, true},      // 3 x the 1920 x 1080 footprints
+      {{15, 135, 1, 1}, true},         // 15 taps across, 135 rows down
+      {{15, 135, 3, 1}, true},         // 5 taps across
+      {{1920, 540, 512, 1024}, true},  // height enlarged: one or two rows down
+      {{1, 2160, 1, 8}, true},         // one source column
+      {{2160, 1, 8, 1}, false},        // one source row: sums across 255 * 270
+      {{128, 3, 1, 1}, true},          // sums across up to 255 * 128 < 2^15
+      {{129, 3, 1, 1}, false},        {{135, 15, 64, 1}, false},  // sums across up to 255 * 135
+      {{7, 1350, 7, 5}, true},                                    // 270 rows down, one tap across
+      {{6, 330, 3, 2}, true},                                     // area 330
+  };
+  std::uint32_t seed = 4000;
+  for (const Case& c : cases) {
+    const Size& s = c.s;
+#ifdef SNAPLORE_NARROW_SSE2
+    resampler::FastPlan plan;
+    ASSERT_TRUE(resampler::MakeFastPlan(s.sw, s.sh, s.tw, s.th, plan))
+        << Describe(s, Pattern::Random);
+    EXPECT_EQ(plan.across16, c.across16) << Describe(s, Pattern::Random);
+#endif
+    for (Pattern p : kPatterns) ExpectMatchesOracle(s, p, ++seed);
+  }
+}
+
+// Every channel at 255 (and the top byte set) where the lanes are fullest: the
+// narrow sums at 255 * 257 = 2^16 - 1 and the 16-bit sums across at 255 * 128;
+// the rounding must give 255, not 0.
 TEST(ResizeOracle, WhiteStaysWhiteAtTheWidestNarrowSums) {
-  for (const Size& s : {Size{257, 2, 1, 2}, Size{255, 1, 1, 1}, Size{1280, 720, 1024, 1024}}) {
+  for (const Size& s : {Size{257, 2, 1, 2}, Size{255, 1, 1, 1}, Size{1280, 720, 1024, 1024},
+                        Size{128, 3, 1, 1}, Size{120, 270, 16, 64}}) {
     Picture src;
     src.width = s.sw;
     src.height = s.sh;
@@ -549,6 +593,27 @@ TEST(ResizeOracle, WhiteStaysWhiteAtTheWidestNarrowSums) {
       ASSERT_EQ(out.pixels.size(), static_cast<std::size_t>(s.tw) * s.th);
       for (Colour c : out.pixels)
         ASSERT_EQ(c, 0xFFFFFFu) << Describe(s, Pattern::Random) << " wide " << wide;
+    }
+  }
+}
+
+// A picture of one colour keeps it: every sum is then an exact multiple of the
+// footprint area, where a quotient guessed from a reciprocal can fall one short.
+TEST(ResizeOracle, EveryLevelOfOneColourStaysThatColour) {
+  // Areas 2025, 270, 384; 282 and 330, where the single-precision guess of the
+  // quotient is one short.
+  for (const Size& s : {Size{120, 270, 16, 64}, Size{7, 1350, 7, 5}, Size{128, 3, 1, 1},
+                        Size{60, 135, 32, 128}, Size{2, 141, 1, 1}, Size{6, 330, 3, 2}}) {
+    for (unsigned level = 0; level <= 255; ++level) {
+      const Colour c = PackRGB(level, 255 - level, level / 2);
+      Picture src;
+      src.width = s.sw;
+      src.height = s.sh;
+      src.pixels.assign(static_cast<std::size_t>(s.sw) * s.sh, c);
+      const Picture out = Resized(src, s.tw, s.th, {1, false});
+      ASSERT_EQ(out.pixels.size(), static_cast<std::size_t>(s.tw) * s.th);
+      for (Colour got : out.pixels)
+        ASSERT_EQ(got, c) << Describe(s, Pattern::Random) << " level " << level;
     }
   }
 }
