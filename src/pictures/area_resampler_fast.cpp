@@ -165,10 +165,13 @@ bool MakeFastPlan(int sw, int sh, int tw, int th, FastPlan& plan) {
         const int at = std::min(i0, sw - 2);
         plan.start2[static_cast<std::size_t>(x)] = at;
         for (int t = 0; t < n; ++t) {
-          const int lane = plan.ax.index[static_cast<std::size_t>(f + t)] - at;  // 0 or 1
+          const int lane =
+              plan.ax.index[static_cast<std::size_t>(f) + static_cast<std::size_t>(t)] -
+              at;  // 0 or 1
           for (int c = 0; c < 4; ++c) {
             plan.weight2[static_cast<std::size_t>(x) * 8 + static_cast<std::size_t>(lane) * 4 + c] =
-                static_cast<std::uint16_t>(plan.ax.weight[static_cast<std::size_t>(f + t)]);
+                static_cast<std::uint16_t>(
+                    plan.ax.weight[static_cast<std::size_t>(f) + static_cast<std::size_t>(t)]);
           }
         }
       }
@@ -228,7 +231,9 @@ bool MakeFastPlan(int sw, int sh, int tw, int th, FastPlan& plan) {
 namespace {
 
 inline unsigned Lookup(const FastPlan& p, std::uint64_t n) {
-  // A first guess within one of the answer, then a step to it.
+  // A first guess within one of the answer, then a step to it (the value is
+  // never negative, so adding a half rounds it).
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings)
   std::uint64_t g = static_cast<std::uint64_t>(static_cast<double>(n) * p.inverse + 0.5);
   unsigned r = static_cast<unsigned>(std::min<std::uint64_t>(g, 255));
   while (r < 255 && n >= p.t[r + 1]) ++r;

@@ -171,10 +171,11 @@ void ForEachRingRow(const DyadicAxis& ay, int targetRows, int threads, std::size
           for (int r = 0; r < rn; ++r) {
             w.h[static_cast<std::size_t>(r)] =
                 w.rows.data() +
-                static_cast<std::size_t>(ay.index[static_cast<std::size_t>(rf + r)] % ring) *
+                static_cast<std::size_t>(
+                    ay.index[static_cast<std::size_t>(rf) + static_cast<std::size_t>(r)] % ring) *
                     stride;
-            w.v[static_cast<std::size_t>(r)] =
-                static_cast<Weight>(ay.weight[static_cast<std::size_t>(rf + r)]);
+            w.v[static_cast<std::size_t>(r)] = static_cast<Weight>(
+                ay.weight[static_cast<std::size_t>(rf) + static_cast<std::size_t>(r)]);
           }
           w.part.TargetRow(y, w.h.data(), w.v.data(), rn);
         }
