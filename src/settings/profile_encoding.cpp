@@ -3,8 +3,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "text/utf16.h"
+
 namespace snaplore::settings {
 namespace {
+
+using text::AppendUtf8;
 
 // Bytes 0x80 to 0x9F of Windows-1252; the rest equals Latin-1.
 constexpr char16_t kHigh[32] = {
@@ -29,24 +33,6 @@ Encoding Detect(std::string_view f) {
     return Encoding::Utf16Be;
   }
   return Encoding::Ansi;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 char ToCp1252OrQuestion(char32_t c) {

@@ -15,6 +15,9 @@
 
 namespace snaplore::text {
 
+// Appends code point c (a Unicode scalar value) to out as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
