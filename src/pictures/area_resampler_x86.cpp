@@ -60,6 +60,20 @@ inline std::uint64_t Spread16(Colour c) {
          (static_cast<std::uint64_t>(c & 0xFF0000u) << 16);
 }
 
+// A row of pixels, each spread into 16-bit lanes (Spread16), four at a time.
+inline void SpreadRow16(const Colour* in, std::uint64_t* to, std::size_t sw) {
+  const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i zero = _mm_setzero_si128();
+  std::size_t i = 0;
+  for (; i + 4 <= sw; i += 4) {
+    const __m128i c =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), low3);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(c, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 2), _mm_unpackhi_epi8(c, zero));
+  }
+  for (; i < sw; ++i) to[i] = Spread16(in[i]);
+}
+
 // The constants of one rounding, broadcast to every lane.
 struct NarrowRounding {
   std::uint16_t d, dLess1, magic, bias, mul;
@@ -330,17 +344,7 @@ void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threa
         HorizontalRowNarrow2(in, row, p.start2.data(), p.weight2.data(), tw);
         return;
       }
-      std::uint64_t* to = spread.data();
-      const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
-      const __m128i zero = _mm_setzero_si128();
-      std::size_t i = 0;
-      for (; i + 4 <= sw; i += 4) {
-        const __m128i c =
-            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), low3);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(c, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 2), _mm_unpackhi_epi8(c, zero));
-      }
-      for (; i < sw; ++i) to[i] = Spread16(in[i]);
+      SpreadRow16(in, spread.data(), sw);
       horizontal(spread.data(), row, p.ax, tw);
     }
 
@@ -516,17 +520,7 @@ void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int thr
     void SourceRow(int j, std::uint64_t* row) {
       const std::size_t sw = static_cast<std::size_t>(src.width);
       const Colour* in = src.pixels.data() + static_cast<std::size_t>(j) * sw;
-      std::uint64_t* to = spread.data();
-      const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
-      const __m128i zero = _mm_setzero_si128();
-      std::size_t i = 0;
-      for (; i + 4 <= sw; i += 4) {
-        const __m128i c =
-            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), low3);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(c, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 2), _mm_unpackhi_epi8(c, zero));
-      }
-      for (; i < sw; ++i) to[i] = Spread16(in[i]);
+      SpreadRow16(in, spread.data(), sw);
       horizontal(spread.data(), row, p, dst.width);
     }
 
