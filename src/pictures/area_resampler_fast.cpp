@@ -125,6 +125,77 @@ inline std::uint64_t Spread(Colour c) {
 
 }  // namespace
 
+#ifdef SNAPLORE_NARROW_SSE2
+namespace {
+
+// Fills the plan's groups of four columns of two taps (see FastPlan). Columns
+// x and x + 1 read the four colours from start2[x], columns x + 2 and x + 3 the
+// four from start2[x + 2]: a column of two taps covers at most two source
+// columns, so the next column's first colour is at most two further on and its
+// second within the four. A group that would read past the row, or find a
+// colour outside its four, ends the groups; the columns from there take the
+// column steps.
+void GroupTwoTaps(int sw, int tw, FastPlan& plan) {
+  plan.groups2 = 0;
+  if (plan.ax.S > 127) return;
+  const int groups = tw / 4;
+  plan.groupShuffle2.assign(static_cast<std::size_t>(groups) * 32, 0x80);
+  plan.groupWeight2.assign(static_cast<std::size_t>(groups) * 32, 0);
+  int g = 0;
+  for (; g < groups; ++g) {
+    const std::size_t x0 = static_cast<std::size_t>(4 * g);
+    const int lastBase = plan.start2[x0 + 2];
+    if (lastBase + 4 > sw) break;
+    bool fits = true;
+    for (std::size_t i = 0; i < 4 && fits; ++i) {
+      const int base = plan.start2[x0 + (i & 2)];
+      const int at = plan.start2[x0 + i] - base;
+      if (at < 0 || at + 1 > 3) {
+        fits = false;
+        break;
+      }
+      for (std::size_t c = 0; c < 3; ++c) {
+        const std::size_t byte = static_cast<std::size_t>(g) * 32 + i * 8 + 2 * c;
+        plan.groupShuffle2[byte] = static_cast<std::uint8_t>(4 * at + static_cast<int>(c));
+        plan.groupShuffle2[byte + 1] =
+            static_cast<std::uint8_t>(4 * (at + 1) + static_cast<int>(c));
+        plan.groupWeight2[byte] = static_cast<std::uint8_t>(plan.weight2[(x0 + i) * 8]);
+        plan.groupWeight2[byte + 1] = static_cast<std::uint8_t>(plan.weight2[(x0 + i) * 8 + 4]);
+      }
+    }
+    if (!fits) break;
+  }
+  plan.groups2 = g;
+  plan.groupPeriod2 = 0;
+  for (int period = 1; period <= 2 && plan.groupPeriod2 == 0; ++period) {
+    if (g < 2 * period) break;
+    const int step = plan.start2[static_cast<std::size_t>(4 * period)] - plan.start2[0];
+    bool repeats = true;
+    for (int h = period; h < g && repeats; ++h) {
+      const std::size_t at = static_cast<std::size_t>(h) * 32;
+      const std::size_t from = static_cast<std::size_t>(h - period) * 32;
+      repeats = std::equal(plan.groupShuffle2.begin() + static_cast<std::ptrdiff_t>(at),
+                           plan.groupShuffle2.begin() + static_cast<std::ptrdiff_t>(at + 32),
+                           plan.groupShuffle2.begin() + static_cast<std::ptrdiff_t>(from)) &&
+                std::equal(plan.groupWeight2.begin() + static_cast<std::ptrdiff_t>(at),
+                           plan.groupWeight2.begin() + static_cast<std::ptrdiff_t>(at + 32),
+                           plan.groupWeight2.begin() + static_cast<std::ptrdiff_t>(from));
+      for (std::size_t i : {std::size_t{0}, std::size_t{2}}) {
+        const std::size_t x = static_cast<std::size_t>(4 * h) + i;
+        repeats = repeats &&
+                  plan.start2[x] == plan.start2[x - static_cast<std::size_t>(4 * period)] + step;
+      }
+    }
+    if (repeats) {
+      plan.groupPeriod2 = period;
+      plan.groupStep2 = step;
+    }
+  }
+}
+
+}  // namespace
+#endif
+
 bool MakeFastPlan(int sw, int sh, int tw, int th, FastPlan& plan) {
   plan.ax = BuildDyadicAxis(sw, tw);
   if (!plan.ax.ok) return false;
@@ -176,6 +247,7 @@ bool MakeFastPlan(int sw, int sh, int tw, int th, FastPlan& plan) {
         }
       }
     }
+    if (!plan.start2.empty()) GroupTwoTaps(sw, tw, plan);
     return true;  // needs neither thresholds nor table
   }
 #endif

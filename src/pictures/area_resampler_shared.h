@@ -80,6 +80,17 @@ struct FastPlan {
   // each target column, and the lane weights of both (4 + 4 per column).
   std::vector<int> start2;
   std::vector<std::uint16_t> weight2;
+  // The same taps by groups of four columns, for byte-pair products in 256-bit
+  // steps, where every weight fits a signed byte (Sx <= 127): the number of
+  // groups whose colours lie within four from start2 of the group's first and
+  // third column; per group, the byte shuffle that pairs each column's first
+  // and second colour channel by channel (r, g, b, then a zero pair), and the
+  // two weights of each pair.
+  int groups2 = 0;
+  std::vector<std::uint8_t> groupShuffle2, groupWeight2;
+  // Where every group repeats the shuffle and weights of the group groupPeriod2
+  // (1 or 2) before it, with its colours groupStep2 further on: 0 otherwise.
+  int groupPeriod2 = 0, groupStep2 = 0;
   // Sums across in 16-bit lanes and down in 32-bit lanes (ResizeAcross16,
   // area_resampler_x86.cpp): every sum across below 2^15, every weight down below
   // 2^15, 255 d < 2^21. pairTaps: the taps across rounded up to

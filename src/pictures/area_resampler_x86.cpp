@@ -245,6 +245,73 @@ __attribute__((target("avx2"))) void HorizontalRowNarrow2x256(const Colour* in, 
   if (x < tw) HorizontalRowNarrow2(in, out + x, start + x, w + 8 * x, tw - x);
 }
 
+// The same sums by the plan's groups of four columns: the four colours from
+// start2[x] in the low half and the four from start2[x + 2] in the high half,
+// each column's two colours paired byte by byte by one shuffle, and every pair
+// multiplied by its two weights and added in one step (pmaddubsw: unsigned
+// colour bytes, signed weight bytes, a signed 16-bit sum). Every weight is at
+// most Sx <= 127 and the two of a column add up to at most Sx, so a sum is at
+// most 255 * 127 < 2^15: nothing saturates, and the 16-bit lanes are exactly
+// those of HorizontalRowNarrow2. The columns after the last group take the
+// steps above.
+__attribute__((target("avx2"))) void HorizontalRowNarrow2Groups(const Colour* in,
+                                                                std::uint64_t* out,
+                                                                const FastPlan& p, int tw) {
+  const int* start = p.start2.data();
+  const std::uint8_t* shuffle = p.groupShuffle2.data();
+  const std::uint8_t* w = p.groupWeight2.data();
+  const int groups = p.groups2;
+  for (int g = 0; g < groups; ++g) {
+    const __m256i colours = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + start[4 * g]))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + start[4 * g + 2])), 1);
+    const __m256i pairs = _mm256_shuffle_epi8(
+        colours, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shuffle + 32 * g)));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(out + 4 * g),
+        _mm256_maddubs_epi16(pairs,
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 32 * g))));
+  }
+  const int x = 4 * groups;
+  if (x < tw) HorizontalRowNarrow2x256(in, out + x, start + x, p.weight2.data() + 8 * x, tw - x);
+}
+
+// HorizontalRowNarrow2Groups where the groups repeat every Period groups
+// (FastPlan::groupPeriod2): the shuffles and weights stay in registers and the
+// colours' places advance by the step, with the same sums.
+template <int Period>
+__attribute__((target("avx2"))) void HorizontalRowNarrow2Periodic(const Colour* in,
+                                                                  std::uint64_t* out,
+                                                                  const FastPlan& p, int tw) {
+  __m256i shuffle[Period], w[Period];
+  const Colour* low[Period];
+  const Colour* high[Period];
+  for (int i = 0; i < Period; ++i) {
+    shuffle[i] =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.groupShuffle2.data() + 32 * i));
+    w[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.groupWeight2.data() + 32 * i));
+    low[i] = in + p.start2[static_cast<std::size_t>(4 * i)];
+    high[i] = in + p.start2[static_cast<std::size_t>(4 * i + 2)];
+  }
+  const int groups = p.groups2;
+  const std::ptrdiff_t step = p.groupStep2;
+  int g = 0;
+  for (std::ptrdiff_t advance = 0; g + Period <= groups; g += Period, advance += step) {
+    for (int i = 0; i < Period; ++i) {
+      const __m256i colours = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(
+              _mm_loadu_si128(reinterpret_cast<const __m128i*>(low[i] + advance))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(high[i] + advance)), 1);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * (g + i)),
+                          _mm256_maddubs_epi16(_mm256_shuffle_epi8(colours, shuffle[i]), w[i]));
+    }
+  }
+  const int x = 4 * g;
+  if (x < tw)
+    HorizontalRowNarrow2x256(in, out + x, p.start2.data() + x, p.weight2.data() + 8 * x, tw - x);
+}
+
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
@@ -337,7 +404,11 @@ void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threa
       if (!p.start2.empty()) {
 #ifdef SNAPLORE_NARROW_AVX2
         if (wide && HasAvx2()) {
-          HorizontalRowNarrow2x256(in, row, p.start2.data(), p.weight2.data(), tw);
+          switch (p.groupPeriod2) {
+            case 1: HorizontalRowNarrow2Periodic<1>(in, row, p, tw); break;
+            case 2: HorizontalRowNarrow2Periodic<2>(in, row, p, tw); break;
+            default: HorizontalRowNarrow2Groups(in, row, p, tw); break;
+          }
           return;
         }
 #endif

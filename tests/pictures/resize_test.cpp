@@ -512,6 +512,14 @@ TEST(ResizeOracle, NarrowPathOnEveryBranch) {
       {{1, 3, 1, 4}, ResizePath::NarrowShift},
       {{2, 3, 256, 1024}, ResizePath::NarrowShift},  // 128 and 341.3 times enlarged
       {{3, 64, 1024, 1}, ResizePath::NarrowDivide},
+      // Two taps across by groups of four columns: groups alike (1.25 and
+      // 1.125 across), alike every second group (0.625), and no two alike
+      // (0.78125 and 0.703125), each with columns left after the last group.
+      {{40, 6, 32, 8}, ResizePath::NarrowShift},
+      {{45, 6, 40, 8}, ResizePath::NarrowShift},
+      {{20, 6, 32, 8}, ResizePath::NarrowShift},
+      {{25, 3, 32, 4}, ResizePath::NarrowShift},
+      {{45, 6, 64, 8}, ResizePath::NarrowShift},
   };
   std::uint32_t seed = 3000;
   for (const Case& c : cases) {
@@ -533,6 +541,41 @@ TEST(ResizeOracle, NarrowPathOnEveryBranch) {
     }
   }
 }
+
+#ifdef SNAPLORE_NARROW_SSE2
+// Which groups of four two-tap columns the plan finds, and whether they repeat:
+// the sizes of the cases above and the screens they stand for.
+TEST(ResizeOracle, TwoTapGroupsFollowTheScale) {
+  struct Case {
+    Size s;
+    int groups, period, step;
+  };
+  const Case cases[] = {
+      {{1280, 720, 1024, 1024}, 255, 1, 5},  // the last group would read past the row
+      {{1152, 864, 1024, 1024}, 255, 2, 9},
+      {{640, 480, 1024, 1024}, 255, 2, 5},
+      {{40, 6, 32, 8}, 7, 1, 5},
+      {{45, 6, 40, 8}, 9, 2, 9},
+      {{20, 6, 32, 8}, 7, 2, 5},
+      {{25, 3, 32, 4}, 7, 0, 0},
+      {{45, 6, 64, 8}, 15, 0, 0},
+      {{9, 7, 6, 8}, 1, 0, 0},
+      {{2, 3, 256, 1024}, 0, 0, 0},  // one tap across
+  };
+  for (const Case& c : cases) {
+    resampler::FastPlan plan;
+    ASSERT_TRUE(resampler::MakeFastPlan(c.s.sw, c.s.sh, c.s.tw, c.s.th, plan));
+    const std::string what = Describe(c.s, Pattern::Random);
+    EXPECT_EQ(plan.groups2, c.groups) << what;
+    EXPECT_EQ(plan.groupPeriod2, c.period) << what;
+    EXPECT_EQ(plan.groupStep2, c.step) << what;
+  }
+  for (const Case& c : cases) {
+    if (c.s.sw < 100) continue;  // the small ones run with the narrow path's cases
+    ExpectMatchesOracle(c.s, Pattern::Random, 5000);
+  }
+}
+#endif
 
 // The fast path with sums across in 16-bit lanes and down in 32-bit lanes: the
 // scales of 1920 x 1080 and 3840 x 2160 to 512 and 1024 on small pictures, one
