@@ -8,6 +8,7 @@
 #include "pictures/area_resampler.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -41,6 +42,9 @@ unsigned RoundAndLimit(double q) {
 using namespace resampler;
 
 namespace {
+
+// How long woken threads look for the rows before they sleep again.
+constexpr std::chrono::microseconds kWakeAhead{200};
 
 int ThreadCount(const ResizeOptions& options, int rows) {
   int n = options.threads;
@@ -108,6 +112,9 @@ Status ResizePicture(const Picture& source, int width, int height, Picture& resu
     out.pixels.resize(count);
   }
   const int threads = ThreadCount(options, height);
+  // The threads wake while the plan is made: a wake-up takes longer than the
+  // plan, and both longer than a thread's share of a small picture.
+  if (threads > 1) PrewakeWorkers(threads, kWakeAhead);
   FastPlan plan;
   if (!options.exactPathOnly && MakeFastPlan(source.width, source.height, width, height, plan)) {
 #ifdef SNAPLORE_NARROW_SSE2

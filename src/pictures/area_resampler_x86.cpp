@@ -190,6 +190,21 @@ __attribute__((target("avx2"))) void VerticalRowNarrow256(const std::uint64_t* c
     }
   };
   int x = 0;
+  // Sixteen pixels a step while they last, then eight: the same lane sums.
+  for (; x + 16 <= tw; x += 16) {
+    __m256i n[4] = {start, start, start, start};
+    for (int r = 0; r < rows; ++r) {
+      const __m256i wr = _mm256_set1_epi16(static_cast<short>(v[r]));
+      const __m256i* p = reinterpret_cast<const __m256i*>(h[r] + x);
+      for (int i = 0; i < 4; ++i)
+        n[i] = _mm256_add_epi16(n[i], _mm256_mullo_epi16(_mm256_loadu_si256(p + i), wr));
+    }
+    for (int i = 0; i < 2; ++i) {
+      const __m256i packed = _mm256_packus_epi16(quotient(n[2 * i]), quotient(n[2 * i + 1]));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x + 8 * i),
+                          _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+  }
   for (; x + 8 <= tw; x += 8) {
     __m256i n0 = start, n1 = start;
     for (int r = 0; r < rows; ++r) {

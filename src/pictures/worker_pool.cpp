@@ -87,7 +87,11 @@ class WorkerPool {
     state_.store(Pack(g, static_cast<std::uint32_t>(std::clamp(helpers, 0, kMaxParts)), 0),
                  std::memory_order_release);
     generation_.store(g, std::memory_order_release);
-    if (helpers > 0) WakeSome(generation_, std::min(helpers, kWakesPerThread));
+    // Threads woken ahead of this run (Prewake) look for it and wake the rest;
+    // the caller then goes straight to its parts.
+    const bool wokenAhead = std::chrono::steady_clock::now().time_since_epoch().count() <
+                            awakeUntil_.load(std::memory_order_relaxed);
+    if (helpers > 0 && !wokenAhead) WakeSome(generation_, std::min(helpers, kWakesPerThread));
     TakeParts(g);
     const auto allDone = [this] { return left_.load(std::memory_order_acquire) == 0; };
     if (!SpinUntil(allDone)) {
@@ -98,18 +102,23 @@ class WorkerPool {
     }
   }
 
-  // Wakes the threads that sleep and keeps every thread looking for work until
-  // `until`, so that the runs before then start without a wake-up: for a
-  // caller that knows a series of runs is coming. An empty run does the wake-up.
-  void Prewake(std::chrono::steady_clock::time_point until) {
+  // Wakes `helpers` of the threads that sleep and keeps every thread looking for
+  // work until `until` (or a later time asked before), so that the runs before
+  // then start without a wake-up: for a caller that knows runs are coming. An
+  // empty run with that many seats does the wake-up, spread as a run's is.
+  void Prewake(std::chrono::steady_clock::time_point until, int helpers) {
     std::lock_guard<std::mutex> one(runMutex_);
-    awakeUntil_.store(until.time_since_epoch().count(), std::memory_order_relaxed);
+    const auto rep = until.time_since_epoch().count();
+    if (rep > awakeUntil_.load(std::memory_order_relaxed))
+      awakeUntil_.store(rep, std::memory_order_relaxed);
+    const int seats = std::clamp(helpers, 0, Capacity() - 1);
     const std::uint32_t g = generation_.load(std::memory_order_relaxed) + 1;
     state_.store(Pack(g, 0, kMaxParts), std::memory_order_relaxed);
     left_.store(0, std::memory_order_relaxed);
     parts_.store(0, std::memory_order_release);
+    state_.store(Pack(g, static_cast<std::uint32_t>(seats), 0), std::memory_order_release);
     generation_.store(g, std::memory_order_release);
-    WakeAll(generation_);
+    if (seats > 0) WakeSome(generation_, std::min(seats, kWakesPerThread));
   }
 
  private:
@@ -142,12 +151,15 @@ class WorkerPool {
       if (!SpinUntil(newRun, awake)) SleepWhile(generation_, seen);
       seen = generation_.load(std::memory_order_acquire);
       if (!TakeSeat(seen)) continue;
-      // Seats and parts left: each thread seated wakes a few more, so the
-      // wake-ups spread over the threads as a tree instead of all falling on the
-      // caller before it starts on its own parts.
+      // Seats and parts left, or seats of a wake-up ahead of runs: each thread
+      // seated wakes a few more, so the wake-ups spread over the threads as a
+      // tree instead of all falling on the caller before it starts on its own
+      // parts (a wake-up of a halted processor costs the waker some
+      // microseconds, more in a virtual machine).
       const std::uint64_t s = state_.load(std::memory_order_acquire);
+      const int parts = parts_.load(std::memory_order_acquire);
       if (GenerationOf(s) == seen && SeatsOf(s) > 0 &&
-          static_cast<int>(NextOf(s)) < parts_.load(std::memory_order_acquire)) {
+          (parts == 0 || static_cast<int>(NextOf(s)) < parts)) {
         WakeSome(generation_, std::min(static_cast<int>(SeatsOf(s)), kWakesPerThread));
       }
       TakeParts(seen);
@@ -331,7 +343,9 @@ int WorkerCount() {
 
 void PrewakeWorkers(int threads, std::chrono::microseconds window) {
   if (threads == 1) return;
-  WorkerPool::Get().Prewake(std::chrono::steady_clock::now() + window);
+  WorkerPool& pool = WorkerPool::Get();
+  pool.Prewake(std::chrono::steady_clock::now() + window,
+               threads <= 0 ? pool.Capacity() - 1 : threads - 1);
 }
 
 void ForEachRowRange(int rows, int threads, const std::function<void(int, int)>& body,
@@ -444,7 +458,11 @@ void ForEachSharedRowRange(int rows, int threads, const std::function<void(RowCl
       RowClaim claim(range(static_cast<std::size_t>(t)));
       body(claim);
     }
-    if (started.load(std::memory_order_acquire) < parts) return;  // the pool still has whole ranges
+    // While the pool still has whole ranges, they go out whole. The pool hands
+    // parts out in order, so the last one's taker knows none is left there,
+    // even if a taker of an earlier one has not begun it yet (a thread stopped
+    // by the system right after taking its part).
+    if (t + 1 < parts && started.load(std::memory_order_acquire) < parts) return;
     for (int mine = steal(); mine >= 0; mine = steal()) {
       RowClaim claim(range(static_cast<std::size_t>(mine)));
       body(claim);

@@ -23,10 +23,12 @@ int WorkerCount();
 int UsableProcessors(int allowed, int machine, int ratePer10000);
 
 // Wakes the worker threads that sleep and keeps them looking for work for
-// `window` from now (they sleep again after it), so that the row loops of a
-// coming series, a conversion's decode and resamplings, find them awake
-// instead of each paying for the wake-up. threads == 1: nothing (the calls
-// will run on the calling thread alone); 0 or more: the whole pool.
+// `window` from now, or longer if asked before (they sleep again after it), so
+// that the row loops of a coming series, a conversion's decode and
+// resamplings, find them awake instead of each paying for the wake-up. Returns
+// at once: the threads woken wake the others. threads == 1: nothing (the calls
+// will run on the calling thread alone); 0: the whole pool; more: that many
+// threads, the caller's counted.
 void PrewakeWorkers(int threads, std::chrono::microseconds window);
 
 // Runs body(first, last) over [0, rows) split into `threads` contiguous ranges

@@ -291,6 +291,9 @@ TEST(WorkerPool, EveryAskedThreadIsWokenAndPrewakeChangesNoResult) {
   for (int round = 0; round < 20; ++round) {
     if (round % 5 == 0) PrewakeWorkers(0, std::chrono::microseconds{200});
     if (round % 5 == 1) PrewakeWorkers(1, std::chrono::microseconds{200});  // nothing to wake
+    // Some woken ahead: the run needs the others woken too.
+    if (round % 5 == 2) PrewakeWorkers(2, std::chrono::microseconds{200});
+    if (round % 5 == 3) PrewakeWorkers(2, std::chrono::microseconds{20000});
     std::atomic<int> begun{0};
     std::vector<std::atomic<int>> seen(static_cast<std::size_t>(threads));
     ForEachRowRange(
