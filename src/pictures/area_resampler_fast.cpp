@@ -372,8 +372,9 @@ void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads
     Picture& dst;
     const FastPlan& p;
     RowFunction horizontal;
-    std::vector<std::uint64_t> spread;  // one source row in 21-bit fields
-    std::vector<std::uint64_t> acc;     // per target column: packed, or one sum per channel
+    std::uint64_t* spread;  // one source row in 21-bit fields, maxTaps zeros behind
+    std::uint64_t* acc;     // per target column: packed, or one sum per channel
+    std::size_t accWords;
 
     void SourceRow(int j, std::uint64_t* row) {
       const std::size_t sw = static_cast<std::size_t>(src.width);
@@ -381,9 +382,9 @@ void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads
       // A local bound: the stores could otherwise alias the width, which keeps
       // the compiler from vectorizing the loop.
       const std::size_t count = sw;
-      std::uint64_t* to = spread.data();
+      std::uint64_t* to = spread;
       for (std::size_t i = 0; i < count; ++i) to[i] = Spread(in[i]);
-      horizontal(spread.data(), row, p.ax, dst.width);
+      horizontal(spread, row, p.ax, dst.width);
     }
 
     void TargetRow(int y, const std::uint64_t* const* h, const std::uint64_t* v, int rn) {
@@ -397,7 +398,7 @@ void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads
           default: VerticalRowPacked<4>(h, v, p.table.data(), line, tw); break;
         }
       } else if (p.packedVertical) {
-        std::fill(acc.begin(), acc.end(), 0);
+        std::fill(acc, acc + accWords, std::uint64_t{0});
         for (int r = 0; r < rn; ++r) {
           const std::uint64_t* hr = h[r];
           for (int x = 0; x < tw; ++x) acc[static_cast<std::size_t>(x)] += v[r] * hr[x];
@@ -408,33 +409,31 @@ void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads
           line[x] = PackRGB(f[n & kFieldMask], f[(n >> kField) & kFieldMask], f[n >> (2 * kField)]);
         }
       } else {
-        std::fill(acc.begin(), acc.end(), 0);
+        std::fill(acc, acc + accWords, std::uint64_t{0});
         for (int r = 0; r < rn; ++r) {
           const std::uint64_t* hr = h[r];
           for (int x = 0; x < tw; ++x) {
             const std::uint64_t hx = hr[x];
-            std::uint64_t* a = acc.data() + 3 * static_cast<std::size_t>(x);
+            std::uint64_t* a = acc + 3 * static_cast<std::size_t>(x);
             a[0] += v[r] * (hx & kFieldMask);
             a[1] += v[r] * ((hx >> kField) & kFieldMask);
             a[2] += v[r] * (hx >> (2 * kField));
           }
         }
         for (int x = 0; x < tw; ++x) {
-          const std::uint64_t* a = acc.data() + 3 * static_cast<std::size_t>(x);
+          const std::uint64_t* a = acc + 3 * static_cast<std::size_t>(x);
           line[x] = PackRGB(Lookup(p, a[0]), Lookup(p, a[1]), Lookup(p, a[2]));
         }
       }
     }
   };
-  ForEachRingRow<std::uint64_t>(p.ay, dst.height, threads, static_cast<std::size_t>(tw), [&] {
-    return Part{
-        src,
-        dst,
-        p,
-        horizontal,
-        std::vector<std::uint64_t>(sw + static_cast<std::size_t>(p.ax.maxTaps), 0),
-        std::vector<std::uint64_t>(static_cast<std::size_t>(tw) * (p.packedVertical ? 1 : 3))};
-  });
+  const std::size_t spreadWords = sw + static_cast<std::size_t>(p.ax.maxTaps);
+  const std::size_t accWords = static_cast<std::size_t>(tw) * (p.packedVertical ? 1 : 3);
+  ForEachRingRow<std::uint64_t>(
+      p.ay, dst.height, threads, static_cast<std::size_t>(tw), spreadWords + accWords,
+      [&](std::uint64_t* scratch) {
+        return Part{src, dst, p, horizontal, scratch, scratch + spreadWords, accWords};
+      });
 }
 
 }  // namespace snaplore::pictures::resampler

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -123,7 +124,8 @@ void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int thr
 // The ring of rows. Target rows are split into parts over the threads (four per
 // thread, 16 rows at least; a thread without work takes half of another part's
 // rows not yet started, 4 at least); each part borrows a worker made with
-// makePart() and runs its target rows in order.
+// makePart(scratch) and runs its target rows in order. scratch: scratchWords
+// words of the worker's own, zero when the worker is made.
 // A target row y needs the horizontal sums of its source rows ay.index[first ..
 // first + count): the worker makes them with part.SourceRow(j, row) (row: stride
 // words, zero behind the target width) and the target row from them with
@@ -133,28 +135,34 @@ void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int thr
 // per part and kept in a ring of ay.maxTaps rows.
 template <typename Weight, typename MakePart>
 void ForEachRingRow(const DyadicAxis& ay, int targetRows, int threads, std::size_t stride,
-                    const MakePart& makePart) {
-  // At most one worker and ring per thread: each part borrows a free one (made
-  // by the first part that finds its place empty, on that part's thread), as
-  // parts outnumber threads and allocating in every part makes the threads
-  // queue for the heap (under Wine, for longer than the rows take). Nothing of
-  // a part's work carries over: the ring's rows are made afresh from the part's
-  // first target row, and the zeros behind the target width are never written.
-  using Part = decltype(makePart());
+                    std::size_t scratchWords, const MakePart& makePart) {
+  // At most one worker per thread: each part borrows a free one, made by the
+  // first part that finds its place empty, on that part's thread. The storage
+  // of every worker is allocated here, before the threads start: threads that
+  // allocate at once queue for the heap (under Wine, for longer than the rows
+  // take). One block per worker keeps each below the size that Wine's heap
+  // maps afresh (and faults in page by page) on every call; each worker zeroes
+  // its own. Nothing of a part's work carries over: the ring's rows are made
+  // afresh from the part's first target row, and the zeros behind the target
+  // width are never written.
+  using Part = decltype(makePart(static_cast<std::uint64_t*>(nullptr)));
   struct Worker {
     Part part;
-    std::vector<std::uint64_t> rows;
-    std::vector<const std::uint64_t*> h;
-    std::vector<Weight> v;
+    std::uint64_t* rows;
+    const std::uint64_t** h;
+    Weight* v;
   };
-  const int ring = ay.maxTaps;
-  const auto makeWorker = [&] {
-    return Worker{makePart(),
-                  std::vector<std::uint64_t>(static_cast<std::size_t>(ring) * stride, 0),
-                  std::vector<const std::uint64_t*>(static_cast<std::size_t>(ring)),
-                  std::vector<Weight>(static_cast<std::size_t>(ring))};
-  };
+  const std::size_t ring = static_cast<std::size_t>(ay.maxTaps);
+  const std::size_t words = ring * stride + scratchWords;
   const std::size_t count = static_cast<std::size_t>(std::max(1, threads));
+  std::vector<std::unique_ptr<std::uint64_t[]>> storage(count);
+  for (auto& block : storage) block.reset(new std::uint64_t[words]);
+  std::vector<const std::uint64_t*> sums(count * ring);
+  std::vector<Weight> weights(count * ring);
+  const auto makeWorker = [&](std::uint64_t* own, const std::uint64_t** h, Weight* v) {
+    std::fill(own, own + words, std::uint64_t{0});
+    return Worker{makePart(own + ring * stride), own, h, v};
+  };
   std::vector<std::optional<Worker>> workers(count);
   std::vector<std::atomic<bool>> busy(count);
   ForEachSharedRowRange(
@@ -164,10 +172,21 @@ void ForEachRingRow(const DyadicAxis& ay, int targetRows, int threads, std::size
         for (std::size_t i = 0; i < count && at == count; ++i) {
           if (!busy[i].exchange(true, std::memory_order_acquire)) at = i;
         }
-        std::optional<Worker> own;  // only if more parts run at once than threads
-        std::optional<Worker>& place = at == count ? own : workers[at];
-        if (!place) place.emplace(makeWorker());
-        Worker& w = *place;
+        // Only if more parts run at once than threads: storage of its own.
+        std::unique_ptr<std::uint64_t[]> spare;
+        std::vector<const std::uint64_t*> spareSums;
+        std::vector<Weight> spareWeights;
+        std::optional<Worker> own;
+        if (at == count) {
+          spare.reset(new std::uint64_t[words]);
+          spareSums.resize(ring);
+          spareWeights.resize(ring);
+          own.emplace(makeWorker(spare.get(), spareSums.data(), spareWeights.data()));
+        } else if (!workers[at]) {
+          workers[at].emplace(
+              makeWorker(storage[at].get(), sums.data() + at * ring, weights.data() + at * ring));
+        }
+        Worker& w = at == count ? *own : *workers[at];
         std::int64_t have = -1;  // highest source row in the ring
         for (int y = 0; claim.Next(y);) {
           const int rf = ay.first[static_cast<std::size_t>(y)];
@@ -176,19 +195,15 @@ void ForEachRingRow(const DyadicAxis& ay, int targetRows, int threads, std::size
           const int jLast = ay.index[static_cast<std::size_t>(rf + rn - 1)];
           for (std::int64_t j = std::max<std::int64_t>(have + 1, jFirst); j <= jLast; ++j) {
             w.part.SourceRow(static_cast<int>(j),
-                             w.rows.data() + static_cast<std::size_t>(j % ring) * stride);
+                             w.rows + static_cast<std::size_t>(j) % ring * stride);
           }
           have = std::max<std::int64_t>(have, jLast);
           for (int r = 0; r < rn; ++r) {
-            w.h[static_cast<std::size_t>(r)] =
-                w.rows.data() +
-                static_cast<std::size_t>(
-                    ay.index[static_cast<std::size_t>(rf) + static_cast<std::size_t>(r)] % ring) *
-                    stride;
-            w.v[static_cast<std::size_t>(r)] = static_cast<Weight>(
-                ay.weight[static_cast<std::size_t>(rf) + static_cast<std::size_t>(r)]);
+            const std::size_t tap = static_cast<std::size_t>(rf) + static_cast<std::size_t>(r);
+            w.h[r] = w.rows + static_cast<std::size_t>(ay.index[tap]) % ring * stride;
+            w.v[r] = static_cast<Weight>(ay.weight[tap]);
           }
-          w.part.TargetRow(y, w.h.data(), w.v.data(), rn);
+          w.part.TargetRow(y, w.h, w.v, rn);
         }
         if (at != count) busy[at].store(false, std::memory_order_release);
       },

@@ -189,13 +189,28 @@ __attribute__((target("avx2"))) void VerticalRowNarrow256(const std::uint64_t* c
       return _mm256_sub_epi16(q, up);
     }
   };
+  // A known row count keeps the rows and weights in locals: the stores to the
+  // line could otherwise alias them, and they would be read again every step.
+  constexpr int kLocal = R > 0 ? R : 1;
+  const std::uint64_t* localRows[kLocal];
+  __m256i localWeights[kLocal];
+  for (int r = 0; r < R; ++r) {
+    localRows[r] = h[r];
+    localWeights[r] = _mm256_set1_epi16(static_cast<short>(v[r]));
+  }
+  const auto rowAt = [&](int r, int x) {
+    return reinterpret_cast<const __m256i*>((R > 0 ? localRows[r] : h[r]) + x);
+  };
+  const auto weightAt = [&](int r) __attribute__((target("avx2"))) {
+    return R > 0 ? localWeights[r] : _mm256_set1_epi16(static_cast<short>(v[r]));
+  };
   int x = 0;
   // Sixteen pixels a step while they last, then eight: the same lane sums.
   for (; x + 16 <= tw; x += 16) {
     __m256i n[4] = {start, start, start, start};
     for (int r = 0; r < rows; ++r) {
-      const __m256i wr = _mm256_set1_epi16(static_cast<short>(v[r]));
-      const __m256i* p = reinterpret_cast<const __m256i*>(h[r] + x);
+      const __m256i wr = weightAt(r);
+      const __m256i* p = rowAt(r, x);
       for (int i = 0; i < 4; ++i)
         n[i] = _mm256_add_epi16(n[i], _mm256_mullo_epi16(_mm256_loadu_si256(p + i), wr));
     }
@@ -208,8 +223,8 @@ __attribute__((target("avx2"))) void VerticalRowNarrow256(const std::uint64_t* c
   for (; x + 8 <= tw; x += 8) {
     __m256i n0 = start, n1 = start;
     for (int r = 0; r < rows; ++r) {
-      const __m256i wr = _mm256_set1_epi16(static_cast<short>(v[r]));
-      const __m256i* p = reinterpret_cast<const __m256i*>(h[r] + x);
+      const __m256i wr = weightAt(r);
+      const __m256i* p = rowAt(r, x);
       n0 = _mm256_add_epi16(n0, _mm256_mullo_epi16(_mm256_loadu_si256(p), wr));
       n1 = _mm256_add_epi16(n1, _mm256_mullo_epi16(_mm256_loadu_si256(p + 1), wr));
     }
@@ -409,8 +424,7 @@ void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threa
     const NarrowRounding& k;
     RowFunction horizontal;
     bool wide;
-    std::vector<std::uint64_t>
-        spread;  // one source row in 16-bit fields (more than two taps across)
+    std::uint64_t* spread;  // one source row in 16-bit fields (more than two taps across)
 
     void SourceRow(int j, std::uint64_t* row) {
       const std::size_t sw = static_cast<std::size_t>(src.width);
@@ -430,8 +444,8 @@ void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threa
         HorizontalRowNarrow2(in, row, p.start2.data(), p.weight2.data(), tw);
         return;
       }
-      SpreadRow16(in, spread.data(), sw);
-      horizontal(spread.data(), row, p.ax, tw);
+      SpreadRow16(in, spread, sw);
+      horizontal(spread, row, p.ax, tw);
     }
 
     void TargetRow(int y, const std::uint64_t* const* h, const std::uint16_t* v, int rn) {
@@ -447,16 +461,9 @@ void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threa
   const RowFunction horizontal = PickHorizontal(p.ax.maxTaps);
 #endif
   const bool twoTaps = !p.start2.empty();
-  ForEachRingRow<std::uint16_t>(p.ay, dst.height, threads, stride, [&] {
-    return Part{
-        src,
-        dst,
-        p,
-        k,
-        horizontal,
-        wide,
-        std::vector<std::uint64_t>(twoTaps ? 0 : sw + static_cast<std::size_t>(p.ax.maxTaps), 0)};
-  });
+  ForEachRingRow<std::uint16_t>(
+      p.ay, dst.height, threads, stride, twoTaps ? 0 : sw + static_cast<std::size_t>(p.ax.maxTaps),
+      [&](std::uint64_t* scratch) { return Part{src, dst, p, k, horizontal, wide, scratch}; });
 }
 
 // The fast path with sums across in 16-bit lanes and down in 32-bit lanes, for
@@ -601,13 +608,13 @@ void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int thr
     Picture& dst;
     const FastPlan& p;
     PairRowFunction horizontal;
-    std::vector<std::uint64_t> spread;  // one source row in 16-bit fields, zeros behind
+    std::uint64_t* spread;  // one source row in 16-bit fields, zeros behind
 
     void SourceRow(int j, std::uint64_t* row) {
       const std::size_t sw = static_cast<std::size_t>(src.width);
       const Colour* in = src.pixels.data() + static_cast<std::size_t>(j) * sw;
-      SpreadRow16(in, spread.data(), sw);
-      horizontal(spread.data(), row, p, dst.width);
+      SpreadRow16(in, spread, sw);
+      horizontal(spread, row, p, dst.width);
     }
 
     void TargetRow(int y, const std::uint64_t* const* h, const std::uint32_t* v, int rn) {
@@ -616,10 +623,11 @@ void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int thr
                           dst.pixels.data() + static_cast<std::size_t>(y) * tw, tw);
     }
   };
-  ForEachRingRow<std::uint32_t>(p.ay, dst.height, threads, stride, [&] {
-    return Part{src, dst, p, horizontal,
-                std::vector<std::uint64_t>(sw + static_cast<std::size_t>(p.pairTaps), 0)};
-  });
+  ForEachRingRow<std::uint32_t>(p.ay, dst.height, threads, stride,
+                                sw + static_cast<std::size_t>(p.pairTaps),
+                                [&](std::uint64_t* scratch) {
+                                  return Part{src, dst, p, horizontal, scratch};
+                                });
 }
 
 }  // namespace snaplore::pictures::resampler
