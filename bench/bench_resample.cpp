@@ -95,8 +95,11 @@ std::string RunCases(int cores) {
 #if SNAPLORE_BENCH_OPENCV
         cv::setNumThreads(threads);
 #endif
+        // A caller resampling again and again keeps its result and workspace.
+        ResizeWorkspace workspace;
         ResizeOptions options;
         options.threads = threads;
+        options.workspace = &workspace;
         Picture result;
 #if SNAPLORE_BENCH_OPENCV
         cv::Mat dst;

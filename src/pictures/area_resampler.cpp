@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ int ThreadCount(const ResizeOptions& options, int rows) {
 }
 
 }  // namespace
+
+ResizeWorkspace::ResizeWorkspace() : kept_(std::make_unique<Kept>()) {}
+ResizeWorkspace::~ResizeWorkspace() = default;
 
 Picture BitmapToPicture(int width, int height, std::vector<Colour> pixels) {
   Picture p;
@@ -112,22 +116,25 @@ Status ResizePicture(const Picture& source, int width, int height, Picture& resu
     out.pixels.resize(count);
   }
   const int threads = ThreadCount(options, height);
-  // The threads wake while the plan is made: a wake-up takes longer than the
-  // plan, and both longer than a thread's share of a small picture.
+  // The threads wake while the plan is found or made: a wake-up takes longer
+  // than the plan, and both longer than a thread's share of a small picture.
   if (threads > 1) PrewakeWorkers(threads, kWakeAhead);
-  FastPlan plan;
-  if (!options.exactPathOnly && MakeFastPlan(source.width, source.height, width, height, plan)) {
+  ResizeWorkspace::Kept fresh;  // used only without a workspace
+  ResizeWorkspace::Kept& kept = options.workspace != nullptr ? *options.workspace->kept_ : fresh;
+  const FastPlan* plan =
+      options.exactPathOnly ? nullptr : kept.PlanFor(source.width, source.height, width, height);
+  if (plan != nullptr) {
 #ifdef SNAPLORE_NARROW_SSE2
-    if (plan.narrow) {
-      ResizeNarrow(source, out, plan, threads, options.wideVectors);
-    } else if (plan.across16) {
-      ResizeAcross16(source, out, plan, threads);
+    if (plan->narrow) {
+      ResizeNarrow(source, out, *plan, threads, options.wideVectors, kept.ring);
+    } else if (plan->across16) {
+      ResizeAcross16(source, out, *plan, threads, kept.ring);
     } else {
-      ResizeFast(source, out, plan, threads);
+      ResizeFast(source, out, *plan, threads, kept.ring);
     }
 #else
     (void)options.wideVectors;
-    ResizeFast(source, out, plan, threads);
+    ResizeFast(source, out, *plan, threads, kept.ring);
 #endif
   } else {
     ResizeExact(source, out, threads);

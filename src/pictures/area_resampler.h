@@ -14,6 +14,7 @@
 // Results are identical for every thread count and on every platform (the
 // project compiles with -ffp-contract=off).
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "pictures/picture.h"
@@ -35,10 +36,33 @@ constexpr Colour PackRGB(unsigned red, unsigned green, unsigned blue) {
 // outside 1 to the picture limits.
 Picture BitmapToPicture(int width, int height, std::vector<Colour> pixels);
 
+// Working memory of ResizePicture that one call leaves for the next of the same
+// owner: the plans of the last two sizes resampled and the rows of every
+// thread. Memory the process already has is cheaper to fill than fresh memory
+// (under Wine, freed blocks of some tens of kilobytes go back to the system and
+// are faulted in afresh, page by page, on the next call). One call at a time
+// per workspace; the bytes of a result never depend on it.
+struct ResizeOptions;
+class ResizeWorkspace {
+ public:
+  ResizeWorkspace();
+  ~ResizeWorkspace();
+  ResizeWorkspace(const ResizeWorkspace&) = delete;
+  ResizeWorkspace& operator=(const ResizeWorkspace&) = delete;
+
+  struct Kept;
+
+ private:
+  friend Status ResizePicture(const Picture& source, int width, int height, Picture& result,
+                              const ResizeOptions& options);
+  std::unique_ptr<Kept> kept_;
+};
+
 struct ResizeOptions {
-  int threads = 0;             // 0: one per processor core
-  bool exactPathOnly = false;  // never take the integer fast path (tests, benchmarks)
-  bool wideVectors = true;     // false: 128-bit steps even where 256-bit ones run (tests)
+  int threads = 0;                       // 0: one per processor core
+  bool exactPathOnly = false;            // never take the integer fast path (tests, benchmarks)
+  bool wideVectors = true;               // false: 128-bit steps even where 256-bit ones run (tests)
+  ResizeWorkspace* workspace = nullptr;  // kept working memory; none: fresh memory each call
 };
 
 // Resamples source into result, width x height pixels. Fails with a clear message

@@ -193,6 +193,29 @@ void GroupTwoTaps(int sw, int tw, FastPlan& plan) {
   }
 }
 
+// Fills the plan's byte-pair weights of up to four taps across (see FastPlan).
+void PairFourTaps(int sw, int tw, FastPlan& plan) {
+  plan.columns4 = 0;
+  if (plan.ax.S > 127) return;
+  const std::size_t n = static_cast<std::size_t>(tw);
+  plan.start4.assign(n, 0);
+  plan.weight4.assign(n * 16, 0);
+  int usable = 0;
+  for (std::size_t x = 0; x < n; ++x) {
+    const int f = plan.ax.first[x];
+    const int c = plan.ax.count[x];
+    plan.start4[x] = plan.ax.index[static_cast<std::size_t>(f)];
+    for (int t = 0; t < c; ++t) {
+      const auto w = static_cast<std::uint8_t>(plan.ax.weight[static_cast<std::size_t>(f + t)]);
+      for (std::size_t ch = 0; ch < 3; ++ch)
+        plan.weight4[x * 16 + static_cast<std::size_t>(t / 2) * 8 + 2 * ch +
+                     static_cast<std::size_t>(t % 2)] = w;
+    }
+    if (usable == static_cast<int>(x) && plan.start4[x] + 4 <= sw) usable = static_cast<int>(x) + 1;
+  }
+  plan.columns4 = usable / 4 * 4;
+}
+
 }  // namespace
 #endif
 
@@ -248,6 +271,7 @@ bool MakeFastPlan(int sw, int sh, int tw, int th, FastPlan& plan) {
       }
     }
     if (!plan.start2.empty()) GroupTwoTaps(sw, tw, plan);
+    if (plan.ax.maxTaps >= 3 && plan.ax.maxTaps <= 4) PairFourTaps(sw, tw, plan);
     return true;  // needs neither thresholds nor table
   }
 #endif
@@ -363,7 +387,8 @@ void VerticalRowPacked(const std::uint64_t* const* h, const std::uint64_t* v, co
 
 }  // namespace
 
-void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads) {
+void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads,
+                RingStorage& kept) {
   const int tw = dst.width;
   const std::size_t sw = static_cast<std::size_t>(src.width);
   const RowFunction horizontal = PickHorizontal(p.ax.maxTaps);
@@ -430,7 +455,7 @@ void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads
   const std::size_t spreadWords = sw + static_cast<std::size_t>(p.ax.maxTaps);
   const std::size_t accWords = static_cast<std::size_t>(tw) * (p.packedVertical ? 1 : 3);
   ForEachRingRow<std::uint64_t>(
-      p.ay, dst.height, threads, static_cast<std::size_t>(tw), spreadWords + accWords,
+      p.ay, dst.height, threads, static_cast<std::size_t>(tw), spreadWords + accWords, kept,
       [&](std::uint64_t* scratch) {
         return Part{src, dst, p, horizontal, scratch, scratch + spreadWords, accWords};
       });

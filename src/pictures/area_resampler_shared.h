@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "pictures/area_resampler.h"
@@ -89,6 +90,15 @@ struct FastPlan {
   // two weights of each pair.
   int groups2 = 0;
   std::vector<std::uint8_t> groupShuffle2, groupWeight2;
+  // Narrow, three or four taps across, every weight a signed byte (Sx <= 127):
+  // for byte-pair products in 256-bit steps, the first source column of each
+  // target column, its four weights as byte pairs (r, g, b, then a zero pair,
+  // for taps 0 and 1, then for taps 2 and 3; zero past its taps), and how many
+  // target columns from the first, a multiple of four, read their four colours
+  // inside the row.
+  int columns4 = 0;
+  std::vector<int> start4;
+  std::vector<std::uint8_t> weight4;
   // Where every group repeats the shuffle and weights of the group groupPeriod2
   // (1 or 2) before it, with its colours groupStep2 further on: 0 otherwise.
   int groupPeriod2 = 0, groupStep2 = 0;
@@ -110,16 +120,81 @@ bool MakeFastPlan(int sw, int sh, int tw, int th, FastPlan& plan);
 using RowFunction = void (*)(const std::uint64_t*, std::uint64_t*, const DyadicAxis&, int);
 RowFunction PickHorizontal(int taps);
 
+struct RingStorage;
+
 // The integer fast path in 21-bit fields (area_resampler_fast.cpp).
-void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads);
+void ResizeFast(const Picture& src, Picture& dst, const FastPlan& p, int threads,
+                RingStorage& kept);
 
 #ifdef SNAPLORE_NARROW_SSE2
 // The fast path in 16-bit lanes (area_resampler_x86.cpp).
-void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threads, bool wide);
+void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threads, bool wide,
+                  RingStorage& kept);
 // The fast path with sums across in 16-bit lanes and down in 32-bit lanes
 // (area_resampler_x86.cpp), where plan.across16.
-void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int threads);
+void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int threads,
+                    RingStorage& kept);
 #endif
+
+// The storage of ForEachRingRow's workers, kept between calls: one block per
+// worker, and the row pointers and weights of each worker's target row.
+struct RingStorage {
+  std::vector<std::unique_ptr<std::uint64_t[]>> blocks;
+  std::size_t words = 0;  // of every block
+  std::vector<const std::uint64_t*> sums;
+  std::tuple<std::vector<std::uint16_t>, std::vector<std::uint32_t>, std::vector<std::uint64_t>>
+      weights;
+
+  // Blocks of at least `words` words for `count` workers, and ring entries of
+  // row pointers and weights for each; what they held is left as it was.
+  template <typename Weight>
+  Weight* Reserve(std::size_t count, std::size_t wordsEach, std::size_t ring) {
+    if (wordsEach > words) {
+      blocks.clear();
+      words = wordsEach;
+    }
+    while (blocks.size() < count) blocks.emplace_back(new std::uint64_t[words]);
+    if (sums.size() < count * ring) sums.resize(count * ring);
+    std::vector<Weight>& w = std::get<std::vector<Weight>>(weights);
+    if (w.size() < count * ring) w.resize(count * ring);
+    return w.data();
+  }
+};
+
+}  // namespace snaplore::pictures::resampler
+
+namespace snaplore::pictures {
+
+struct ResizeWorkspace::Kept {
+  resampler::RingStorage ring;
+  // The plans of the last two sizes (a conversion alternates a texture and a
+  // book art from screenshots of one size); fast: whether the fast path applies.
+  struct Plan {
+    int sw = 0, sh = 0, tw = 0, th = 0;
+    bool made = false, fast = false;
+    resampler::FastPlan plan;
+  };
+  Plan plans[2];
+  int older = 0;
+
+  // The kept plan for these sizes, made first where it is not kept; null where
+  // the fast path does not apply.
+  const resampler::FastPlan* PlanFor(int sw, int sh, int tw, int th) {
+    for (Plan& p : plans) {
+      if (p.made && p.sw == sw && p.sh == sh && p.tw == tw && p.th == th)
+        return p.fast ? &p.plan : nullptr;
+    }
+    Plan& p = plans[older];
+    older = 1 - older;
+    p = Plan{sw, sh, tw, th, true, false, {}};
+    p.fast = resampler::MakeFastPlan(sw, sh, tw, th, p.plan);
+    return p.fast ? &p.plan : nullptr;
+  }
+};
+
+}  // namespace snaplore::pictures
+
+namespace snaplore::pictures::resampler {
 
 // The ring of rows. Target rows are split into parts over the threads (four per
 // thread, 16 rows at least; a thread without work takes half of another part's
@@ -135,16 +210,15 @@ void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int thr
 // per part and kept in a ring of ay.maxTaps rows.
 template <typename Weight, typename MakePart>
 void ForEachRingRow(const DyadicAxis& ay, int targetRows, int threads, std::size_t stride,
-                    std::size_t scratchWords, const MakePart& makePart) {
+                    std::size_t scratchWords, RingStorage& kept, const MakePart& makePart) {
   // At most one worker per thread: each part borrows a free one, made by the
   // first part that finds its place empty, on that part's thread. The storage
-  // of every worker is allocated here, before the threads start: threads that
-  // allocate at once queue for the heap (under Wine, for longer than the rows
-  // take). One block per worker keeps each below the size that Wine's heap
-  // maps afresh (and faults in page by page) on every call; each worker zeroes
-  // its own. Nothing of a part's work carries over: the ring's rows are made
-  // afresh from the part's first target row, and the zeros behind the target
-  // width are never written.
+  // of every worker comes from `kept`, allocated here before the threads start
+  // where it is short: threads that allocate at once queue for the heap (under
+  // Wine, for longer than the rows take). Each worker zeroes its own block.
+  // Nothing of a part's work carries over: the ring's rows are made afresh
+  // from the part's first target row, and the zeros behind the target width
+  // are never written.
   using Part = decltype(makePart(static_cast<std::uint64_t*>(nullptr)));
   struct Worker {
     Part part;
@@ -155,10 +229,7 @@ void ForEachRingRow(const DyadicAxis& ay, int targetRows, int threads, std::size
   const std::size_t ring = static_cast<std::size_t>(ay.maxTaps);
   const std::size_t words = ring * stride + scratchWords;
   const std::size_t count = static_cast<std::size_t>(std::max(1, threads));
-  std::vector<std::unique_ptr<std::uint64_t[]>> storage(count);
-  for (auto& block : storage) block.reset(new std::uint64_t[words]);
-  std::vector<const std::uint64_t*> sums(count * ring);
-  std::vector<Weight> weights(count * ring);
+  Weight* const weights = kept.Reserve<Weight>(count, words, ring);
   const auto makeWorker = [&](std::uint64_t* own, const std::uint64_t** h, Weight* v) {
     std::fill(own, own + words, std::uint64_t{0});
     return Worker{makePart(own + ring * stride), own, h, v};
@@ -184,7 +255,7 @@ void ForEachRingRow(const DyadicAxis& ay, int targetRows, int threads, std::size
           own.emplace(makeWorker(spare.get(), spareSums.data(), spareWeights.data()));
         } else if (!workers[at]) {
           workers[at].emplace(
-              makeWorker(storage[at].get(), sums.data() + at * ring, weights.data() + at * ring));
+              makeWorker(kept.blocks[at].get(), kept.sums.data() + at * ring, weights + at * ring));
         }
         Worker& w = at == count ? *own : *workers[at];
         std::int64_t have = -1;  // highest source row in the ring

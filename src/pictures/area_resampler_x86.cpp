@@ -342,6 +342,53 @@ __attribute__((target("avx2"))) void HorizontalRowNarrow2Periodic(const Colour* 
     HorizontalRowNarrow2x256(in, out + x, p.start2.data() + x, p.weight2.data() + 8 * x, tw - x);
 }
 
+// Horizontal sums of three or four taps across, four columns a step, straight
+// from the row's colours: each column's four colours from its first (one
+// 16-byte load, two columns to a register), paired channel by channel by one
+// shuffle (taps 0 and 1 in the low 8 bytes, 2 and 3 in the high ones), each
+// pair multiplied by its two weights and added (pmaddubsw), and the two halves
+// added. Every weight is at most Sx <= 127 and the weights of one column add up
+// to Sx, so no pair sum saturates and every lane value is the column's sum
+// across, at most 255 Sx < 2^16: the words of the spread-row form. Columns from
+// plan.columns4 on take that form's steps on their own colours.
+__attribute__((target("avx2"))) void HorizontalRowNarrow4(const Colour* in, std::uint64_t* out,
+                                                          const FastPlan& p, int tw) {
+  const __m256i pairs =
+      _mm256_setr_epi8(0, 4, 1, 5, 2, 6, -128, -128, 8, 12, 9, 13, 10, 14, -128, -128, 0, 4, 1, 5,
+                       2, 6, -128, -128, 8, 12, 9, 13, 10, 14, -128, -128);
+  const int* start = p.start4.data();
+  const std::uint8_t* w = p.weight4.data();
+  const auto two = [&](int x) __attribute__((target("avx2"))) {
+    const __m256i colours = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + start[x]))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + start[x + 1])), 1);
+    return _mm256_maddubs_epi16(_mm256_shuffle_epi8(colours, pairs),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 16 * x)));
+  };
+  int x = 0;
+  for (; x < p.columns4; x += 4) {
+    const __m256i a = two(x), b = two(x + 2);
+    // a: columns x | x + 1, b: x + 2 | x + 3, each as its taps 0-1 and 2-3.
+    const __m256i sums = _mm256_add_epi16(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(sums, 0xD8));
+  }
+  for (; x < tw; ++x) {
+    const std::size_t f = static_cast<std::size_t>(p.ax.first[static_cast<std::size_t>(x)]);
+    const int c = p.ax.count[static_cast<std::size_t>(x)];
+    __m128i sum = _mm_setzero_si128();
+    for (int t = 0; t < c; ++t) {
+      const __m128i colour = _mm_unpacklo_epi8(
+          _mm_cvtsi32_si128(
+              static_cast<int>(in[p.ax.index[f + static_cast<std::size_t>(t)]] & 0xFFFFFFu)),
+          _mm_setzero_si128());
+      sum = _mm_add_epi16(
+          sum, _mm_mullo_epi16(colour, _mm_set1_epi16(static_cast<short>(
+                                           p.ax.weight[f + static_cast<std::size_t>(t)]))));
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), sum);
+  }
+}
+
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
@@ -405,7 +452,8 @@ NarrowRowFunction PickVerticalNarrow(int rn, bool wide) {
 
 }  // namespace
 
-void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threads, bool wide) {
+void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threads, bool wide,
+                  RingStorage& kept) {
   const int tw = dst.width;
   const std::size_t stride =
       (static_cast<std::size_t>(tw) + 7) & ~std::size_t{7};  // zeros behind each row
@@ -444,6 +492,12 @@ void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threa
         HorizontalRowNarrow2(in, row, p.start2.data(), p.weight2.data(), tw);
         return;
       }
+#ifdef SNAPLORE_NARROW_AVX2
+      if (!p.start4.empty() && wide && HasAvx2()) {
+        HorizontalRowNarrow4(in, row, p, tw);
+        return;
+      }
+#endif
       SpreadRow16(in, spread, sw);
       horizontal(spread, row, p.ax, tw);
     }
@@ -463,6 +517,7 @@ void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threa
   const bool twoTaps = !p.start2.empty();
   ForEachRingRow<std::uint16_t>(
       p.ay, dst.height, threads, stride, twoTaps ? 0 : sw + static_cast<std::size_t>(p.ax.maxTaps),
+      kept,
       [&](std::uint64_t* scratch) { return Part{src, dst, p, k, horizontal, wide, scratch}; });
 }
 
@@ -597,7 +652,8 @@ void VerticalRowAcross16(const std::uint64_t* const* h, const std::uint32_t* v, 
 
 }  // namespace
 
-void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int threads) {
+void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int threads,
+                    RingStorage& kept) {
   const int tw = dst.width;
   const std::size_t stride =
       (static_cast<std::size_t>(tw) + 3) & ~std::size_t{3};  // zeros behind each row
@@ -624,7 +680,7 @@ void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int thr
     }
   };
   ForEachRingRow<std::uint32_t>(p.ay, dst.height, threads, stride,
-                                sw + static_cast<std::size_t>(p.pairTaps),
+                                sw + static_cast<std::size_t>(p.pairTaps), kept,
                                 [&](std::uint64_t* scratch) {
                                   return Part{src, dst, p, horizontal, scratch};
                                 });

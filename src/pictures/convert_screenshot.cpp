@@ -99,6 +99,7 @@ struct ConversionBuffers::Scratch {
   std::vector<Colour> decoded;  // its pixels
   Picture texture, bookArt;
   std::string textureFile, bookArtFile;
+  ResizeWorkspace resampling;  // both resamplings' plans and rows
 };
 
 ConversionBuffers::ConversionBuffers() = default;
@@ -309,7 +310,10 @@ ConversionResult Convert(const st::Game& game, const ScreenshotJob& job,
   if (Status s = MakeFolders(game); !s) return Failed(s.message);
   const PictureBuffers pictures{scratch->texture, scratch->textureFile, scratch->bookArt,
                                 scratch->bookArtFile, scratch->decoded};
-  if (Status s = WritePictures(game, names.number, job.textureSize, shot.picture, pictures, resize);
+  ResizeOptions resampling = resize;
+  if (resampling.workspace == nullptr) resampling.workspace = &scratch->resampling;
+  if (Status s =
+          WritePictures(game, names.number, job.textureSize, shot.picture, pictures, resampling);
       !s) {
     return Failed(s.message);
   }

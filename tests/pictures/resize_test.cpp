@@ -474,6 +474,30 @@ TEST(ResizeOracle, ScreenSizesToTextureSizes) {
   }
 }
 
+// One workspace through a run of calls that change the sizes (more of them than
+// it keeps plans for, one off the fast path), the thread count and the path:
+// every result is the definition's.
+TEST(ResizePicture, AKeptWorkspaceGivesTheSameBytes) {
+  struct Call {
+    int sw, sh, tw, th, threads;
+  };
+  const Call calls[] = {{320, 180, 256, 256, 4}, {320, 180, 128, 128, 1}, {320, 180, 256, 256, 3},
+                        {300, 200, 128, 64, 4},  {320, 180, 128, 128, 4}, {90, 70, 37, 23, 2},
+                        {320, 180, 256, 256, 1}, {90, 70, 37, 23, 4},     {300, 200, 128, 64, 2}};
+  ResizeWorkspace workspace;
+  std::uint32_t seed = 70;
+  for (const Call& c : calls) {
+    const Picture src = MakePattern(c.sw, c.sh, Pattern::Random, ++seed);
+    ResizeOptions options;
+    options.threads = c.threads;
+    options.workspace = &workspace;
+    Picture out;
+    ASSERT_TRUE(ResizePicture(src, c.tw, c.th, out, options).ok);
+    EXPECT_EQ(FirstDifference(oracle::Resize(src, c.tw, c.th), out), "")
+        << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th << ", " << c.threads << " threads";
+  }
+}
+
 // The narrow form of the fast path (16-bit lanes) on each of its branches: the
 // rounding by a shift (odd area) and by a division with a correction step (even
 // area, or no shift exact enough), two taps across read in pairs or any number
@@ -523,6 +547,12 @@ TEST(ResizeOracle, NarrowPathOnEveryBranch) {
       {{20, 6, 32, 8}, ResizePath::NarrowShift},
       {{25, 3, 32, 4}, ResizePath::NarrowShift},
       {{45, 6, 64, 8}, ResizePath::NarrowShift},
+      // Three or four taps across from byte pairs: every column in steps of
+      // four (3.25 across, four taps), and the last columns on their own
+      // (2.5 across).
+      {{13, 4, 4, 4}, ResizePath::NarrowShift},
+      {{52, 3, 16, 3}, ResizePath::NarrowShift},
+      {{10, 3, 4, 3}, ResizePath::NarrowShift},
   };
   std::uint32_t seed = 3000;
   for (const Case& c : cases) {
@@ -577,6 +607,27 @@ TEST(ResizeOracle, TwoTapGroupsFollowTheScale) {
     if (c.s.sw < 100) continue;  // the small ones run with the narrow path's cases
     ExpectMatchesOracle(c.s, Pattern::Random, 5000);
   }
+}
+
+// How many columns of three or four taps the plan sums in steps of four: those
+// whose four colours lie inside the row, down to a multiple of four.
+TEST(ResizeOracle, FourTapStepsStopBeforeTheRowEnds) {
+  struct Case {
+    Size s;
+    int columns;
+  };
+  const Case cases[] = {
+      {{1280, 720, 512, 512}, 508}, {{2560, 1440, 1024, 1024}, 1020},
+      {{13, 4, 4, 4}, 4},           {{52, 3, 16, 3}, 16},
+      {{10, 3, 4, 3}, 0},           {{21, 12, 7, 3}, 4},
+      {{30, 4, 8, 4}, 0},  // five taps
+  };
+  for (const Case& c : cases) {
+    resampler::FastPlan plan;
+    ASSERT_TRUE(resampler::MakeFastPlan(c.s.sw, c.s.sh, c.s.tw, c.s.th, plan));
+    EXPECT_EQ(plan.columns4, c.columns) << Describe(c.s, Pattern::Random);
+  }
+  ExpectMatchesOracle({1280, 720, 512, 512}, Pattern::Random, 5100);
 }
 #endif
 
