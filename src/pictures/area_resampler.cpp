@@ -128,7 +128,7 @@ Status ResizePicture(const Picture& source, int width, int height, Picture& resu
     if (plan->narrow) {
       ResizeNarrow(source, out, *plan, threads, options.wideVectors, kept.ring);
     } else if (plan->across16) {
-      ResizeAcross16(source, out, *plan, threads, kept.ring);
+      ResizeAcross16(source, out, *plan, threads, options.wideVectors, kept.ring);
     } else {
       ResizeFast(source, out, *plan, threads, kept.ring);
     }

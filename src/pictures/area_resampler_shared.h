@@ -132,7 +132,7 @@ void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threa
                   RingStorage& kept);
 // The fast path with sums across in 16-bit lanes and down in 32-bit lanes
 // (area_resampler_x86.cpp), where plan.across16.
-void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int threads,
+void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int threads, bool wide,
                     RingStorage& kept);
 #endif
 

@@ -650,9 +650,70 @@ void VerticalRowAcross16(const std::uint64_t* const* h, const std::uint32_t* v, 
   }
 }
 
+#ifdef SNAPLORE_NARROW_AVX2
+// VerticalRowAcross16 on 256-bit registers, 8 pixels a step: the same lane
+// values (each 128-bit half does what the 128-bit form does for its pixels).
+// The pairs of rows interleave within each half, so n0..n3 hold the pixels
+// 0|2, 1|3, 4|6 and 5|7; packing n0 with n1 and n2 with n3 gives 0 1 | 2 3 and
+// 4 5 | 6 7, the byte pack 0 1 4 5 | 2 3 6 7, and one permutation the order.
+// The last pixels (fewer than 8) take the 128-bit steps. rn <= 64.
+__attribute__((target("avx2"))) void VerticalRowAcross16x256(const std::uint64_t* const* h,
+                                                             const std::uint32_t* v, int rn,
+                                                             int area, Colour* line, int tw) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i d = _mm256_set1_epi32(area);
+  const __m256i dLess1 = _mm256_set1_epi32(area - 1);
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256 inverse = _mm256_set1_ps(
+      _mm_cvtss_f32(_mm_div_ss(_mm_set_ss(1.0f), _mm_cvtsi32_ss(_mm_setzero_ps(), area))));
+  const auto quotient = [&](__m256i n) __attribute__((target("avx2"))) {
+    __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), inverse));
+    __m256i r = _mm256_sub_epi32(n, _mm256_madd_epi16(q, d));
+    const __m256i big = _mm256_cmpgt_epi32(r, dLess1);
+    q = _mm256_sub_epi32(q, big);
+    r = _mm256_sub_epi32(r, _mm256_and_si256(big, d));
+    const __m256i twice = _mm256_add_epi32(r, r);
+    const __m256i odd = _mm256_cmpeq_epi32(_mm256_and_si256(q, one), one);
+    const __m256i up = _mm256_or_si256(_mm256_cmpgt_epi32(twice, d),
+                                       _mm256_and_si256(_mm256_cmpeq_epi32(twice, d), odd));
+    return _mm256_sub_epi32(q, up);
+  };
+  int x = 0;
+  for (; x + 8 <= tw; x += 8) {
+    __m256i n0 = zero, n1 = zero, n2 = zero, n3 = zero;
+    for (int r = 0; r < rn; r += 2) {
+      const __m256i* a = reinterpret_cast<const __m256i*>(h[r] + x);
+      const __m256i a0 = _mm256_loadu_si256(a), a1 = _mm256_loadu_si256(a + 1);
+      __m256i b0 = zero, b1 = zero;
+      std::uint32_t w = v[r];
+      if (r + 1 < rn) {
+        const __m256i* b = reinterpret_cast<const __m256i*>(h[r + 1] + x);
+        b0 = _mm256_loadu_si256(b);
+        b1 = _mm256_loadu_si256(b + 1);
+        w |= v[r + 1] << 16;
+      }
+      const __m256i wr = _mm256_set1_epi32(static_cast<int>(w));
+      n0 = _mm256_add_epi32(n0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, b0), wr));
+      n1 = _mm256_add_epi32(n1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, b0), wr));
+      n2 = _mm256_add_epi32(n2, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, b1), wr));
+      n3 = _mm256_add_epi32(n3, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), wr));
+    }
+    const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(quotient(n0), quotient(n1)),
+                                               _mm256_packs_epi32(quotient(n2), quotient(n3)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x),
+                        _mm256_permute4x64_epi64(packed, 0xD8));
+  }
+  if (x < tw) {
+    const std::uint64_t* rest[64];
+    for (int r = 0; r < rn; ++r) rest[r] = h[r] + x;
+    VerticalRowAcross16(rest, v, rn, area, line + x, tw - x);
+  }
+}
+#endif
+
 }  // namespace
 
-void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int threads,
+void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int threads, bool wide,
                     RingStorage& kept) {
   const int tw = dst.width;
   const std::size_t stride =
@@ -664,6 +725,7 @@ void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int thr
     Picture& dst;
     const FastPlan& p;
     PairRowFunction horizontal;
+    bool wide;
     std::uint64_t* spread;  // one source row in 16-bit fields, zeros behind
 
     void SourceRow(int j, std::uint64_t* row) {
@@ -675,15 +737,19 @@ void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int thr
 
     void TargetRow(int y, const std::uint64_t* const* h, const std::uint32_t* v, int rn) {
       const int tw = dst.width;
-      VerticalRowAcross16(h, v, rn, static_cast<int>(p.d),
-                          dst.pixels.data() + static_cast<std::size_t>(y) * tw, tw);
+      Colour* line = dst.pixels.data() + static_cast<std::size_t>(y) * tw;
+#ifdef SNAPLORE_NARROW_AVX2
+      if (wide && rn <= 64 && HasAvx2()) {
+        VerticalRowAcross16x256(h, v, rn, static_cast<int>(p.d), line, tw);
+        return;
+      }
+#endif
+      VerticalRowAcross16(h, v, rn, static_cast<int>(p.d), line, tw);
     }
   };
-  ForEachRingRow<std::uint32_t>(p.ay, dst.height, threads, stride,
-                                sw + static_cast<std::size_t>(p.pairTaps), kept,
-                                [&](std::uint64_t* scratch) {
-                                  return Part{src, dst, p, horizontal, scratch};
-                                });
+  ForEachRingRow<std::uint32_t>(
+      p.ay, dst.height, threads, stride, sw + static_cast<std::size_t>(p.pairTaps), kept,
+      [&](std::uint64_t* scratch) { return Part{src, dst, p, horizontal, wide, scratch}; });
 }
 
 }  // namespace snaplore::pictures::resampler

@@ -668,7 +668,16 @@ TEST(ResizeOracle, Across16PathOnEveryBranch) {
         << Describe(s, Pattern::Random);
     EXPECT_EQ(plan.across16, c.across16) << Describe(s, Pattern::Random);
 #endif
-    for (Pattern p : kPatterns) ExpectMatchesOracle(s, p, ++seed);
+    for (Pattern p : kPatterns) {
+      ExpectMatchesOracle(s, p, ++seed);
+      const Picture src = MakePattern(s.sw, s.sh, p, seed);
+      ResizeOptions steps128;
+      steps128.threads = 1;
+      steps128.wideVectors = false;
+      EXPECT_EQ(
+          FirstDifference(oracle::Resize(src, s.tw, s.th), Resized(src, s.tw, s.th, steps128)), "")
+          << Describe(s, p) << " (128-bit steps)";
+    }
   }
 }
 
