@@ -193,27 +193,31 @@ void GroupTwoTaps(int sw, int tw, FastPlan& plan) {
   }
 }
 
-// Fills the plan's byte-pair weights of up to four taps across (see FastPlan).
-void PairFourTaps(int sw, int tw, FastPlan& plan) {
-  plan.columns4 = 0;
-  if (plan.ax.S > 127) return;
+// Fills the plan's byte-pair weights of the sums across (see FastPlan).
+void PairTapBytes(int sw, int tw, FastPlan& plan) {
+  plan.byteQuads = 0;
+  plan.byteColumns = 0;
+  if (plan.ax.S > 127 || plan.ax.maxTaps > 12) return;
+  const int quads = (plan.ax.maxTaps + 3) / 4;
   const std::size_t n = static_cast<std::size_t>(tw);
-  plan.start4.assign(n, 0);
-  plan.weight4.assign(n * 16, 0);
+  plan.byteStart.assign(n, 0);
+  plan.byteWeight.assign((n + 1) / 2 * 32 * static_cast<std::size_t>(quads), 0);
   int usable = 0;
   for (std::size_t x = 0; x < n; ++x) {
     const int f = plan.ax.first[x];
     const int c = plan.ax.count[x];
-    plan.start4[x] = plan.ax.index[static_cast<std::size_t>(f)];
+    plan.byteStart[x] = plan.ax.index[static_cast<std::size_t>(f)];
+    std::uint8_t* pair = plan.byteWeight.data() + x / 2 * 32 * static_cast<std::size_t>(quads);
     for (int t = 0; t < c; ++t) {
       const auto w = static_cast<std::uint8_t>(plan.ax.weight[static_cast<std::size_t>(f + t)]);
-      for (std::size_t ch = 0; ch < 3; ++ch)
-        plan.weight4[x * 16 + static_cast<std::size_t>(t / 2) * 8 + 2 * ch +
-                     static_cast<std::size_t>(t % 2)] = w;
+      std::uint8_t* at = pair + 32 * (t / 4) + 16 * (x % 2) + 8 * (t % 4 / 2) + t % 2;
+      for (int ch = 0; ch < 3; ++ch) at[2 * ch] = w;
     }
-    if (usable == static_cast<int>(x) && plan.start4[x] + 4 <= sw) usable = static_cast<int>(x) + 1;
+    if (usable == static_cast<int>(x) && plan.byteStart[x] + 4 * quads <= sw)
+      usable = static_cast<int>(x) + 1;
   }
-  plan.columns4 = usable / 4 * 4;
+  plan.byteQuads = quads;
+  plan.byteColumns = usable / 4 * 4;
 }
 
 }  // namespace
@@ -271,7 +275,7 @@ bool MakeFastPlan(int sw, int sh, int tw, int th, FastPlan& plan) {
       }
     }
     if (!plan.start2.empty()) GroupTwoTaps(sw, tw, plan);
-    if (plan.ax.maxTaps >= 3 && plan.ax.maxTaps <= 4) PairFourTaps(sw, tw, plan);
+    if (plan.ax.maxTaps >= 3) PairTapBytes(sw, tw, plan);
     return true;  // needs neither thresholds nor table
   }
 #endif
@@ -282,6 +286,7 @@ bool MakeFastPlan(int sw, int sh, int tw, int th, FastPlan& plan) {
   plan.across16 =
       plan.packedVertical && 255 * sx < (std::uint64_t{1} << 15) && heaviest(plan.ay) < (1u << 15);
   if (plan.across16) {
+    PairTapBytes(sw, tw, plan);
     const int taps = plan.ax.maxTaps;
     plan.pairTaps = (taps + 1) & ~1;
     const std::size_t n = static_cast<std::size_t>(tw) * static_cast<std::size_t>(plan.pairTaps);

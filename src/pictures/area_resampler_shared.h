@@ -90,15 +90,17 @@ struct FastPlan {
   // two weights of each pair.
   int groups2 = 0;
   std::vector<std::uint8_t> groupShuffle2, groupWeight2;
-  // Narrow, three or four taps across, every weight a signed byte (Sx <= 127):
-  // for byte-pair products in 256-bit steps, the first source column of each
-  // target column, its four weights as byte pairs (r, g, b, then a zero pair,
-  // for taps 0 and 1, then for taps 2 and 3; zero past its taps), and how many
-  // target columns from the first, a multiple of four, read their four colours
-  // inside the row.
-  int columns4 = 0;
-  std::vector<int> start4;
-  std::vector<std::uint8_t> weight4;
+  // Sums across from byte pairs in 256-bit steps (narrow with three taps or
+  // more, or across16), where every weight is a signed byte (Sx <= 127) and no
+  // column has more than 12 taps: byteQuads groups of four taps per column; the
+  // first source column of each target column; per pair of target columns
+  // (2i, 2i + 1) and group q, 32 bytes: the two columns' weights as byte pairs
+  // (r, g, b, then a zero pair, for taps 4q and 4q + 1, then for 4q + 2 and
+  // 4q + 3; zero past a column's taps); and how many target columns from the
+  // first, a multiple of four, read all their colours inside the row.
+  int byteQuads = 0, byteColumns = 0;
+  std::vector<int> byteStart;
+  std::vector<std::uint8_t> byteWeight;
   // Where every group repeats the shuffle and weights of the group groupPeriod2
   // (1 or 2) before it, with its colours groupStep2 further on: 0 otherwise.
   int groupPeriod2 = 0, groupStep2 = 0;

@@ -342,33 +342,44 @@ __attribute__((target("avx2"))) void HorizontalRowNarrow2Periodic(const Colour* 
     HorizontalRowNarrow2x256(in, out + x, p.start2.data() + x, p.weight2.data() + 8 * x, tw - x);
 }
 
-// Horizontal sums of three or four taps across, four columns a step, straight
-// from the row's colours: each column's four colours from its first (one
-// 16-byte load, two columns to a register), paired channel by channel by one
-// shuffle (taps 0 and 1 in the low 8 bytes, 2 and 3 in the high ones), each
-// pair multiplied by its two weights and added (pmaddubsw), and the two halves
-// added. Every weight is at most Sx <= 127 and the weights of one column add up
-// to Sx, so no pair sum saturates and every lane value is the column's sum
-// across, at most 255 Sx < 2^16: the words of the spread-row form. Columns from
-// plan.columns4 on take that form's steps on their own colours.
-__attribute__((target("avx2"))) void HorizontalRowNarrow4(const Colour* in, std::uint64_t* out,
-                                                          const FastPlan& p, int tw) {
+// Sums across straight from the row's colours, four columns a step, Quads
+// groups of four taps per column: each group's four colours (one 16-byte load,
+// two columns to a register), paired channel by channel by one shuffle (taps 0
+// and 1 of the group in the low 8 bytes, 2 and 3 in the high ones), each pair
+// multiplied by its two weights and added (pmaddubsw), the groups added, and
+// the two halves added. Every weight is at most Sx <= 127 and the weights of
+// one column add up to Sx, so no pair sum saturates and every lane value is
+// the column's sum across, at most 255 Sx < 2^16: the words of the spread-row
+// forms. Columns from plan.byteColumns on take the same sums one at a time.
+template <int Quads>
+__attribute__((target("avx2"))) void HorizontalRowBytePairs(const Colour* in, std::uint64_t* out,
+                                                            const FastPlan& p, int tw) {
   const __m256i pairs =
       _mm256_setr_epi8(0, 4, 1, 5, 2, 6, -128, -128, 8, 12, 9, 13, 10, 14, -128, -128, 0, 4, 1, 5,
                        2, 6, -128, -128, 8, 12, 9, 13, 10, 14, -128, -128);
-  const int* start = p.start4.data();
-  const std::uint8_t* w = p.weight4.data();
+  const int* start = p.byteStart.data();
+  const std::uint8_t* w = p.byteWeight.data();
   const auto two = [&](int x) __attribute__((target("avx2"))) {
-    const __m256i colours = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + start[x]))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + start[x + 1])), 1);
-    return _mm256_maddubs_epi16(_mm256_shuffle_epi8(colours, pairs),
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 16 * x)));
+    const Colour* a = in + start[x];
+    const Colour* b = in + start[x + 1];
+    const std::uint8_t* wx = w + static_cast<std::size_t>(x / 2) * 32 * Quads;
+    __m256i sum = _mm256_setzero_si256();
+    for (int q = 0; q < Quads; ++q) {
+      const __m256i colours = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4 * q))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * q)), 1);
+      sum = _mm256_add_epi16(
+          sum,
+          _mm256_maddubs_epi16(_mm256_shuffle_epi8(colours, pairs),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wx + 32 * q))));
+    }
+    return sum;
   };
   int x = 0;
-  for (; x < p.columns4; x += 4) {
+  for (; x < p.byteColumns; x += 4) {
     const __m256i a = two(x), b = two(x + 2);
-    // a: columns x | x + 1, b: x + 2 | x + 3, each as its taps 0-1 and 2-3.
+    // a: columns x | x + 1, b: x + 2 | x + 3, each as the sums of its taps 0-1
+    // and 2-3 of every group.
     const __m256i sums = _mm256_add_epi16(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(sums, 0xD8));
   }
@@ -386,6 +397,17 @@ __attribute__((target("avx2"))) void HorizontalRowNarrow4(const Colour* in, std:
                                            p.ax.weight[f + static_cast<std::size_t>(t)]))));
     }
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), sum);
+  }
+}
+
+// The sums across of one row from byte pairs, where the plan has them
+// (FastPlan::byteQuads); false where it has not.
+bool HorizontalFromBytePairs(const Colour* in, std::uint64_t* out, const FastPlan& p, int tw) {
+  switch (p.byteQuads) {
+    case 1: HorizontalRowBytePairs<1>(in, out, p, tw); return true;
+    case 2: HorizontalRowBytePairs<2>(in, out, p, tw); return true;
+    case 3: HorizontalRowBytePairs<3>(in, out, p, tw); return true;
+    default: return false;
   }
 }
 
@@ -493,10 +515,7 @@ void ResizeNarrow(const Picture& src, Picture& dst, const FastPlan& p, int threa
         return;
       }
 #ifdef SNAPLORE_NARROW_AVX2
-      if (!p.start4.empty() && wide && HasAvx2()) {
-        HorizontalRowNarrow4(in, row, p, tw);
-        return;
-      }
+      if (wide && HasAvx2() && HorizontalFromBytePairs(in, row, p, tw)) return;
 #endif
       SpreadRow16(in, spread, sw);
       horizontal(spread, row, p.ax, tw);
@@ -731,6 +750,9 @@ void ResizeAcross16(const Picture& src, Picture& dst, const FastPlan& p, int thr
     void SourceRow(int j, std::uint64_t* row) {
       const std::size_t sw = static_cast<std::size_t>(src.width);
       const Colour* in = src.pixels.data() + static_cast<std::size_t>(j) * sw;
+#ifdef SNAPLORE_NARROW_AVX2
+      if (wide && HasAvx2() && HorizontalFromBytePairs(in, row, p, dst.width)) return;
+#endif
       SpreadRow16(in, spread, sw);
       horizontal(spread, row, p, dst.width);
     }

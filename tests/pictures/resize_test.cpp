@@ -609,24 +609,37 @@ TEST(ResizeOracle, TwoTapGroupsFollowTheScale) {
   }
 }
 
-// How many columns of three or four taps the plan sums in steps of four: those
-// whose four colours lie inside the row, down to a multiple of four.
-TEST(ResizeOracle, FourTapStepsStopBeforeTheRowEnds) {
+// How many columns the plan sums across from byte pairs in steps of four, and
+// in groups of how many taps: the columns whose colours lie inside the row,
+// down to a multiple of four; none beyond 12 taps.
+TEST(ResizeOracle, ByteStepsStopBeforeTheRowEnds) {
   struct Case {
     Size s;
-    int columns;
+    int columns, quads;
   };
   const Case cases[] = {
-      {{1280, 720, 512, 512}, 508}, {{2560, 1440, 1024, 1024}, 1020},
-      {{13, 4, 4, 4}, 4},           {{52, 3, 16, 3}, 16},
-      {{10, 3, 4, 3}, 0},           {{21, 12, 7, 3}, 4},
-      {{30, 4, 8, 4}, 0},  // five taps
+      {{1280, 720, 512, 512}, 508, 1},
+      {{2560, 1440, 1024, 1024}, 1020, 1},
+      {{1920, 1080, 512, 512}, 508, 2},
+      {{1920, 1080, 1024, 1024}, 1020, 1},
+      {{3840, 2160, 512, 512}, 512, 2},
+      {{3840, 2160, 1024, 1024}, 1020, 2},
+      {{2560, 1440, 512, 512}, 508, 2},
+      {{13, 4, 4, 4}, 4, 1},
+      {{52, 3, 16, 3}, 16, 1},
+      {{10, 3, 4, 3}, 0, 1},
+      {{21, 12, 7, 3}, 4, 1},
+      {{30, 4, 8, 4}, 4, 2},
+      {{60, 3, 4, 3}, 0, 0},  // fifteen taps
   };
   for (const Case& c : cases) {
     resampler::FastPlan plan;
     ASSERT_TRUE(resampler::MakeFastPlan(c.s.sw, c.s.sh, c.s.tw, c.s.th, plan));
-    EXPECT_EQ(plan.columns4, c.columns) << Describe(c.s, Pattern::Random);
+    EXPECT_EQ(plan.byteColumns, c.columns) << Describe(c.s, Pattern::Random);
+    EXPECT_EQ(plan.byteQuads, c.quads) << Describe(c.s, Pattern::Random);
   }
+  ExpectMatchesOracle({30, 4, 8, 4}, Pattern::Random, 5101);
+  ExpectMatchesOracle({60, 3, 4, 3}, Pattern::Random, 5102);
   ExpectMatchesOracle({1280, 720, 512, 512}, Pattern::Random, 5100);
 }
 #endif
