@@ -77,8 +77,8 @@ std::string RunCases(int cores) {
   const Source sources[] = {{1280, 720}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
   const int targets[] = {512, 1024};
   std::string json = "[\n";
-  std::printf("%-10s %-10s %7s %12s %12s %7s %16s\n", "source", "target", "threads", "snaplore_ms",
-              "opencv_ms", "ratio", "transcription_ms");
+  std::printf("%-10s %-10s %7s %12s %12s %7s %16s %9s\n", "source", "target", "threads",
+              "snaplore_ms", "opencv_ms", "ratio", "transcription_ms", "alone_ms");
   bool first = true;
   for (const Source& s : sources) {
     const Picture src = testing::MakePattern(s.w, s.h, testing::Pattern::Random, 1);
@@ -113,23 +113,27 @@ std::string RunCases(int cores) {
         (void)unused;
         const double theirs = 0, ratio = 0;
 #endif
+        // Ours again, call after call with nothing between: the figure the two
+        // builds compare (the Windows build has no OpenCV to take turns with).
+        const double alone =
+            MedianMs(runs, [&] { (void)ResizePicture(src, t, t, result, options); });
         const std::string source = std::to_string(s.w) + "x" + std::to_string(s.h);
         const std::string target = std::to_string(t) + "x" + std::to_string(t);
-        std::printf("%-10s %-10s %7d %12.2f %12.2f %7.2f %16.1f\n", source.c_str(), target.c_str(),
-                    threads, ours, theirs, ratio, plain);
+        std::printf("%-10s %-10s %7d %12.2f %12.2f %7.2f %16.1f %9.2f\n", source.c_str(),
+                    target.c_str(), threads, ours, theirs, ratio, plain, alone);
         char rec[512];
 #if SNAPLORE_BENCH_OPENCV
         std::snprintf(
             rec, sizeof rec,
             "  {\"source\": \"%s\", \"target\": \"%s\", \"threads\": %d, \"snaplore_ms\": %.3f, "
-            "\"opencv_ms\": %.3f, \"ratio\": %.3f, \"transcription_ms\": %.3f}",
-            source.c_str(), target.c_str(), threads, ours, theirs, ratio, plain);
+            "\"opencv_ms\": %.3f, \"ratio\": %.3f, \"transcription_ms\": %.3f, \"alone_ms\": %.3f}",
+            source.c_str(), target.c_str(), threads, ours, theirs, ratio, plain, alone);
 #else
         std::snprintf(
             rec, sizeof rec,
             "  {\"source\": \"%s\", \"target\": \"%s\", \"threads\": %d, \"snaplore_ms\": %.3f, "
-            "\"opencv_ms\": null, \"ratio\": null, \"transcription_ms\": %.3f}",
-            source.c_str(), target.c_str(), threads, ours, plain);
+            "\"opencv_ms\": null, \"ratio\": null, \"transcription_ms\": %.3f, \"alone_ms\": %.3f}",
+            source.c_str(), target.c_str(), threads, ours, plain, alone);
 #endif
         json += (first ? "" : ",\n") + std::string(rec);
         first = false;
