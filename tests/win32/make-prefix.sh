@@ -31,7 +31,14 @@ set_dpi() {
 }
 
 if [ -f "$prefix/system.reg" ]; then
-  if usable "$prefix"; then exit 0; fi
+  # The check starts the prefix's Wine server and desktop without a display;
+  # left running, they would serve the next test's windows with no display
+  # driver at all, and no window could be made. So the check waits for them to
+  # end, as the other ways out of this script do.
+  if usable "$prefix"; then
+    WINEPREFIX="$prefix" wineserver -w
+    exit 0
+  fi
   echo "make-prefix: $prefix cannot run 32-bit programs; making it again" >&2
   WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
 fi
