@@ -143,7 +143,7 @@ void GroupTwoTaps(int sw, int tw, FastPlan& plan) {
   plan.groupWeight2.assign(static_cast<std::size_t>(groups) * 32, 0);
   int g = 0;
   for (; g < groups; ++g) {
-    const std::size_t x0 = static_cast<std::size_t>(4 * g);
+    const std::size_t x0 = static_cast<std::size_t>(g) * 4;
     const int lastBase = plan.start2[x0 + 2];
     if (lastBase + 4 > sw) break;
     bool fits = true;
@@ -169,7 +169,7 @@ void GroupTwoTaps(int sw, int tw, FastPlan& plan) {
   plan.groupPeriod2 = 0;
   for (int period = 1; period <= 2 && plan.groupPeriod2 == 0; ++period) {
     if (g < 2 * period) break;
-    const int step = plan.start2[static_cast<std::size_t>(4 * period)] - plan.start2[0];
+    const int step = plan.start2[static_cast<std::size_t>(period) * 4] - plan.start2[0];
     bool repeats = true;
     for (int h = period; h < g && repeats; ++h) {
       const std::size_t at = static_cast<std::size_t>(h) * 32;
@@ -209,7 +209,8 @@ void PairTapBytes(int sw, int tw, FastPlan& plan) {
     plan.byteStart[x] = plan.ax.index[static_cast<std::size_t>(f)];
     std::uint8_t* pair = plan.byteWeight.data() + x / 2 * 32 * static_cast<std::size_t>(quads);
     for (int t = 0; t < c; ++t) {
-      const auto w = static_cast<std::uint8_t>(plan.ax.weight[static_cast<std::size_t>(f + t)]);
+      const auto w = static_cast<std::uint8_t>(
+          plan.ax.weight[static_cast<std::size_t>(f) + static_cast<std::size_t>(t)]);
       std::uint8_t* at = pair + 32 * (t / 4) + 16 * (x % 2) + 8 * (t % 4 / 2) + t % 2;
       for (int ch = 0; ch < 3; ++ch) at[2 * ch] = w;
     }

@@ -191,7 +191,7 @@ __attribute__((target("avx2"))) void VerticalRowNarrow256(const std::uint64_t* c
   };
   // A known row count keeps the rows and weights in locals: the stores to the
   // line could otherwise alias them, and they would be read again every step.
-  constexpr int kLocal = R > 0 ? R : 1;
+  constexpr int kLocal = std::max(R, 1);
   const std::uint64_t* localRows[kLocal];
   __m256i localWeights[kLocal];
   for (int r = 0; r < R; ++r) {
@@ -321,8 +321,8 @@ __attribute__((target("avx2"))) void HorizontalRowNarrow2Periodic(const Colour* 
     shuffle[i] =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.groupShuffle2.data() + 32 * i));
     w[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.groupWeight2.data() + 32 * i));
-    low[i] = in + p.start2[static_cast<std::size_t>(4 * i)];
-    high[i] = in + p.start2[static_cast<std::size_t>(4 * i + 2)];
+    low[i] = in + p.start2[static_cast<std::size_t>(i) * 4];
+    high[i] = in + p.start2[static_cast<std::size_t>(i) * 4 + 2];
   }
   const int groups = p.groups2;
   const std::ptrdiff_t step = p.groupStep2;
