@@ -131,6 +131,7 @@ bench: wine-prefix
 	@mkdir -p build/bench
 	scripts/run-bench $(BENCHDIR) build/bench
 	scripts/run-bench $(WINBENCHDIR) build/bench windows
+	scripts/compare-builds $(BENCHDIR) $(WINBENCHDIR) build/bench
 
 FUZZ_SECONDS ?= 60
 fuzz:

@@ -5,6 +5,8 @@
 // spinning load, both sides under the same load.
 // Usage: bench_resample --out DIR   (writes DIR/resample.json and
 // DIR/resample-loaded.json)
+//        bench_resample --out DIR --alone   (only the calls one after another:
+// DIR/resample-alone.json)
 // The Windows build has no OpenCV: it times Snaplore and the transcription only,
 // and writes null for OpenCV's figures.
 #if SNAPLORE_BENCH_OPENCV
@@ -167,11 +169,48 @@ class SpinningLoad {
   std::vector<std::thread> spinners_;
 };
 
+// Every case's calls one after another only: the figure that a build is
+// compared with another by (scripts/compare-builds).
+std::string RunAlone(int cores) {
+  const int sources[][2] = {{1280, 720}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
+  std::string json = "[\n";
+  bool first = true;
+  for (const auto& s : sources) {
+    const Picture src = testing::MakePattern(s[0], s[1], testing::Pattern::Random, 1);
+    for (int t : {512, 1024}) {
+      for (int threads : {1, cores}) {
+        ResizeWorkspace workspace;
+        ResizeOptions options;
+        options.threads = threads;
+        options.workspace = &workspace;
+        Picture result;
+        const double alone = MedianMs(s[0] >= 2560 ? 15 : 31,
+                                      [&] { (void)ResizePicture(src, t, t, result, options); });
+        char rec[256];
+        std::snprintf(rec, sizeof rec,
+                      "  {\"source\": \"%dx%d\", \"target\": \"%dx%d\", \"threads\": %d, "
+                      "\"alone_ms\": %.3f}",
+                      s[0], s[1], t, t, threads, alone);
+        json += (first ? "" : ",\n") + std::string(rec);
+        first = false;
+      }
+    }
+  }
+  return json + "\n]\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string out = snaplore::bench::OutDir(argc, argv);
   const int cores = WorkerCount();
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--alone") {
+      std::ofstream(out + "/resample-alone.json") << RunAlone(cores);
+      std::printf("Wrote %s/resample-alone.json\n", out.c_str());
+      return 0;
+    }
+  }
   const std::string json = RunCases(cores);
   std::ofstream(out + "/resample.json") << json;
   std::printf("Wrote %s/resample.json\n", out.c_str());
