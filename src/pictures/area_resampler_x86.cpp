@@ -206,19 +206,23 @@ __attribute__((target("avx2"))) void VerticalRowNarrow256(const std::uint64_t* c
   };
   int x = 0;
   // Sixteen pixels a step while they last, then eight: the same lane sums.
+  // (Four named sums, not an array: the compiler keeps them in registers.)
   for (; x + 16 <= tw; x += 16) {
-    __m256i n[4] = {start, start, start, start};
+    __m256i n0 = start, n1 = start, n2 = start, n3 = start;
     for (int r = 0; r < rows; ++r) {
       const __m256i wr = weightAt(r);
       const __m256i* p = rowAt(r, x);
-      for (int i = 0; i < 4; ++i)
-        n[i] = _mm256_add_epi16(n[i], _mm256_mullo_epi16(_mm256_loadu_si256(p + i), wr));
+      n0 = _mm256_add_epi16(n0, _mm256_mullo_epi16(_mm256_loadu_si256(p), wr));
+      n1 = _mm256_add_epi16(n1, _mm256_mullo_epi16(_mm256_loadu_si256(p + 1), wr));
+      n2 = _mm256_add_epi16(n2, _mm256_mullo_epi16(_mm256_loadu_si256(p + 2), wr));
+      n3 = _mm256_add_epi16(n3, _mm256_mullo_epi16(_mm256_loadu_si256(p + 3), wr));
     }
-    for (int i = 0; i < 2; ++i) {
-      const __m256i packed = _mm256_packus_epi16(quotient(n[2 * i]), quotient(n[2 * i + 1]));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x + 8 * i),
-                          _mm256_permute4x64_epi64(packed, 0xD8));
-    }
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(line + x),
+        _mm256_permute4x64_epi64(_mm256_packus_epi16(quotient(n0), quotient(n1)), 0xD8));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(line + x + 8),
+        _mm256_permute4x64_epi64(_mm256_packus_epi16(quotient(n2), quotient(n3)), 0xD8));
   }
   for (; x + 8 <= tw; x += 8) {
     __m256i n0 = start, n1 = start;
