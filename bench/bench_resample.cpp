@@ -71,24 +71,34 @@ std::pair<double, double> MediansInTurn(int runs, Ours&& ours, Theirs&& theirs) 
   return {snaplore::bench::Median(std::move(a)), snaplore::bench::Median(std::move(b))};
 }
 
+// The screens resampled and the texture sizes they are resampled to.
+struct Source {
+  int w, h;
+};
+constexpr Source kSources[] = {{1280, 720}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
+constexpr int kTargets[] = {512, 1024};
+
+// Timed calls per case: fewer for the largest screens.
+int RunsFor(const Source& s) { return s.w >= 2560 ? 15 : 31; }
+
+// The median of our calls one after another, nothing between them.
+double AloneMs(int runs, const Picture& src, int t, Picture& result, const ResizeOptions& options) {
+  return MedianMs(runs, [&] { (void)ResizePicture(src, t, t, result, options); });
+}
+
 // Every case once; the JSON records of the results.
 std::string RunCases(int cores) {
-  struct Source {
-    int w, h;
-  };
-  const Source sources[] = {{1280, 720}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
-  const int targets[] = {512, 1024};
   std::string json = "[\n";
   std::printf("%-10s %-10s %7s %12s %12s %7s %16s %9s\n", "source", "target", "threads",
               "snaplore_ms", "opencv_ms", "ratio", "transcription_ms", "alone_ms");
   bool first = true;
-  for (const Source& s : sources) {
+  for (const Source& s : kSources) {
     const Picture src = testing::MakePattern(s.w, s.h, testing::Pattern::Random, 1);
 #if SNAPLORE_BENCH_OPENCV
     const cv::Mat mat = ToMat(src);
 #endif
-    for (int t : targets) {
-      const int runs = s.w >= 2560 ? 15 : 31;
+    for (int t : kTargets) {
+      const int runs = RunsFor(s);
       const double plain = MedianMs(2, [&] {
         volatile auto p = oracle::Resize(src, t, t).pixels[0];
         (void)p;
@@ -117,8 +127,7 @@ std::string RunCases(int cores) {
 #endif
         // Ours again, call after call with nothing between: the figure the two
         // builds compare (the Windows build has no OpenCV to take turns with).
-        const double alone =
-            MedianMs(runs, [&] { (void)ResizePicture(src, t, t, result, options); });
+        const double alone = AloneMs(runs, src, t, result, options);
         const std::string source = std::to_string(s.w) + "x" + std::to_string(s.h);
         const std::string target = std::to_string(t) + "x" + std::to_string(t);
         std::printf("%-10s %-10s %7d %12.2f %12.2f %7.2f %16.1f %9.2f\n", source.c_str(),
@@ -172,25 +181,23 @@ class SpinningLoad {
 // Every case's calls one after another only: the figure that a build is
 // compared with another by (scripts/compare-builds).
 std::string RunAlone(int cores) {
-  const int sources[][2] = {{1280, 720}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
   std::string json = "[\n";
   bool first = true;
-  for (const auto& s : sources) {
-    const Picture src = testing::MakePattern(s[0], s[1], testing::Pattern::Random, 1);
-    for (int t : {512, 1024}) {
+  for (const Source& s : kSources) {
+    const Picture src = testing::MakePattern(s.w, s.h, testing::Pattern::Random, 1);
+    for (int t : kTargets) {
       for (int threads : {1, cores}) {
         ResizeWorkspace workspace;
         ResizeOptions options;
         options.threads = threads;
         options.workspace = &workspace;
         Picture result;
-        const double alone = MedianMs(s[0] >= 2560 ? 15 : 31,
-                                      [&] { (void)ResizePicture(src, t, t, result, options); });
+        const double alone = AloneMs(RunsFor(s), src, t, result, options);
         char rec[256];
         std::snprintf(rec, sizeof rec,
                       "  {\"source\": \"%dx%d\", \"target\": \"%dx%d\", \"threads\": %d, "
                       "\"alone_ms\": %.3f}",
-                      s[0], s[1], t, t, threads, alone);
+                      s.w, s.h, t, t, threads, alone);
         json += (first ? "" : ",\n") + std::string(rec);
         first = false;
       }
