@@ -11,10 +11,11 @@ namespace snaplore::albums {
 
 namespace {
 
-void WriteKeys(const session::SessionNumbers& numbers, int album) {
-  // Results are not looked at: a failed write keeps the old value.
-  (void)numbers.SetCounter(settings::AlbumBase(album));
-  (void)numbers.SetStoredCount(album, "0");
+// The first failed write, or Ok; a failed write keeps the old value.
+Status WriteKeys(const session::SessionNumbers& numbers, int album) {
+  Status counter = numbers.SetCounter(settings::AlbumBase(album));
+  Status count = numbers.SetStoredCount(album, "0");
+  return counter ? count : counter;
 }
 
 std::vector<ClearResult::NotReplaced> ResetTextures(int album, const CopyFile& copy) {
@@ -45,9 +46,9 @@ ClearResult ClearAlbum(const settings::Game& game, const session::SessionNumbers
   }
   if (result.album == 1) {
     result.notReplaced = ResetTextures(result.album, copy);
-    WriteKeys(numbers, result.album);
+    result.keys = WriteKeys(numbers, result.album);
   } else {
-    WriteKeys(numbers, result.album);
+    result.keys = WriteKeys(numbers, result.album);
     result.notReplaced = ResetTextures(result.album, copy);
   }
   ShowAlbum(display, numbers, result.album);

@@ -22,6 +22,7 @@ struct ClearResult {
   int album = 0;                         // the album cleared; 0 when none is selected
   bool blankMissing = false;             // the blank texture is missing: nothing was changed
   std::vector<NotReplaced> notReplaced;  // textures that kept their old picture
+  Status keys = Status::Ok();            // the writes of the counter and the count
   bool ok() const { return !blankMissing && notReplaced.empty(); }
 };
 

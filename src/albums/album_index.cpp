@@ -60,7 +60,9 @@ void ShowSpinnerValue(AlbumDisplay& display) {
 }
 
 void ShowAlbum(AlbumDisplay& display, const session::SessionNumbers& numbers, int album) {
-  const int stored = numbers.StoredCount(album);
+  // During a session its album shows the count that the session's end would store.
+  const bool sessions = numbers.SessionBegun() && album == numbers.SessionAlbum();
+  const int stored = sessions ? numbers.CountNow(album) : numbers.StoredCount(album);
   const int shown = std::clamp(stored, kIndexMin, kIndexMax);
   display.SetIndexText(std::to_string(shown));
   const long long read = WholePart(std::round(NumericValue(display.IndexText())));

@@ -8,7 +8,8 @@
 
 namespace snaplore::albums {
 
-// Selecting an album: reads the album's stored index and shows it
+// Selecting an album: reads the album's stored index (during a session, for
+// the session's album, its count as the session has it) and shows it
 // in txtIndex with the spinner at 25 minus it. A stored value outside 0 to 25 is
 // shown bounded to that range; nothing is written by showing it. When the spinner
 // value changes, the text is written again as the spinner's change does.

@@ -113,6 +113,51 @@ inline std::string CountNotStored(std::string_view reason) {
                   std::string(reason) + " Press Set Index again once the file can be written.");
 }
 
+// The game runs, and its screenshots were off: Snaplore switched them on, but
+// the game read the old value when it started.
+inline constexpr char kScreenshotsSwitchedOn[] =
+    "Morrowind's screenshots were switched off. Snaplore has switched them on, from the "
+    "game's next start.";
+inline std::string ScreenshotsSwitchedOn(std::string_view settingsFile) {
+  return std::string(kScreenshotsSwitchedOn) +
+         "\nThe game reads this setting only when it starts, so the game that runs now takes "
+         "no screenshots. Quit it and start it again to take pictures. The setting is "
+         "\"Screen Shot Enable\" in\n" +
+         ForDisplay(settingsFile);
+}
+// The same, but the setting could not be written; reason: the system's sentence.
+inline std::string ScreenshotsNotSwitchedOn(std::string_view reason) {
+  return std::string(
+             "Morrowind's screenshots are switched off, and Snaplore could not switch them on, "
+             "so the game takes no screenshots.\n") +
+         std::string(reason) +
+         " Clear the file's read-only mark or close the program that holds it, then start the "
+         "game again.";
+}
+
+// Screenshots still waiting for their pictures, moved out of the way of the
+// game, which would write over them when their numbers come round again.
+inline std::string ScreenshotsKept(const std::vector<int>& pictureNumbers,
+                                   std::string_view archiveFolder) {
+  std::string text;
+  if (pictureNumbers.size() == 1) {
+    text = "Picture " + std::to_string(pictureNumbers[0]) +
+           " was not made, and the game is about to number a new screenshot over it. Its "
+           "screenshot is kept in";
+  } else {
+    text = "Pictures";
+    for (std::size_t i = 0; i < pictureNumbers.size(); ++i) {
+      text += (i == 0 ? " " : ", ") + std::to_string(pictureNumbers[i]);
+    }
+    text +=
+        " were not made, and the game is about to number new screenshots over them. Their "
+        "screenshots are kept in";
+  }
+  text += "\n";
+  text += ForDisplay(archiveFolder);
+  return text;
+}
+
 // A second Snaplore in a folder that one serves already.
 inline constexpr char kAlreadyServed[] = "Snaplore is already running for this game.";
 inline std::string AlreadyServed(std::string_view folder) {

@@ -19,6 +19,7 @@
 #include "settings/file_services.h"
 #include "settings/plugin_registration.h"
 #include "settings/settings_file.h"
+#include "settings/settings_snapshot.h"
 
 namespace snaplore::app {
 
@@ -136,9 +137,11 @@ Outcome WindowLogic::Exit() {
     const SessionChoices choices = ReadChoices(controls_);
     if (running_ == 0) {
       Running running(running_);
-      const std::string baseName =
-          settings::GetString(game_, settings::kGeneral, settings::kScreenShotBaseName);
-      (void)ConvertWaiting(choices, baseName, numbers_.Counter(), false);
+      // A read that says nothing hands out nothing: the waiting ones are made.
+      const settings::SettingsSnapshot read = settings::SettingsSnapshot::Take(game_);
+      const std::optional<int> counter = numbers_.CounterSaid(read);
+      if (counter) baseName_ = read.String(settings::kGeneral, settings::kScreenShotBaseName);
+      (void)ConvertWaiting(choices, baseName_, counter.value_or(numbers_.KnownCounter()), false);
     }
     return SaveIndexAndQuit(choices.album);
   }
@@ -184,19 +187,28 @@ Outcome WindowLogic::StoreIndex() {
     const int stored = std::clamp(numbers_.StoredCount(album), 0, settings::kPicturesPerAlbum);
     return Message(messages::NotACount(text, album, stored), messages::kTitle, MessageIcon::None);
   }
+  const int counter = settings::AlbumBase(album) + *count;
+  if (BeforeCounterMoves(album, counter) == Outcome::Ended) return Outcome::Ended;
   Status written = numbers_.SetStoredCount(album, std::to_string(*count));
-  if (written) written = numbers_.SetCounter(settings::AlbumBase(album) + *count);
+  if (written) written = numbers_.SetCounter(counter);
   if (!written) {
     return Message(messages::CountNotStored(written.message), messages::kTitle, MessageIcon::None);
   }
+  CounterMoved(counter, album);
   return Outcome::Continue;
 }
 
 Outcome WindowLogic::ClearAlbum() {
   if (Skipped()) return Skip();
   Running running(running_);
-  const albums::ClearResult cleared =
-      albums::ClearAlbum(game_, numbers_, controls_, ReadChoices(controls_).album);
+  const int album = ReadChoices(controls_).album;
+  if (album == 0) return Outcome::Continue;
+  if (settings::FileExists(game_, settings::kBlankTexture) &&
+      BeforeCounterMoves(album, settings::AlbumBase(album)) == Outcome::Ended) {
+    return Outcome::Ended;
+  }
+  const albums::ClearResult cleared = albums::ClearAlbum(game_, numbers_, controls_, album);
+  if (!cleared.blankMissing && cleared.keys) CounterMoved(settings::AlbumBase(album), album);
   if (cleared.blankMissing) {
     return Message(messages::BlankTextureMissing(game_.Path(settings::kBlankTexture)),
                    messages::kTitle, MessageIcon::None);
@@ -229,7 +241,13 @@ Outcome WindowLogic::StartGame() {
     return Message(messages::AlbumFull(choices.album, settings::SettingsFilePath(game_)),
                    messages::kTitle, MessageIcon::None);
   }
-  if (PrepareSession(choices.album, false) == Outcome::Ended) return Outcome::Ended;
+  bool ready = false;
+  if (PrepareSession(choices.album, false, ready) == Outcome::Ended) return Outcome::Ended;
+  if (!ready) {
+    return Message(messages::SettingsNotWritten(settings::SettingsFilePath(game_),
+                                                "it reads empty or cannot be read"),
+                   messages::kTitle, MessageIcon::None);
+  }
   bool listFull = false;
   if (RegisterPlugin(listFull) == Outcome::Ended) return Outcome::Ended;
   if (const std::string problem = StartWritesProblem(choices.album, listFull); !problem.empty()) {
@@ -260,7 +278,8 @@ std::string WindowLogic::MissingGameFile() const {
 
 std::string WindowLogic::StartWritesProblem(int album, bool pluginListFull) {
   // What the game will read: the settings as they are on disk now.
-  bool took = settings::GetInt(game_, settings::kSnaplore, settings::kEverRun, 0) != 0;
+  bool took = settings::GetInt(game_, settings::kSnaplore, settings::kEverRun, 0) != 0 &&
+              settings::GetInt(game_, settings::kGeneral, settings::kScreenShotEnable, 0) == 1;
   long long counter = 0;
   if (took && album != 0) {
     counter = settings::AlbumBase(album) + std::max(numbers_.StoredCount(album), 0);
@@ -279,7 +298,7 @@ std::string WindowLogic::StartWritesProblem(int album, bool pluginListFull) {
   // The same write once more, for the system's reason.
   const Status again =
       album != 0 ? numbers_.SetCounter(counter)
-                 : settings::PutString(game_, settings::kSnaplore, settings::kEverRun, "1");
+                 : settings::PutString(game_, settings::kGeneral, settings::kScreenShotEnable, "1");
   return messages::SettingsNotWritten(settings::SettingsFilePath(game_),
                                       again ? std::string() : again.message);
 }
@@ -298,7 +317,17 @@ bool WindowLogic::FolderTakesFiles() const {
 void WindowLogic::ShowSessionCaption(int selectedAlbum) {
   const int album = numbers_.SessionAlbum() != 0 ? numbers_.SessionAlbum() : selectedAlbum;
   if (album == 0) return;
-  controls_.SetCaption(messages::SessionCaption(album, numbers_.CountNow(album)));
+  const int count = numbers_.CountNow(album);
+  controls_.SetCaption(messages::SessionCaption(album, count));
+  // The session's album, when selected, shows the same count in its box, unless
+  // the player has typed another into it.
+  const bool untouched =
+      shownSessionCount_ < 0 || controls_.IndexText() == std::to_string(shownSessionCount_);
+  if (album == numbers_.SessionAlbum() && selectedAlbum == album && untouched &&
+      count != shownSessionCount_) {
+    albums::ShowAlbum(controls_, numbers_, album);
+  }
+  shownSessionCount_ = count;
 }
 
 Outcome WindowLogic::StartProgram() {
@@ -319,17 +348,21 @@ Outcome WindowLogic::WatchGame() {
   ++tick_;
   const SessionChoices choices = ReadChoices(controls_);
 
-  // A settings file that another program holds reads as its defaults: nothing
-  // is looked for, and no album's end decided, with those.
-  if (gameRunning_ && !settings::SettingsFileLocked(game_)) {
-    // The base name and the counter are read once; every number the game has
-    // handed out since is tried, and then the album's end is decided from the
-    // counter, whatever the conversions came to.
-    const std::string baseName =
-        settings::GetString(game_, settings::kGeneral, settings::kScreenShotBaseName);
-    const int counter = numbers_.Counter();
-    if (ConvertWaiting(choices, baseName, counter, true) == Outcome::Ended) return Outcome::Ended;
-    if (AlbumEnd(choices, counter) == Outcome::Ended) return Outcome::Ended;
+  // The settings are read once. A read that says nothing of the counter (a file
+  // that another program holds, or that the game is rewriting: empty, cut
+  // short) changes nothing: nothing is handed out or looked for, and no
+  // album's end decided.
+  if (gameRunning_) {
+    const settings::SettingsSnapshot read = settings::SettingsSnapshot::Take(game_);
+    if (const std::optional<int> counter = numbers_.CounterSaid(read)) {
+      // Every number the game has handed out since is tried, and then the
+      // album's end is decided from the counter, whatever the conversions came to.
+      baseName_ = read.String(settings::kGeneral, settings::kScreenShotBaseName);
+      if (ConvertWaiting(choices, baseName_, *counter, true) == Outcome::Ended) {
+        return Outcome::Ended;
+      }
+      if (AlbumEnd(choices, baseName_, *counter) == Outcome::Ended) return Outcome::Ended;
+    }
   }
 
   // Only this folder's game counts, wherever the system can tell.
@@ -339,8 +372,9 @@ Outcome WindowLogic::WatchGame() {
     return End();
   }
   if (*found && !gameRunning_) {
-    if (PrepareSession(choices.album, true) == Outcome::Ended) return Outcome::Ended;
-    numbers_.BeginSession();
+    bool ready = false;
+    if (PrepareSession(choices.album, true, ready) == Outcome::Ended) return Outcome::Ended;
+    if (!ready) return Outcome::Continue;
     gameRunning_ = true;
     ShowSessionCaption(choices.album);
   } else if (!*found && gameRunning_) {
@@ -399,7 +433,15 @@ Outcome WindowLogic::ConvertWaiting(const SessionChoices& choices, const std::st
   return Outcome::Continue;
 }
 
-Outcome WindowLogic::AlbumEnd(const SessionChoices& choices, int counter) {
+Outcome WindowLogic::AlbumEnd(const SessionChoices& choices, const std::string& baseName,
+                              int counter) {
+  // Before the album starts over, the screenshots of it that still wait are
+  // moved out of the way of the game's new ones.
+  if (choices.loopPictures && numbers_.SessionAlbum() != 0 && counter >= numbers_.AlbumEnd()) {
+    if (KeepWaiting(numbers_.AlbumFirst(), numbers_.AlbumEnd(), baseName) == Outcome::Ended) {
+      return Outcome::Ended;
+    }
+  }
   const session::SessionNumbers::AfterPicture after =
       numbers_.PictureConverted(numbers_.SessionAlbum(), counter, choices.loopPictures);
   if (after.albumEnded) return SaveIndexAndQuit(choices.album);
@@ -413,6 +455,58 @@ Outcome WindowLogic::AlbumEnd(const SessionChoices& choices, int counter) {
     toldRestartFailed_ = false;
   }
   return Outcome::Continue;
+}
+
+Outcome WindowLogic::KeepWaiting(int first, int end, const std::string& baseName) {
+  std::vector<int> kept;
+  std::string problem;
+  for (int number : waiting_.Waiting()) {
+    if (number < first || number >= end) continue;
+    const pictures::ScreenshotJob job = ScreenshotNumbered(baseName, number, 0);
+    if (!game_.files.Stat(game_.Path(ScreenshotRelativePath(job))).exists) {
+      waiting_.Drop(number);  // nothing there to keep
+      continue;
+    }
+    std::string keptAt;
+    if (Status s = pictures::KeepScreenshot(game_, baseName, number, keptAt); !s) {
+      if (problem.empty()) problem = s.message;
+      continue;
+    }
+    waiting_.Drop(number);
+    kept.push_back(number);
+  }
+  if (!kept.empty()) {
+    if (Message(messages::ScreenshotsKept(kept, game_.Path(settings::kArchiveFolderCreated)),
+                messages::kTitle, MessageIcon::None) == Outcome::Ended) {
+      return Outcome::Ended;
+    }
+  }
+  if (!problem.empty()) return Message(problem, messages::kTitle, MessageIcon::None);
+  return Outcome::Continue;
+}
+
+Outcome WindowLogic::BeforeCounterMoves(int album, int counter) {
+  if (!gameRunning_) return Outcome::Continue;
+  // What the game numbered since the last tick is the session's, and the
+  // session's album is stored with it.
+  const settings::SettingsSnapshot read = settings::SettingsSnapshot::Take(game_);
+  if (const std::optional<int> said = numbers_.CounterSaid(read)) {
+    baseName_ = read.String(settings::kGeneral, settings::kScreenShotBaseName);
+    const session::SessionNumbers::Numbers handedOut = numbers_.NewlyHandedOut(*said);
+    for (int number = handedOut.first; number < handedOut.end; ++number) {
+      waiting_.HandedOut(number);
+    }
+  }
+  (void)numbers_.StoreSessionCount();
+  const int base = settings::AlbumBase(album);
+  return KeepWaiting(std::max(counter, base), base + settings::kPicturesPerAlbum, baseName_);
+}
+
+void WindowLogic::CounterMoved(int counter, int selectedAlbum) {
+  if (!gameRunning_) return;
+  numbers_.FollowCounter(counter);
+  shownSessionCount_ = -1;
+  ShowSessionCaption(selectedAlbum);
 }
 
 Outcome WindowLogic::RegisterPlugin(bool& listFull) {
@@ -430,11 +524,38 @@ Outcome WindowLogic::SaveIndexAndQuit(int album) {
   return End();
 }
 
-Outcome WindowLogic::PrepareSession(int album, bool gameRuns) {
+Outcome WindowLogic::PrepareSession(int album, bool gameRuns, bool& ready) {
   using session::Preparation;
+  ready = false;
   const std::string dataFolder = game_.Path("\\Data Files");
-  switch (session::PrepareSessionFor(game_, numbers_, album)) {
-    case Preparation::Ready: return Outcome::Continue;
+  const session::Prepared prepared = session::PrepareSessionFor(game_, numbers_, album);
+  if (gameRuns && prepared.outcome == Preparation::Ready && prepared.screenshotsSwitchedOn &&
+      !toldScreenshotsOff_) {
+    // The game read the old value when it started. (A session that cannot be
+    // had says why instead.)
+    toldScreenshotsOff_ = true;
+    const std::string text =
+        prepared.screenshotsWritten
+            ? messages::ScreenshotsSwitchedOn(settings::SettingsFilePath(game_))
+            : messages::ScreenshotsNotSwitchedOn(prepared.screenshotsWritten.message);
+    if (Message(text, messages::kTitle, MessageIcon::None) == Outcome::Ended) {
+      return Outcome::Ended;
+    }
+  }
+  switch (prepared.outcome) {
+    case Preparation::Ready: {
+      ready = true;
+      if (!gameRuns) return Outcome::Continue;
+      // The session starts at the counter as the file holds it now; a read
+      // that says nothing leaves the one that was pointed.
+      const std::optional<int> counter =
+          numbers_.CounterSaid(settings::SettingsSnapshot::Take(game_));
+      if (counter) numbers_.BeginSession(*counter);
+      else if (prepared.counter >= 0) numbers_.BeginSession(prepared.counter);
+      else numbers_.BeginSession();
+      return Outcome::Continue;
+    }
+    case Preparation::SettingsUnread: return Outcome::Continue;
     case Preparation::PluginMissing: {
       const char* plugin = session::NeededPluginName(game_);
       (void)Message(gameRuns ? messages::GameWithoutPlugin(plugin, dataFolder)

@@ -20,10 +20,11 @@
 namespace snaplore::app {
 
 // How long a settings read or write of the window's thread waits out a locked
-// file: short, so that the window answers the player meanwhile. Each program's
-// main gives it to its game value.
+// file: short, so that the window answers the player meanwhile. An empty
+// settings file is never written: it is the game's, caught in its rewrite.
+// Each program's main gives it to its game value.
 inline constexpr settings::RetryPolicy kWindowRetry{std::chrono::milliseconds(120),
-                                                    std::chrono::milliseconds(20)};
+                                                    std::chrono::milliseconds(20), true};
 
 class WindowLogic {
  public:
@@ -94,12 +95,25 @@ class WindowLogic {
   Outcome ConvertWaiting(const SessionChoices& choices, const std::string& baseName, int counter,
                          bool tell);
   // The album's end from the counter: a restart with Loop Pictures, else the session's end.
-  Outcome AlbumEnd(const SessionChoices& choices, int counter);
+  Outcome AlbumEnd(const SessionChoices& choices, const std::string& baseName, int counter);
+  // The screenshots waiting for a picture numbered from first to end (not
+  // included), which the game is about to number new screenshots over, moved
+  // into the archive folder unconverted and told once.
+  Outcome KeepWaiting(int first, int end, const std::string& baseName);
+  // Clear Album and Set Index during a game point the counter at counter, in
+  // album: first the numbers that the game handed out so far are taken and the
+  // session's album is stored with them, and the screenshots in the way are
+  // kept. Nothing happens without a game.
+  Outcome BeforeCounterMoves(int album, int counter);
+  // The counter was pointed at counter (written): the session follows it.
+  void CounterMoved(int counter, int selectedAlbum);
   Outcome RegisterPlugin(bool& listFull);
   Outcome SaveIndexAndQuit(int album);
   // gameRuns: the game is running already (the watcher's call), so a session
-  // that cannot be had is explained as such before the program ends.
-  Outcome PrepareSession(int album, bool gameRuns);
+  // that cannot be had is explained as such before the program ends. ready:
+  // the session is prepared; else the watcher tries again at its next tick
+  // (the settings file read empty, as while the game writes it).
+  Outcome PrepareSession(int album, bool gameRuns, bool& ready);
 
   // A notice; it holds nothing. Ended when the program has ended.
   Outcome Message(const std::string& text, const std::string& title, MessageIcon icon);
@@ -122,6 +136,11 @@ class WindowLogic {
   int running_ = 0;  // handlers and ticks now running
   bool toldPluginListFull_ = false;
   bool toldRestartFailed_ = false;
+  bool toldScreenshotsOff_ = false;
+  // "Screen Shot Base Name" as the session last read it.
+  std::string baseName_;
+  // The count of the session's album that the caption shows; -1 before.
+  int shownSessionCount_ = -1;
   session::ScreenshotQueue waiting_;  // the session's screenshots without a picture yet
   long long tick_ = 0;                // ticks so far: the watcher's clock
 };

@@ -237,8 +237,11 @@ Status WritePictures(const st::Game& game, int number, int textureSize, Picture&
 // cannot be deleted goes again, but only when the screenshot is proven to be
 // still in place (the same file in the same state as when it was read):
 // otherwise another converter has taken it, and this copy may be the only one.
+// bytes: the screenshot as read; null when it has not been read, and then it is
+// read only where it cannot be moved. archived receives the copy's path.
 Status ArchiveScreenshot(const st::Game& game, const ShotNames& names,
-                         const st::FileIdentity& shotId, std::string_view bytes) {
+                         const st::FileIdentity& shotId, const std::string_view* bytes,
+                         std::string* archived = nullptr) {
   st::FileSystem& fs = game.files;
   // A base name with folders ("shots\ScreenShot") keeps its copies in the same
   // folders under the archive folder, made as needed.
@@ -260,13 +263,18 @@ Status ArchiveScreenshot(const st::Game& game, const ShotNames& names,
                                               names.stem + "_" + std::to_string(k) + ".bmp");
     const st::FileInfo there = fs.Stat(archivePath);
     if (there.exists || there.folder) continue;
+    if (archived != nullptr) *archived = archivePath;
     const st::IoResult moved = fs.MoveNoReplace(names.shotPath, archivePath);
     if (moved.ok()) return Status::Ok();
     if (moved.error == st::IoError::Exists) continue;  // another converter took the name just now
     if (moved.error == st::IoError::NotFound && !fs.Stat(names.shotPath).exists) {
       return Status::Fail(st::DescribeFailure("archive", names.shotPath, moved));
     }
-    const st::IoResult copied = st::WriteNewFile(fs, archivePath, bytes);
+    std::string read;
+    if (bytes == nullptr) {
+      if (Status s = st::ReadFileWaiting(fs, names.shotPath, read); !s) return s;
+    }
+    const st::IoResult copied = st::WriteNewFile(fs, archivePath, bytes ? *bytes : read);
     if (copied.error == st::IoError::Exists) continue;
     if (!copied.ok()) return Status::Fail(st::DescribeFailure("write", archivePath, copied));
     if (Status s = st::RemoveFileWaiting(fs, names.shotPath); !s) {
@@ -319,7 +327,8 @@ ConversionResult Convert(const st::Game& game, const ScreenshotJob& job,
   }
   // Done last, so that a failing picture leaves the screenshot in place and no
   // copy behind for a later attempt to duplicate.
-  if (Status s = ArchiveScreenshot(game, names, shotId, bytes); !s) return Failed(s.message);
+  const std::string_view shotBytes = bytes;
+  if (Status s = ArchiveScreenshot(game, names, shotId, &shotBytes); !s) return Failed(s.message);
 
   ConversionResult done;
   done.kind = ConversionResult::Kind::Converted;
@@ -327,6 +336,20 @@ ConversionResult Convert(const st::Game& game, const ScreenshotJob& job,
 }
 
 }  // namespace
+
+Status KeepScreenshot(const st::Game& game, const std::string& baseName, int number,
+                      std::string& keptAt) {
+  ScreenshotJob job;
+  job.baseName = baseName;
+  job.number = number;
+  if (Status s = CheckJob(job); !s) return s;
+  const ShotNames names = NamesOf(game, job);
+  if (!st::FolderExists(game, st::kArchiveFolderTested)) {
+    if (Status s = st::MakeFolder(game, st::kArchiveFolderCreated); !s) return s;
+  }
+  const st::FileIdentity shotId = game.files.Identify(names.shotPath);
+  return ArchiveScreenshot(game, names, shotId, nullptr, &keptAt);
+}
 
 ConversionResult ConvertScreenshot(const st::Game& game, const ScreenshotJob& job) {
   return ConvertScreenshot(game, job, {}, nullptr);

@@ -65,6 +65,13 @@ ConversionResult ConvertScreenshot(const settings::Game& game, const ScreenshotJ
                                    const ResizeOptions& resize,
                                    ConversionBuffers* buffers = nullptr);
 
+// Moves the screenshot numbered number, unconverted, into "\Screenshots" under a
+// free name, as the conversion keeps its archive copies: so that the game, which
+// writes a screenshot over any file of its name, cannot write over it when its
+// number comes round again. keptAt receives the copy's path.
+Status KeepScreenshot(const settings::Game& game, const std::string& baseName, int number,
+                      std::string& keptAt);
+
 // Whether a "Screen Shot Base Name" stays inside the game folder: no leading
 // separator, no drive or stream colon, no ".." folder on the way.
 Status CheckBaseName(std::string_view baseName);

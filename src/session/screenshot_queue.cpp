@@ -89,6 +89,8 @@ std::string FailureCause(std::string_view problem, std::string_view baseName, in
 
 void ScreenshotQueue::HandedOut(int number) { entries_[number] = Entry{}; }
 
+void ScreenshotQueue::Drop(int number) { entries_.erase(number); }
+
 std::vector<int> ScreenshotQueue::Waiting() const {
   std::vector<int> numbers;
   numbers.reserve(entries_.size());

@@ -42,6 +42,8 @@ class ScreenshotQueue {
   // The game handed the number out (again): it waits for its picture; a wait
   // it already had starts afresh.
   void HandedOut(int number);
+  // The number waits no more: its screenshot was kept aside unconverted.
+  void Drop(int number);
   // The waiting numbers, lowest first.
   std::vector<int> Waiting() const;
   bool IsWaiting(int number) const { return entries_.count(number) != 0; }

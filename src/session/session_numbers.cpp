@@ -54,28 +54,35 @@ Status SessionNumbers::FillMissing() const {
   auto keep = [&first](Status s) {
     if (first && !s) first = std::move(s);
   };
-  if (st::GetString(game_, st::kGeneral, st::kScreenShotIndex).empty()) keep(SetCounter(0));
+  // Each decided on the bytes that its write changes.
+  keep(st::PutStringIfMissing(game_, st::kGeneral, st::kScreenShotIndex, "0"));
   for (int album = 1; album <= st::kAlbumCount; ++album) {
-    if (st::GetString(game_, st::kSnaplore, st::AlbumKey(album)).empty()) {
-      keep(SetStoredCount(album, "0"));
-    }
+    keep(st::PutStringIfMissing(game_, st::kSnaplore, st::AlbumKey(album), "0"));
   }
   return first;
 }
 
 int SessionNumbers::CountNow(int album) const {
   if (!IsAlbum(album)) return 0;
-  const int counter = Counter();
+  const int counter = begun_ ? known_ : Counter();
   const int count = InRange(album, counter) ? counter - st::AlbumBase(album) : StoredCount(album);
   return std::clamp(count, 0, st::kPicturesPerAlbum);
 }
 
-SessionNumbers::Aim SessionNumbers::AimCounterAt(int album) const {
-  const int stored = StoredCount(album);
+SessionNumbers::Aim SessionNumbers::AimCounterAt(int album, const st::SettingsSnapshot& snapshot,
+                                                 int& counter) const {
+  if (!snapshot.Readable() || snapshot.Size() == 0) return Aim::Unread;
+  const int stored = snapshot.Int(st::kSnaplore, st::AlbumKey(album), 0);
   if (st::AlbumFull(stored)) return Aim::AlbumFull;
+  counter = st::AlbumBase(album) + std::max(stored, 0);
   // The result is not looked at: a failed write keeps the old value.
-  (void)SetCounter(st::AlbumBase(album) + std::max(stored, 0));
+  (void)SetCounter(counter);
   return Aim::Aimed;
+}
+
+SessionNumbers::Aim SessionNumbers::AimCounterAt(int album) const {
+  int counter = 0;
+  return AimCounterAt(album, st::SettingsSnapshot::Take(game_), counter);
 }
 
 SessionNumbers::AfterPicture SessionNumbers::PictureConverted(int album, int counter,
@@ -88,6 +95,7 @@ SessionNumbers::AfterPicture SessionNumbers::PictureConverted(int album, int cou
   }
   after.written = SetCounter(st::AlbumBase(album));
   if (!after.written) return after;
+  known_ = st::AlbumBase(album);
   // From the album's first number on, every number is handed out again.
   if (album == sessionAlbum_) cursor_ = st::AlbumBase(album);
   after.written = SetStoredCount(album, "0");
@@ -95,21 +103,60 @@ SessionNumbers::AfterPicture SessionNumbers::PictureConverted(int album, int cou
   return after;
 }
 
+std::optional<int> SessionNumbers::CounterSaid(const st::SettingsSnapshot& snapshot) {
+  using Line = st::SettingsSnapshot::Line;
+  const Line line = snapshot.KeyLine(st::kGeneral, st::kScreenShotIndex);
+  if (line == Line::Missing) return std::nullopt;
+  const int counter = snapshot.Int(st::kGeneral, st::kScreenShotIndex, 0);
+  if (line == Line::Unterminated) {
+    const std::pair<std::size_t, int> seen{snapshot.Size(), counter};
+    const bool seenBefore = unterminated_ == seen;
+    unterminated_ = seen;
+    if (!seenBefore) return std::nullopt;
+  } else {
+    unterminated_.reset();
+  }
+  return counter;
+}
+
+void SessionNumbers::FollowCounter(int counter) {
+  sessionAlbum_ = counter >= 0 && counter < st::kAlbumCount * st::kPicturesPerAlbum
+                      ? counter / st::kPicturesPerAlbum + 1
+                      : 0;
+  begun_ = true;
+  cursor_ = counter;
+  known_ = counter;
+}
+
+Status SessionNumbers::StoreSessionCount() const {
+  if (!begun_) return Status::Ok();
+  const StoredIndex store = IndexToStore(0, sessionAlbum_, known_);
+  if (store.album == 0) return Status::Ok();
+  return SetStoredCount(store.album, std::to_string(store.index));
+}
+
 void SessionNumbers::StoreCountAtEnd(int selectedAlbum) const {
-  const StoredIndex store = IndexToStore(selectedAlbum, sessionAlbum_, Counter());
+  int counter = Counter();
+  if (begun_) {
+    SessionNumbers reader(game_);
+    counter = reader.CounterSaid(st::SettingsSnapshot::Take(game_)).value_or(known_);
+  }
+  const StoredIndex store = IndexToStore(selectedAlbum, sessionAlbum_, counter);
   if (store.album == 0) return;
   // The result is not looked at: the program closes all the same.
   (void)SetStoredCount(store.album, std::to_string(store.index));
 }
 
-void SessionNumbers::BeginSession() {
-  const int counter = Counter();
+void SessionNumbers::BeginSession() { BeginSession(Counter()); }
+
+void SessionNumbers::BeginSession(int counter) {
   if (!IsAlbum(sessionAlbum_) && counter >= 0 &&
       counter < st::kAlbumCount * st::kPicturesPerAlbum) {
     sessionAlbum_ = counter / st::kPicturesPerAlbum + 1;
   }
   begun_ = true;
   cursor_ = counter;
+  known_ = counter;
 }
 
 int SessionNumbers::AlbumFirst() const {
@@ -121,7 +168,9 @@ int SessionNumbers::AlbumEnd() const {
 }
 
 SessionNumbers::Numbers SessionNumbers::NewlyHandedOut(int counter) {
-  if (!begun_ || !IsAlbum(sessionAlbum_)) return {};
+  if (!begun_) return {};
+  known_ = counter;
+  if (!IsAlbum(sessionAlbum_)) return {};
   // A counter set back inside the album hands out its numbers again; one set
   // below the album hands out none of them, and the cursor stays.
   if (counter < cursor_ && counter >= AlbumFirst()) cursor_ = counter;

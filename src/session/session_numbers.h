@@ -4,10 +4,15 @@
 // screenshot) and the four album counts ("Album1Index" to "Album4Index" of
 // section "Snaplore", each album's number of pictures). Every read and write of
 // these keys goes through this class, and it remembers the album the session
-// runs for. Nothing else is cached: every read asks the file again.
+// runs for and the counter as the session last knew it. A read during the
+// session that says nothing (the file empty or cut short while the game
+// rewrites it, the counter missing) changes none of the session's numbers.
+#include <optional>
+#include <utility>
 #include <string_view>
 
 #include "settings/game.h"
+#include "settings/settings_snapshot.h"
 #include "settings/status.h"
 
 namespace snaplore::session {
@@ -50,13 +55,29 @@ class SessionNumbers {
 
   // The album's count as the session has it now: the counter minus the album's
   // base while the counter lies in its range, else its stored count, bounded to
-  // 0 to 25.
+  // 0 to 25. During a session the counter is the one it knows last, so a read
+  // that says nothing shows no other count.
   int CountNow(int album) const;
 
-  enum class Aim { Aimed, AlbumFull };
+  // The counter as a read during the session says it; none when the read says
+  // nothing: the file empty, cut short or without the key, as while the game
+  // rewrites it. A counter on a last line without a line ending (a file cut in
+  // the middle of the value, or one edited by hand) is taken once the read
+  // before it found it so too, with the same size and value.
+  std::optional<int> CounterSaid(const settings::SettingsSnapshot& snapshot);
+  // The counter that the session knows last: said by a read, or written by
+  // Snaplore. 0 before the session.
+  int KnownCounter() const { return known_; }
+
+  enum class Aim { Aimed, AlbumFull, Unread };
   // Points the counter at the album's next free picture, album base + its count
-  // (a negative count counts as 0, so the counter stays in the album's range).
-  // A full album (25 or more) is left alone: nothing is written.
+  // as the snapshot holds it (a negative count counts as 0, so the counter stays
+  // in the album's range); counter receives the value written. A full album (25
+  // or more) is left alone, and so is every album when the snapshot read empty
+  // or could not be read (Unread): its count is not known, and a guess of 0
+  // would number new pictures over the album's own. Nothing is written then.
+  Aim AimCounterAt(int album, const settings::SettingsSnapshot& snapshot, int& counter) const;
+  // The same on a read taken now.
   Aim AimCounterAt(int album) const;
 
   // The album whose range the session's counter was last pointed into; 0 before.
@@ -68,6 +89,18 @@ class SessionNumbers {
   // session's album is the one whose pictures the counter points at (none when
   // it points outside every album: then no number is ever handed out).
   void BeginSession();
+  void BeginSession(int counter);
+  bool SessionBegun() const { return begun_; }
+
+  // The player points the counter at counter during the session (Clear Album,
+  // Set Index; the caller has written it): the session goes on in the album
+  // whose range it points into (none outside every album), handing out the
+  // numbers from counter on.
+  void FollowCounter(int counter);
+  // The count of the session's album as the session has numbered it, stored at
+  // once (before the player points the counter elsewhere); Ok when there is
+  // nothing to store.
+  Status StoreSessionCount() const;
   // The numbers that the game handed out since the last call, as [first, end):
   // those from the counter at the start (or at the cursor) up to counter - 1,
   // inside the session album's 25 numbers only; none: 0 to 0. A counter that went back (the
@@ -94,7 +127,9 @@ class SessionNumbers {
   AfterPicture PictureConverted(int album, int counter, bool loopPictures);
 
   // The end of a session: stores the count that IndexToStore gives (nothing
-  // when it gives no album). The result is not looked at.
+  // when it gives no album). The counter is read once more; when that read
+  // says nothing, the session's known counter counts. The result is not looked
+  // at.
   void StoreCountAtEnd(int selectedAlbum) const;
 
  private:
@@ -102,6 +137,9 @@ class SessionNumbers {
   int sessionAlbum_ = 0;
   bool begun_ = false;
   int cursor_ = 0;  // every number below it (in the album) has been handed out
+  int known_ = 0;   // the counter as the session knows it last
+  // A counter last read on an unterminated last line: the file's size and the value.
+  std::optional<std::pair<std::size_t, int>> unterminated_;
 };
 
 }  // namespace snaplore::session

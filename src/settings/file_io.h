@@ -127,6 +127,11 @@ FileSystem& SystemFileSystem();
 struct RetryPolicy {
   std::chrono::milliseconds budget{500};
   std::chrono::milliseconds pause{25};
+  // A settings file that exists and stays empty through the budget is refused
+  // instead of written: where the game may run, an empty file is the game's
+  // rewrite in place caught between its emptying and its writing, and a new
+  // file put in place then would lose every setting that the game writes next.
+  bool emptyIsUnfinished = false;
 };
 
 // A temporary name for a replace of `path`: beside it, "<name>.snaplore-<tag>.tmp",

@@ -299,6 +299,15 @@ std::string GetString(std::string_view file, std::string_view section, std::stri
   return CopyEntry(value, bufferSize);
 }
 
+KeyLineState LocateKeyLine(std::string_view file, std::string_view section, std::string_view key) {
+  std::string decoded;
+  const std::string_view text = DecodeProfileText(file, decoded);
+  const Location loc = Locate(text, CutAtNul(section), CutAtNul(key));
+  if (!loc.keyFound || !loc.key.hasEquals) return KeyLineState::Missing;
+  return loc.keyLine.end > loc.keyLine.contentEnd ? KeyLineState::Whole
+                                                  : KeyLineState::Unterminated;
+}
+
 int GetInt(std::string_view file, std::string_view section, std::string_view key,
            int defaultValue) {
   // The platform reads the value into a buffer of 30 characters first.

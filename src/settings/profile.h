@@ -55,6 +55,11 @@ int GetInt(std::string_view file, std::string_view section, std::string_view key
 Status SetString(std::string_view file, std::string_view section, std::string_view key,
                  std::string_view value, std::string& out);
 
+// Where the key's line stands in the text: missing (or without "="), on a last
+// line that ends without a line ending, or whole.
+enum class KeyLineState { Missing, Unterminated, Whole };
+KeyLineState LocateKeyLine(std::string_view file, std::string_view section, std::string_view key);
+
 // Building blocks, shared with the tests.
 bool IsBlank(unsigned char c);
 unsigned char FoldCase(unsigned char c);

@@ -103,6 +103,10 @@ Status TakeSnapshot(FileSystem& fs, const std::string& file, const RetryPolicy& 
                             (out.bytes.empty() ? "empty" : "cut short") +
                             ", where it held settings a moment ago.");
       }
+      if (policy.emptyIsUnfinished && out.existed) {
+        return Status::Fail("Cannot write " + file +
+                            ": it reads empty, as while the game writes it.");
+      }
       return Status::Ok();  // an empty file that stays empty
     }
     fs.Sleep(policy.pause);
@@ -111,8 +115,15 @@ Status TakeSnapshot(FileSystem& fs, const std::string& file, const RetryPolicy& 
 
 }  // namespace
 
-Status WriteProfileString(FileSystem& fs, const std::string& file, std::string_view section,
-                          std::string_view key, std::string_view value, const RetryPolicy& policy) {
+namespace {
+
+// When a write changes the key: always, or only where the file as the write
+// reads it has no value for it.
+enum class WriteWhen { Always, Missing };
+
+Status WriteProfile(FileSystem& fs, const std::string& file, std::string_view section,
+                    std::string_view key, std::string_view value, const RetryPolicy& policy,
+                    WriteWhen when) {
   // The game may write the file while the new one is being made; then the new
   // one is made again from the game's, a few times at most.
   constexpr int kAttempts = 4;
@@ -122,6 +133,9 @@ Status WriteProfileString(FileSystem& fs, const std::string& file, std::string_v
     Snapshot old;
     if (Status read = TakeSnapshot(fs, file, policy, largestSeen, old); !read) return read;
     largestSeen = std::max(largestSeen, old.bytes.size());
+    if (when == WriteWhen::Missing && !profile::GetString(old.bytes, section, key).empty()) {
+      return Status::Ok();
+    }
     std::string updated;
     if (Status s = profile::SetString(old.bytes, section, key, value, updated); !s) {
       return Status::Fail("Cannot write to " + file + ": " + s.message + ".");
@@ -140,6 +154,25 @@ Status WriteProfileString(FileSystem& fs, const std::string& file, std::string_v
     if (!superseded) return last;
   }
   return last;
+}
+
+}  // namespace
+
+Status WriteProfileString(FileSystem& fs, const std::string& file, std::string_view section,
+                          std::string_view key, std::string_view value, const RetryPolicy& policy) {
+  return WriteProfile(fs, file, section, key, value, policy, WriteWhen::Always);
+}
+
+Status WriteProfileStringIfMissing(FileSystem& fs, const std::string& file,
+                                   std::string_view section, std::string_view key,
+                                   std::string_view value, const RetryPolicy& policy) {
+  return WriteProfile(fs, file, section, key, value, policy, WriteWhen::Missing);
+}
+
+Status PutStringIfMissing(const Game& game, std::string_view section, std::string_view key,
+                          std::string_view value) {
+  return WriteProfileStringIfMissing(game.files, SettingsFilePath(game), section, key, value,
+                                     game.settingsRetry);
 }
 
 }  // namespace snaplore::settings

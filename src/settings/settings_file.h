@@ -33,6 +33,13 @@ std::string GetString(const Game& game, std::string_view section, std::string_vi
 Status PutString(const Game& game, std::string_view section, std::string_view key,
                  std::string_view value);
 
+// The write of a first value: only where the file, as the write reads it, has
+// no value for the key (missing or empty). The decision is made on the very
+// bytes that the write changes, never on an earlier read that may have caught
+// the game's rewrite of the file.
+Status PutStringIfMissing(const Game& game, std::string_view section, std::string_view key,
+                          std::string_view value);
+
 // Whether the settings file exists but cannot be read just now (another program
 // holds it): its keys would read as their defaults.
 bool SettingsFileLocked(const Game& game);
@@ -49,5 +56,8 @@ std::string ReadProfileString(FileSystem& fs, const std::string& file, std::stri
 Status WriteProfileString(FileSystem& fs, const std::string& file, std::string_view section,
                           std::string_view key, std::string_view value,
                           const RetryPolicy& policy = {});
+Status WriteProfileStringIfMissing(FileSystem& fs, const std::string& file,
+                                   std::string_view section, std::string_view key,
+                                   std::string_view value, const RetryPolicy& policy = {});
 
 }  // namespace snaplore::settings

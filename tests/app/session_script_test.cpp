@@ -53,7 +53,7 @@ class Session {
     game.InstallGame();
     game.MakeFolder("Data Files/Textures");
     game.WriteIni(
-        "[General]\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=0\n"
+        "[General]\nScreen Shot Enable=1\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=0\n"
         "[Snaplore]\nEverRun=1\nAlbum1Index=9\nAlbum2Index=9\nAlbum3Index=9\n"
         "Album4Index=9\n" +
         extraIni);
@@ -86,8 +86,11 @@ class Session {
         continue;
       }
       words >> n;
-      if (verb == "on") processes.running = true;
-      else if (verb == "off") processes.running = false;
+      if (verb == "on") {
+        // Like the game, it reads whether it takes screenshots when it starts.
+        if (!processes.running) screenshotsOn = game.Key("General", "Screen Shot Enable") == "1";
+        processes.running = true;
+      } else if (verb == "off") processes.running = false;
       else if (verb == "tick") {
         for (int i = 0; i < std::max(n, 1); ++i) Tick();
       } else if (verb == "shot") {
@@ -142,6 +145,7 @@ class Session {
   // the file's own line, as a plain write: the game does not flush it to disk).
   void Shot() {
     if (logic->HasEnded() && !processes.running) return;
+    if (!screenshotsOn) return;
     std::string ini = game.Ini();
     const std::string key = "Screen Shot Index=";
     const std::size_t at = ini.find(key);
@@ -226,6 +230,7 @@ class Session {
   NoStart starter;
   std::unique_ptr<WindowLogic> logic;
   Outcome last = Outcome::Continue;
+  bool screenshotsOn = true;  // as the running game read it when it started
   int shots = 0;
   std::map<int, std::string> failing;  // each failing number's cause
   std::set<int> busy;
@@ -306,16 +311,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "26",
                    1,
                    true},
-        ScriptCase{"LastPictureFailsWithLoopAndIsMadeWhenMended",
+        // Its screenshot is kept out of the way of the next lap, which the
+        // game would number over it, and told.
+        ScriptCase{"LastPictureFailsWithLoopAndIsKeptWhenTheAlbumStartsOver",
                    1,
                    23,
-                   "loop; on; tick; fail 24; shot 2; tick; shot; tick; mend 24; touch 24; tick",
-                   {23, 0, 24},
-                   {{0, "shot 3"}, {23, "shot 1"}, {24, "shot 2 touched"}},
+                   "loop; on; tick; fail 24; shot 2; tick; shot; tick; mend 24; tick",
+                   {23, 0},
+                   {{0, "shot 3"}, {23, "shot 1"}},
                    {},
                    Counts(1, "0"),
                    "1",
-                   1,
+                   2,
                    false},
         // Shots past the album's end before the tick belong to no picture of it.
         ScriptCase{"ShotsPastTheEndStayInTheGameFolder",
@@ -725,7 +732,8 @@ class RealConversion : public ::testing::Test {
   RealConversion() {
     game.InstallGame();
     game.WriteIni(
-        "[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\nAlbum1Index=3\n");
+        "[General]\nScreen Shot Enable=1\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
+        "Album1Index=3\n");
     logic = std::make_unique<WindowLogic>(game.game(), window, processes, starter,
                                           [this](const pictures::ScreenshotJob& job) {
                                             ++tries;

@@ -47,10 +47,10 @@ TEST(PrepareSession, FirstRunFillsInOnlyTheMissingKeysThenTheCounter) {
     std::string enable, album1, album2, album3, album4;
   };
   const Case cases[] = {
-      {"counts set with Set Index before the first session stay",
+      {"counts set with Set Index before the first session stay; the screenshots go on",
        "[General]\nScreen Shot Enable=0\nScreen Shot Index=40\n[Snaplore]\n"
        "Album1Index=5\nAlbum2Index=6\nAlbum3Index=7\nAlbum4Index=8\n",
-       "0", "5", "6", "7", "8"},
+       "1", "5", "6", "7", "8"},
       {"missing and empty keys get their first values",
        "[General]\nScreen Shot Index=40\n[Snaplore]\nAlbum1Index=\nAlbum3Index=7\n", "1", "0", "0",
        "7", "0"},

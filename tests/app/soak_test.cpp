@@ -95,6 +95,7 @@ TEST(Soak, TicksWithAndWithoutTheGameHoldNothingBack) {
   game.InstallGame();
   game.WriteIni(SettingsFile());
   game.SetKey("General", "Screen Shot Base Name", "ScreenShot");
+  game.SetKey("General", "Screen Shot Enable", "1");  // the game takes screenshots
   FakeControls window;
   SteadyProcesses processes;
   NoStarts starter;

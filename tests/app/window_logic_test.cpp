@@ -236,7 +236,9 @@ TEST_F(WindowLogicTest, FormLoadShowsAlbumOnesIndexOnly) {
 
 TEST_F(WindowLogicTest, ExitWithoutAGameStoresNothing) {
   game.InstallGame();
-  game.WriteIni("[General]\nScreen Shot Index=30\n[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
+  game.WriteIni(
+      "[General]\nScreen Shot Enable=1\nScreen Shot "
+      "Index=30\n[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
   window.album = 2;
   GameIsRunning(true);  // running, but not yet seen by a tick
   const std::string ini = game.Ini();
@@ -250,7 +252,7 @@ TEST_F(WindowLogicTest, ExitWithoutAGameStoresNothing) {
 TEST_F(WindowLogicTest, ExitDuringAGameStoresTheCountAsTheSessionsEndWould) {
   game.InstallGame();
   game.WriteIni(
-      "[General]\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=30\n"
+      "[General]\nScreen Shot Enable=1\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=30\n"
       "[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
   window.album = 2;
   SeeTheGame();
@@ -270,7 +272,7 @@ TEST_F(WindowLogicTest, ExitDuringAGameStoresTheCountAsTheSessionsEndWould) {
 TEST_F(WindowLogicTest, ExitFromAMessageBoxDuringAGameStillStoresTheCount) {
   game.InstallGame();
   game.WriteIni(
-      "[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
+      "[General]\nScreen Shot Enable=1\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
       "Album1Index=3\n");
   SeeTheGame();
   game.SetKey("General", "Screen Shot Index", "5");
@@ -415,7 +417,7 @@ TEST_F(WindowLogicTest, AStartThatFailsIsReportedWithItsReason) {
 
 TEST_F(WindowLogicTest, AFullPluginListIsReportedOncePerRun) {
   game.InstallGame();
-  std::string ini = "[Snaplore]\nEverRun=1\n[Game Files]\n";
+  std::string ini = "[General]\nScreen Shot Enable=1\n[Snaplore]\nEverRun=1\n[Game Files]\n";
   for (int n = 0; n <= 256; ++n)
     ini += "GameFile" + std::to_string(n) + "=P" + std::to_string(n) + ".esp\n";
   game.WriteIni(ini);
@@ -431,7 +433,8 @@ TEST_F(WindowLogicTest, AFullPluginListIsReportedOncePerRun) {
 // The watcher
 
 TEST_F(WindowLogicTest, WaitingWithoutTheGameDoesNothing) {
-  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=5\n");
+  game.WriteIni(
+      "[General]\nScreen Shot Enable=1\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=5\n");
   game.Write(screenshot);
   const std::string ini = game.Ini();
   GameIsRunning(false);
@@ -446,7 +449,7 @@ TEST_F(WindowLogicTest, WaitingWithoutTheGameDoesNothing) {
 TEST_F(WindowLogicTest, FirstSightPreparesTheSessionWithoutConverting) {
   game.InstallGame();
   game.WriteIni(
-      "[General]\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=5\n"
+      "[General]\nScreen Shot Enable=1\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=5\n"
       "[Snaplore]\nEverRun=1\nAlbum1Index=3\n");
   game.Write("ScreenShot 4.bmp");
   game.Write("ScreenShot 2.bmp");  // left from an earlier session, below the count
@@ -483,7 +486,7 @@ TEST_P(WatcherStateTest, ConvertsFirstThenScans) {
   const StateCase& c = GetParam();
   game.InstallGame();
   game.WriteIni(
-      "[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
+      "[General]\nScreen Shot Enable=1\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
       "Album1Index=2\n");
   window.album = 1;
   if (c.gameSeen) SeeTheGame();
@@ -506,9 +509,21 @@ INSTANTIATE_TEST_SUITE_P(
     States, WatcherStateTest,
     ::testing::Values(
         StateCase{"WaitingNoGame", false, false, true, false, Outcome::Continue, {"scan"}},
-        StateCase{"WaitingGameAppears", false, true, true, false, Outcome::Continue, {"scan"}},
-        StateCase{
-            "RunningGameStays", true, true, true, true, Outcome::Continue, {"convert", "scan"}},
+        // The session's album shows its count in the box from the game's first sight on.
+        StateCase{"WaitingGameAppears",
+                  false,
+                  true,
+                  true,
+                  false,
+                  Outcome::Continue,
+                  {"scan", "SetIndexText 2", "SetSpinnerValue 23", "SetIndexText 2"}},
+        StateCase{"RunningGameStays",
+                  true,
+                  true,
+                  true,
+                  true,
+                  Outcome::Continue,
+                  {"convert", "SetIndexText 5", "SetSpinnerValue 20", "SetIndexText 5", "scan"}},
         StateCase{"RunningNoScreenshot", true, true, false, false, Outcome::Continue, {"scan"}},
         StateCase{"GameGoneLastScreenshotConvertedFirst",
                   true,
@@ -516,7 +531,8 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   true,
                   Outcome::Ended,
-                  {"convert", "scan", "Unload"}},
+                  {"convert", "SetIndexText 5", "SetSpinnerValue 20", "SetIndexText 5", "scan",
+                   "Unload"}},
         StateCase{"GameGone", true, false, false, false, Outcome::Ended, {"scan", "Unload"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
@@ -568,7 +584,7 @@ TEST_F(WindowLogicTest, TheScreenshotsLookedForAreTheNumbersHandedOutInTheAlbum)
 TEST_F(WindowLogicTest, AFolderNamedLikeTheScreenshotIsNotConverted) {
   game.InstallGame();
   game.WriteIni(
-      "[General]\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=5\n"
+      "[General]\nScreen Shot Enable=1\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=5\n"
       "[Snaplore]\nEverRun=1\n");
   SeeTheGame();
   game.SetKey("General", "Screen Shot Index", "5");
@@ -579,7 +595,8 @@ TEST_F(WindowLogicTest, AFolderNamedLikeTheScreenshotIsNotConverted) {
 
 TEST_F(WindowLogicTest, AFullAlbumWithoutLoopEndsAfterTheConversion) {
   game.InstallGame();
-  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n");
+  game.WriteIni(
+      "[General]\nScreen Shot Enable=1\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n");
   window.album = 1;
   SeeTheGame();
   game.SetKey("General", "Screen Shot Index", "25");
@@ -587,7 +604,9 @@ TEST_F(WindowLogicTest, AFullAlbumWithoutLoopEndsAfterTheConversion) {
   game.Write(screenshot);
   nextConversion = {Conversion::Kind::Converted, ""};
   EXPECT_EQ(form->WatchGame(), Outcome::Ended);
-  EXPECT_EQ(events, (std::vector<std::string>{"convert", "Unload"})) << "no scan after the end";
+  EXPECT_EQ(events, (std::vector<std::string>{"convert", "SetIndexText 25", "SetSpinnerValue 0",
+                                              "SetIndexText 25", "Unload"}))
+      << "the box shows the full album; no scan after the end";
   EXPECT_EQ(game.Key("Snaplore", "Album1Index"), "25");
   ExpectEveryCallDoesNothing();
 }
@@ -595,7 +614,7 @@ TEST_F(WindowLogicTest, AFullAlbumWithoutLoopEndsAfterTheConversion) {
 TEST_F(WindowLogicTest, AFailedConversionIsReportedOnceAndRetriedWithABackOff) {
   game.InstallGame();
   game.WriteIni(
-      "[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
+      "[General]\nScreen Shot Enable=1\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
       "Album1Index=4\n");
   SeeTheGame();
   game.SetKey("General", "Screen Shot Index", "5");
@@ -632,7 +651,9 @@ TEST_F(WindowLogicTest, NoProcessListIsACriticalErrorThatStoresNothing) {
     window.events = &events;
     form = std::make_unique<WindowLogic>(game.game(), window, processes, starter);
     game.InstallGame();
-    game.WriteIni("[General]\nScreen Shot Index=30\n[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
+    game.WriteIni(
+        "[General]\nScreen Shot Enable=1\nScreen Shot "
+        "Index=30\n[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
     window.album = 2;
     processes.fail = false;
     if (gameSeen) SeeTheGame();
@@ -746,7 +767,8 @@ TEST_F(WindowLogicTest, ATickInsideAHandlerIsSkipped) {
 
 TEST_F(WindowLogicTest, ATickDuringTheTicksOwnMessageBoxIsSkipped) {
   game.InstallGame();
-  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n");
+  game.WriteIni(
+      "[General]\nScreen Shot Enable=1\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n");
   SeeTheGame();
   game.SetKey("General", "Screen Shot Index", "5");
   game.Write(screenshot);
@@ -770,7 +792,7 @@ TEST_F(WindowLogicTest, ATickDuringTheTicksOwnMessageBoxIsSkipped) {
 
 TEST_F(WindowLogicTest, ExitDuringAMessageBoxEndsEverythingAfterIt) {
   game.InstallGame();
-  std::string ini = "[Snaplore]\nEverRun=1\n[Game Files]\n";
+  std::string ini = "[General]\nScreen Shot Enable=1\n[Snaplore]\nEverRun=1\n[Game Files]\n";
   for (int n = 0; n <= 256; ++n)
     ini += "GameFile" + std::to_string(n) + "=P" + std::to_string(n) + ".esp\n";
   game.WriteIni(ini);
@@ -840,7 +862,7 @@ TEST_F(WindowLogicTest, AGameOfAnotherFolderIsNotThisSessionsGame) {
 TEST_F(WindowLogicTest, TheWatcherGoesOnWhileANoticeShowsAndStoresTheEnd) {
   game.InstallGame();
   game.WriteIni(
-      "[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
+      "[General]\nScreen Shot Enable=1\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
       "Album1Index=2\n");
   window.album = 1;
   SeeTheGame();
@@ -894,7 +916,8 @@ TEST_F(WindowLogicTest, StartWhileTheGameRunsStartsNothingAndLeavesTheCounter) {
     form = std::make_unique<WindowLogic>(game.game(), window, processes, starter);
     game.InstallGame();
     game.WriteIni(
-        "[General]\nScreen Shot Index=31\n[Game Files]\nGameFile0=Snaplore.esp\n"
+        "[General]\nScreen Shot Enable=1\nScreen Shot Index=31\n[Game "
+        "Files]\nGameFile0=Snaplore.esp\n"
         "[Snaplore]\nEverRun=1\nAlbum2Index=3\n");
     window.album = 2;
     if (c.seenByTheWatcher) SeeTheGame();
@@ -997,7 +1020,7 @@ TEST_F(WindowLogicTest, TheSpinnerFollowsACountTypedIntoTheBox) {
 TEST_F(WindowLogicTest, TheCaptionNamesTheAlbumAndItsCountDuringTheSession) {
   game.InstallGame();
   game.WriteIni(
-      "[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
+      "[General]\nScreen Shot Enable=1\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n"
       "Album2Index=3\n");
   ASSERT_EQ(form->Load(), Outcome::Continue);
   EXPECT_EQ(window.caption, "Snaplore") << "no game: the name alone";
@@ -1127,7 +1150,8 @@ TEST_F(UnwritableSettingsTest, StartChecksItsWritesTookAndNamesTheFile) {
 
 TEST_F(UnwritableSettingsTest, ALockedSettingsFileIsNoScreenshotAndHoldsTheTickBriefly) {
   game.InstallGame();
-  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n");
+  game.WriteIni(
+      "[General]\nScreen Shot Enable=1\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n");
   window.album = 1;
   GameIsRunning(true);
   ASSERT_EQ(logic.WatchGame(), Outcome::Continue);
@@ -1147,7 +1171,8 @@ TEST_F(UnwritableSettingsTest, ALockedSettingsFileIsNoScreenshotAndHoldsTheTickB
 
 TEST_F(UnwritableSettingsTest, AFailedLoopRestartIsReportedOnce) {
   game.InstallGame();
-  game.WriteIni("[General]\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n");
+  game.WriteIni(
+      "[General]\nScreen Shot Enable=1\nScreen Shot Base Name=ScreenShot\n[Snaplore]\nEverRun=1\n");
   window.album = 1;
   window.loop = true;
   GameIsRunning(true);

@@ -133,7 +133,7 @@ class LaunchTest : public qttest::WindowFixture {
     folder_->Write("Morrowind.exe", "x");
     folder_->Write("Data Files/Snaplore.esp", "x");
     MainWindow& w = Open(
-        "[General]\r\nScreen Shot Index=3\r\n[Snaplore]\r\nEverRun=1\r\n"
+        "[General]\r\nScreen Shot Enable=1\r\nScreen Shot Index=3\r\n[Snaplore]\r\nEverRun=1\r\n"
         "Album1Index=3\r\n");
     // A game runs that the watcher has not seen yet: Start says so in a notice.
     processes_.names = {"Morrowind.exe"};
@@ -149,7 +149,7 @@ class LaunchTest : public qttest::WindowFixture {
     QTRY_VERIFY_WITH_TIMEOUT(w.Logic().GameRunning(), 20000);
     QCOMPARE(w.windowTitle(), QStringLiteral("Snaplore - Album 1: 3 of 25"));
     folder_->WriteIni(
-        "[General]\r\nScreen Shot Index=5\r\n[Snaplore]\r\nEverRun=1\r\n"
+        "[General]\r\nScreen Shot Enable=1\r\nScreen Shot Index=5\r\n[Snaplore]\r\nEverRun=1\r\n"
         "Album1Index=3\r\n");
     QSignalSpy unloaded(&w, &MainWindow::unloaded);
     processes_.names.clear();
@@ -173,11 +173,13 @@ class LaunchTest : public qttest::WindowFixture {
   void startWhileTheGameRuns() {
     folder_->Write("Morrowind.exe", "x");
     folder_->Write("Data Files/Snaplore.esp", "x");
-    MainWindow& w = Open("[General]\r\nScreen Shot Index=3\r\n[Snaplore]\r\nEverRun=1\r\n");
+    MainWindow& w = Open(
+        "[General]\r\nScreen Shot Enable=1\r\nScreen Shot Index=3\r\n[Snaplore]\r\nEverRun=1\r\n");
     processes_.names = {"Morrowind.exe"};
     w.Tick();
     QVERIFY(w.Logic().GameRunning());
-    folder_->WriteIni("[General]\r\nScreen Shot Index=7\r\n[Snaplore]\r\nEverRun=1\r\n");
+    folder_->WriteIni(
+        "[General]\r\nScreen Shot Enable=1\r\nScreen Shot Index=7\r\n[Snaplore]\r\nEverRun=1\r\n");
     const QByteArray before = folder_->Ini();
     qttest::MessageAnswerer answerer;
     QTest::mouseClick(Get<QPushButton>("cmdStart"), Qt::LeftButton);
