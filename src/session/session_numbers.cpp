@@ -103,20 +103,14 @@ SessionNumbers::AfterPicture SessionNumbers::PictureConverted(int album, int cou
   return after;
 }
 
-std::optional<int> SessionNumbers::CounterSaid(const st::SettingsSnapshot& snapshot) {
+std::optional<int> SessionNumbers::CounterSaid(const st::SettingsSnapshot& snapshot) const {
   using Line = st::SettingsSnapshot::Line;
   const Line line = snapshot.KeyLine(st::kGeneral, st::kScreenShotIndex);
-  if (line == Line::Missing) return std::nullopt;
-  const int counter = snapshot.Int(st::kGeneral, st::kScreenShotIndex, 0);
-  if (line == Line::Unterminated) {
-    const std::pair<std::size_t, int> seen{snapshot.Size(), counter};
-    const bool seenBefore = unterminated_ == seen;
-    unterminated_ = seen;
-    if (!seenBefore) return std::nullopt;
-  } else {
-    unterminated_.reset();
-  }
-  return counter;
+  // A value on a last line without a line ending may have been cut in the
+  // middle ("Screen Shot Index=2" of "=25"). Snaplore's own writes end the
+  // line, and so does the game.
+  if (line != Line::Whole) return std::nullopt;
+  return snapshot.Int(st::kGeneral, st::kScreenShotIndex, 0);
 }
 
 void SessionNumbers::FollowCounter(int counter) {
@@ -138,8 +132,7 @@ Status SessionNumbers::StoreSessionCount() const {
 void SessionNumbers::StoreCountAtEnd(int selectedAlbum) const {
   int counter = Counter();
   if (begun_) {
-    SessionNumbers reader(game_);
-    counter = reader.CounterSaid(st::SettingsSnapshot::Take(game_)).value_or(known_);
+    counter = CounterSaid(st::SettingsSnapshot::Take(game_)).value_or(known_);
   }
   const StoredIndex store = IndexToStore(selectedAlbum, sessionAlbum_, counter);
   if (store.album == 0) return;

@@ -8,7 +8,6 @@
 // session that says nothing (the file empty or cut short while the game
 // rewrites it, the counter missing) changes none of the session's numbers.
 #include <optional>
-#include <utility>
 #include <string_view>
 
 #include "settings/game.h"
@@ -61,10 +60,10 @@ class SessionNumbers {
 
   // The counter as a read during the session says it; none when the read says
   // nothing: the file empty, cut short or without the key, as while the game
-  // rewrites it. A counter on a last line without a line ending (a file cut in
-  // the middle of the value, or one edited by hand) is taken once the read
-  // before it found it so too, with the same size and value.
-  std::optional<int> CounterSaid(const settings::SettingsSnapshot& snapshot);
+  // rewrites it. A counter on a last line without a line ending may have been
+  // cut in the middle of its value and says nothing either (every write of it
+  // ends its line).
+  std::optional<int> CounterSaid(const settings::SettingsSnapshot& snapshot) const;
   // The counter that the session knows last: said by a read, or written by
   // Snaplore. 0 before the session.
   int KnownCounter() const { return known_; }
@@ -138,8 +137,6 @@ class SessionNumbers {
   bool begun_ = false;
   int cursor_ = 0;  // every number below it (in the album) has been handed out
   int known_ = 0;   // the counter as the session knows it last
-  // A counter last read on an unterminated last line: the file's size and the value.
-  std::optional<std::pair<std::size_t, int>> unterminated_;
 };
 
 }  // namespace snaplore::session

@@ -238,6 +238,14 @@ Status SetInText(std::string_view text, std::string_view section, std::string_vi
     out.append(text.substr(0, keep));
     if (!k.hasEquals) out.push_back('=');
     out.append(value);
+    // A key on a last line without a line ending gets one: such a line is what
+    // a read of a file cut short finds, so a line that reads whole is a line
+    // that was written whole.
+    if (loc.keyLine.end == loc.keyLine.contentEnd && loc.keyLine.end == text.size()) {
+      out.append(text.substr(loc.keyLine.contentEnd));
+      out.append(LineEndingOf(text));
+      return Status::Ok();
+    }
     out.append(text.substr(loc.keyLine.contentEnd));
     return Status::Ok();
   }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/display_path.h"
 #include "app/messages.h"
 #include "app/test_support.h"
 #include "app/window_logic.h"
@@ -52,6 +54,7 @@ class Session {
   Session(int album, int count, const std::string& extraIni = "") {
     game.InstallGame();
     game.MakeFolder("Data Files/Textures");
+    game.Write("Data Files/Textures/kel_tx_photo_orig.bmp", "blank");
     game.WriteIni(
         "[General]\nScreen Shot Enable=1\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=0\n"
         "[Snaplore]\nEverRun=1\nAlbum1Index=9\nAlbum2Index=9\nAlbum3Index=9\n"
@@ -73,6 +76,11 @@ class Session {
   // written) and mend [n] (every number when none); touch [n] (the
   // screenshot's file changes; every one in the game folder when none);
   // readonly (Morrowind.ini may no longer be written); loop, noloop; quit (Exit).
+  // The player: select n (an album button), clear (Clear Album), setindex n
+  // (types n and presses Set Index). The game rewriting Morrowind.ini in place:
+  // blank (it reads empty), cut (it ends in the middle of the counter's value),
+  // restore (the game has written it again). check KEY VALUE: a key of
+  // [Snaplore] (or "counter") reads VALUE at this point of the script.
   void Run(const std::string& script) {
     std::stringstream steps(script);
     std::string step;
@@ -83,6 +91,14 @@ class Session {
       if (!(words >> verb)) continue;
       if (verb == "fail" || verb == "busy") {
         Trouble(verb, words);
+        continue;
+      }
+      if (verb == "check") {
+        std::string key, value;
+        words >> key >> value;
+        EXPECT_EQ(key == "counter" ? Key("General", "Screen Shot Index") : Key("Snaplore", key),
+                  value)
+            << key << " at \"" << step << "\"";
         continue;
       }
       words >> n;
@@ -106,7 +122,19 @@ class Session {
       else if (verb == "loop") window.loop = true;
       else if (verb == "noloop") window.loop = false;
       else if (verb == "quit") last = logic->Exit();
-      else ADD_FAILURE() << "unknown step " << step;
+      else if (verb == "select") {
+        window.album = n;
+        last = logic->SelectAlbum(n);
+      } else if (verb == "clear") last = logic->ClearAlbum();
+      else if (verb == "setindex") {
+        window.indexText = std::to_string(n);
+        last = logic->StoreIndex();
+      } else if (verb == "blank") Rewriting("");
+      else if (verb == "cut") Rewriting(CutInTheCounter());
+      else if (verb == "restore") {
+        game.WriteIni(rewritten);
+        rewritten.clear();
+      } else ADD_FAILURE() << "unknown step " << step;
     }
   }
 
@@ -122,6 +150,19 @@ class Session {
       if (verb == "fail") failing[number] = cause;
       else busy.insert(number);
     }
+  }
+
+  // The game has emptied Morrowind.ini and written only part of it so far.
+  void Rewriting(const std::string& part) {
+    if (rewritten.empty()) rewritten = game.Ini();
+    game.WriteIni(part);
+  }
+  // The file up to the middle of the counter's value, "Screen Shot Index=1" of "=17".
+  std::string CutInTheCounter() const {
+    const std::string ini = rewritten.empty() ? game.Ini() : rewritten;
+    const std::string key = "Screen Shot Index=";
+    const std::size_t at = ini.find(key);
+    return ini.substr(0, at + key.size() + 1);
   }
 
   void Touch(int n) { game.Write(Name(n), game.Read(Name(n)) + " touched"); }
@@ -219,6 +260,7 @@ class Session {
     for (const auto& entry :
          std::filesystem::directory_iterator(game.path() / "Data Files" / "Textures")) {
       const std::string name = entry.path().filename().string();
+      if (name == "kel_tx_photo_orig.bmp") continue;
       textures[std::stoi(name.substr(13))] = game.Read("Data Files/Textures/" + name);
     }
     return textures;
@@ -231,6 +273,7 @@ class Session {
   std::unique_ptr<WindowLogic> logic;
   Outcome last = Outcome::Continue;
   bool screenshotsOn = true;  // as the running game read it when it started
+  std::string rewritten;      // Morrowind.ini while the game rewrites it
   int shots = 0;
   std::map<int, std::string> failing;  // each failing number's cause
   std::set<int> busy;
@@ -602,7 +645,144 @@ INSTANTIATE_TEST_SUITE_P(
                    Counts(1, "10"),
                    "60",
                    0,
-                   true}),
+                   true},
+        // The game rewrites Morrowind.ini in place: a read of it empty or cut
+        // short moves nothing, hands out nothing again and ends nothing, and a
+        // left-over of an earlier session stays.
+        ScriptCase{"AnEmptyReadChangesNothing",
+                   1,
+                   4,
+                   "leftover 2; on; tick; shot; tick; blank; tick 5; restore; tick; shot; tick; "
+                   "off; tick",
+                   {4, 5},
+                   {{4, "shot 1"}, {5, "shot 2"}},
+                   {2},
+                   Counts(1, "6"),
+                   "6",
+                   0,
+                   true},
+        ScriptCase{"AReadCutInTheCounterChangesNothing",
+                   1,
+                   17,
+                   "leftover 10; on; tick; cut; tick 3; restore; tick; shot; tick; off; tick",
+                   {17},
+                   {{17, "shot 1"}},
+                   {10},
+                   Counts(1, "18"),
+                   "18",
+                   0,
+                   true},
+        ScriptCase{"AnEmptyReadAtTheAlbumsEndNeitherEndsNorRestartsIt",
+                   2,
+                   24,
+                   "loop; on; tick; blank; tick 3; restore; tick 2; shot; tick; blank; tick 2; "
+                   "restore; tick",
+                   {49},
+                   {{49, "shot 1"}},
+                   {},
+                   Counts(2, "0"),
+                   "25",
+                   0,
+                   false}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The textures of an album cleared, from first to end (not included), with
+// the pictures made after the clear.
+std::map<int, std::string> Cleared(int first, int end, std::map<int, std::string> made) {
+  for (int n = first; n < end; ++n) made.emplace(n, "blank");
+  return made;
+}
+
+// The player moves the game's counter during the game (Clear Album, Set
+// Index): the album left is stored at once with its pictures, the session goes
+// on in the album that the counter points into, and no picture is written over
+// but those the player cleared or counted off.
+INSTANTIATE_TEST_SUITE_P(
+    PlayerMovesTheCounter, SessionScript,
+    ::testing::Values(
+        ScriptCase{"ClearAnotherAlbumWithoutLoop",
+                   1,
+                   5,
+                   "on; tick; shot; select 3; clear; check Album1Index 6; check Album3Index 0; "
+                   "shot; tick; off; tick",
+                   {5, 50},
+                   Cleared(50, 75, {{5, "shot 1"}, {50, "shot 2"}}),
+                   {},
+                   {"6", "9", "1", "9"},
+                   "51",
+                   0,
+                   true},
+        ScriptCase{"ClearAnotherAlbumWithLoop",
+                   1,
+                   5,
+                   "loop; on; tick; shot; tick; select 3; clear; check Album1Index 6; shot 2; "
+                   "tick; off; tick",
+                   {5, 50, 51},
+                   Cleared(50, 75, {{5, "shot 1"}, {50, "shot 2"}, {51, "shot 3"}}),
+                   {},
+                   {"6", "9", "2", "9"},
+                   "52",
+                   0,
+                   true},
+        ScriptCase{"ClearTheSessionsAlbum",
+                   1,
+                   5,
+                   "on; tick; shot; tick; clear; check Album1Index 0; shot; tick; off; tick",
+                   {5, 0},
+                   Cleared(0, 25, {{0, "shot 2"}}),
+                   {},
+                   {"1", "9", "9", "9"},
+                   "1",
+                   0,
+                   true},
+        ScriptCase{"SetIndexOnAnotherAlbum",
+                   1,
+                   5,
+                   "on; tick; shot; select 2; setindex 3; check Album1Index 6; shot; tick; "
+                   "off; tick",
+                   {5, 28},
+                   {{5, "shot 1"}, {28, "shot 2"}},
+                   {},
+                   {"6", "4", "9", "9"},
+                   "29",
+                   0,
+                   true},
+        ScriptCase{"SetIndexLowerOnTheSessionsAlbumNumbersOverTheCountedOff",
+                   1,
+                   5,
+                   "on; tick; shot 2; tick; setindex 2; shot; tick; off; tick",
+                   {5, 6, 2},
+                   {{2, "shot 3"}, {5, "shot 1"}, {6, "shot 2"}},
+                   {},
+                   {"3", "9", "9", "9"},
+                   "3",
+                   0,
+                   true},
+        // The album that the session now runs for ends by its own rules.
+        ScriptCase{"AnAlbumMovedToFillsAndEndsTheSession",
+                   1,
+                   5,
+                   "on; tick; select 2; setindex 24; shot; tick",
+                   {49},
+                   {{49, "shot 1"}},
+                   {},
+                   {"5", "25", "9", "9"},
+                   "50",
+                   0,
+                   true},
+        // A screenshot that failed in the album cleared would be numbered
+        // over: it is kept and told.
+        ScriptCase{"AWaitingScreenshotOfTheClearedAlbumIsKept",
+                   1,
+                   5,
+                   "on; tick; fail 5; shot; tick; clear; shot; tick",
+                   {0},
+                   Cleared(0, 25, {{0, "shot 2"}}),
+                   {},
+                   {"0", "9", "9", "9"},
+                   "1",
+                   2,
+                   false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Two problem sentences, of screenshots a and b, are one cause or two.
@@ -691,6 +871,43 @@ TEST(SessionScriptAlbum, AnAlbumSelectedDuringTheGameChangesNeitherNumbersNorEnd
   EXPECT_TRUE(session.logic->HasEnded()) << "album 2 is full";
   EXPECT_EQ(session.Key("Snaplore", "Album2Index"), "25");
   EXPECT_EQ(session.Key("Snaplore", "Album3Index"), "9");
+}
+
+// A game started with its screenshots off takes none; Snaplore switches them
+// on for the game's next start and says so.
+TEST(SessionScriptScreenshots, AGameStartedWithItsScreenshotsOffTakesNoneAndIsTold) {
+  Session session(1, 5);
+  session.game.SetKey("General", "Screen Shot Enable", "0");
+  session.Run("on; tick; shot 2; tick 3");
+  EXPECT_TRUE(session.made.empty());
+  EXPECT_TRUE(session.Left().empty());
+  ASSERT_EQ(session.window.messages.size(), 1u);
+  EXPECT_EQ(
+      session.window.messages[0].text.substr(0, std::strlen(messages::kScreenshotsSwitchedOn)),
+      messages::kScreenshotsSwitchedOn);
+  EXPECT_EQ(session.Key("General", "Screen Shot Enable"), "1");
+  session.Run("off; tick");
+  EXPECT_TRUE(session.logic->HasEnded());
+  EXPECT_EQ(session.Key("Snaplore", "Album1Index"), "5");
+}
+
+// The screenshot kept before the album starts over is the game's own file,
+// in the archive folder under a free name, and the player learns where.
+TEST(SessionScriptLoop, AScreenshotKeptBeforeALapIsInTheArchiveAndTold) {
+  Session session(1, 23);
+  session.game.Write("Screenshots/ScreenShot 24_0.bmp", "an earlier copy");
+  // 23 is made, 24 fails, and the counter is at the album's end.
+  session.Run("loop; on; tick; fail 24; shot 2; tick");
+  ASSERT_EQ(session.window.messages.size(), 2u) << "the failure, then where it is kept";
+  session.Run("shot; tick");
+  ASSERT_EQ(session.window.messages.size(), 2u);
+  EXPECT_EQ(session.game.Read("Screenshots/ScreenShot 24_1.bmp"), "shot 2");
+  EXPECT_EQ(session.game.Read("Screenshots/ScreenShot 24_0.bmp"), "an earlier copy");
+  const std::string& told = session.window.messages[1].text;
+  EXPECT_EQ(told.rfind("Picture 24 was not made", 0), 0u) << told;
+  EXPECT_NE(told.find("\n" + ForDisplay(session.Path("\\Screenshots"))), std::string::npos) << told;
+  EXPECT_EQ(session.made, (std::vector<int>{23, 0}));
+  EXPECT_EQ(session.Key("General", "Screen Shot Index"), "1");
 }
 
 // A screenshot every 400 ms for 1,490 shots, the watcher ticking every 1000 ms

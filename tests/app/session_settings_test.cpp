@@ -77,6 +77,62 @@ TEST(PrepareSession, FirstRunFillsInOnlyTheMissingKeysThenTheCounter) {
   }
 }
 
+// The game writes no screenshot unless "Screen Shot Enable" reads 1 when it
+// starts: every preparation switches it on, not only the first.
+TEST(PrepareSession, SwitchesTheScreenshotsOnWheneverTheyAreNotOn) {
+  struct Case {
+    const char* what;
+    std::string general;  // the [General] lines
+    bool switchedOn;
+  };
+  const Case cases[] = {
+      {"off, as a stock install has it", "Screen Shot Enable=0\r\n", true},
+      {"missing", "", true},
+      {"another number", "Screen Shot Enable=2\r\n", true},
+      {"empty", "Screen Shot Enable=\r\n", true},
+      {"on already", "Screen Shot Enable=1\r\n", false},
+  };
+  for (bool everRun : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (everRun ? ", after the first run" : ", first run"));
+      TempGameFolder game;
+      game.InstallGame();
+      const std::string ini = "[General]\r\n" + c.general +
+                              "Screen Shot Index=3\r\n[Snaplore]\r\nAlbum1Index=4\r\n" +
+                              (everRun ? "EverRun=1\r\n" : "");
+      game.WriteIni(ini);
+      session::SessionNumbers numbers(game.game());
+      const session::Prepared prepared = session::PrepareSessionFor(game.game(), numbers, 1);
+      EXPECT_EQ(prepared.outcome, session::Preparation::Ready);
+      EXPECT_EQ(prepared.screenshotsSwitchedOn, c.switchedOn);
+      EXPECT_TRUE(prepared.screenshotsWritten.ok) << prepared.screenshotsWritten.message;
+      EXPECT_EQ(game.Key("General", "Screen Shot Enable"), "1");
+      EXPECT_EQ(game.Key("Snaplore", "Album1Index"), "4") << "the count stays";
+      EXPECT_EQ(game.Key("General", "Screen Shot Index"), "4");
+      if (!c.switchedOn && everRun)
+        EXPECT_EQ(game.Ini(), "[General]\r\n" + c.general +
+                                  "Screen Shot Index=4\r\n[Snaplore]"
+                                  "\r\nAlbum1Index=4\r\nEverRun=1\r\n");
+    }
+  }
+}
+
+// An empty Morrowind.ini is the game's, caught between emptying it and
+// writing it again: no first-run value and no counter are guessed from it.
+TEST(PrepareSession, AFileThatReadsEmptyWritesNoGuess) {
+  TempGameFolder game;
+  game.InstallGame();
+  game.WriteIni("");
+  const settings::Game guarded{
+      game.game().folder, game.game().files,
+      settings::RetryPolicy{std::chrono::milliseconds(0), std::chrono::milliseconds(0), true}};
+  session::SessionNumbers numbers(guarded);
+  const session::Prepared prepared = session::PrepareSessionFor(guarded, numbers, 2);
+  EXPECT_EQ(prepared.outcome, session::Preparation::SettingsUnread);
+  EXPECT_EQ(game.Ini(), "") << "nothing was written into the game's unfinished file";
+  EXPECT_EQ(numbers.SessionAlbum(), 0);
+}
+
 TEST(PrepareSession, WithoutASettingsFileCreatesIt) {
   TempGameFolder game;
   game.InstallGame();

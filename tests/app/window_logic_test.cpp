@@ -402,6 +402,43 @@ TEST_F(WindowLogicTest, LaunchRunsTheFirstRunValuesAndCanBeRepeated) {
   EXPECT_EQ(game.Key("Game Files", "GameFile1"), "");
 }
 
+// A stock Morrowind.ini, or one whose screenshots were switched off after the
+// first run: Start switches them on before the game reads them.
+TEST_F(WindowLogicTest, StartSwitchesTheGamesScreenshotsOnOnEveryRun) {
+  game.InstallGame();
+  for (const char* everRun : {"", "EverRun=1\r\n"}) {
+    SCOPED_TRACE(*everRun ? "after the first run" : "first run");
+    game.WriteIni(std::string("[General]\r\nScreen Shot Enable=0\r\nScreen Shot Index=0\r\n"
+                              "[Snaplore]\r\nAlbum1Index=2\r\n") +
+                  everRun);
+    EXPECT_EQ(form->StartGame(), Outcome::Continue);
+    EXPECT_EQ(game.Key("General", "Screen Shot Enable"), "1");
+    EXPECT_EQ(game.Key("General", "Screen Shot Index"), "2");
+    EXPECT_TRUE(window.messages.empty()) << window.messages.front().text;
+  }
+  EXPECT_EQ(starter.started.size(), 2u);
+}
+
+// A game that runs already read its settings when it started: switched on
+// now, its screenshots come only from its next start, and the player is told
+// once.
+TEST_F(WindowLogicTest, AGameSeenWithItsScreenshotsOffIsToldOnce) {
+  game.InstallGame();
+  game.WriteIni(
+      "[General]\r\nScreen Shot Enable=0\r\nScreen Shot Index=0\r\n[Snaplore]\r\nEverRun=1\r\n"
+      "Album1Index=2\r\n");
+  SeeTheGame();
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(FirstLine(window.messages[0].text), messages::kScreenshotsSwitchedOn);
+  EXPECT_NE(window.messages[0].text.find("\n" + ForDisplay(game.GamePath("\\Morrowind.ini"))),
+            std::string::npos)
+      << "the file on a line of its own: " << window.messages[0].text;
+  EXPECT_EQ(game.Key("General", "Screen Shot Enable"), "1");
+  EXPECT_EQ(game.Key("General", "Screen Shot Index"), "2");
+  for (int tick = 0; tick < 5; ++tick) ASSERT_EQ(form->WatchGame(), Outcome::Continue);
+  EXPECT_EQ(window.messages.size(), 1u);
+}
+
 TEST_F(WindowLogicTest, AStartThatFailsIsReportedWithItsReason) {
   game.InstallGame();
   starter.result = Status::Fail("Permission denied");
