@@ -173,8 +173,8 @@ class DisplayTest : public QObject {
                                       "Morrowind.exe") != false)
       QSKIP("another Morrowind.exe runs on this machine");
     folder_->WriteIni(
-        "[General]\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot Index=0\r\n"
-        "[Snaplore]\r\nEverRun=1\r\nAlbum1Index=2\r\n");
+        "[General]\r\nScreen Shot Enable=1\r\nScreen Shot Base Name=ScreenShot\r\n"
+        "Screen Shot Index=0\r\n[Snaplore]\r\nEverRun=1\r\nAlbum1Index=2\r\n");
     const QString game = folder_->path() + "/Morrowind.exe";
     QVERIFY(QFile::copy(QStringLiteral(SNAPLORE_STANDIN), game));
     QVERIFY(QFile::setPermissions(game, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -221,7 +221,9 @@ class DisplayTest : public QObject {
   void standinWindow() {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
       QSKIP("xdotool is not installed");
-    folder_->WriteIni("[General]\r\nScreen Shot Base Name=Shot\r\nScreen Shot Index=3\r\n");
+    folder_->WriteIni(
+        "[General]\r\nScreen Shot Enable=1\r\nScreen Shot Base Name=Shot\r\nScreen Shot "
+        "Index=3\r\n");
     QProcess game;
     Start(game, QStringLiteral(SNAPLORE_STANDIN),
           {"--window", "--log", "standin.log", "--size", "40x30"});

@@ -59,7 +59,7 @@ class SessionTest : public QObject {
     }
     program.close();
     folder_->WriteIni(
-        "[General]\r\nScreen Shot Enable=0\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot "
+        "[General]\r\nScreen Shot Enable=1\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot "
         "Index=0\r\n"
         "[Game Files]\r\nGameFile0=Morrowind.esm\r\n"
         "[Snaplore]\r\nEverRun=1\r\nAlbum1Index=6\r\nAlbum2Index=3\r\n");

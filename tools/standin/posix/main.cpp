@@ -25,6 +25,7 @@
 #include "settings/file_io.h"
 #include "settings/game.h"
 #include "settings/settings_file.h"
+#include "settings_in_place.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ struct Options {
   std::string control;
   bool window = false;
   std::string log;
-  int loadMs = 0;  // the game's loading time: no pictures before it is over
+  int loadMs = 0;   // the game's loading time: no pictures before it is over
+  int blankMs = 0;  // how long each raise of the index holds the settings file empty
 };
 
 bool ParseInt(const std::string& text, int low, int high, int& out) {
@@ -95,6 +97,11 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::string& 
         if (error.empty()) error = "--load-ms wants milliseconds, not " + v;
         return std::nullopt;
       }
+    } else if (a == "--blank-ms") {
+      if (!value(v) || !ParseInt(v, 0, 3600000, o.blankMs)) {
+        if (error.empty()) error = "--blank-ms wants milliseconds, not " + v;
+        return std::nullopt;
+      }
     } else {
       error = "unknown option " + a;
       return std::nullopt;
@@ -115,9 +122,12 @@ class Game : public QObject {
  public:
   Game(const settings::Game& folder, Options options)
       : folder_(folder), options_(std::move(options)) {
-    // Like the game, it reads its settings file when it starts.
+    // Like the game, it reads its settings file when it starts: screenshots are
+    // taken only when "Screen Shot Enable" is 1 then.
     baseName_ = settings::CodePageToUtf8(
         settings::GetString(folder_, settings::kGeneral, settings::kScreenShotBaseName));
+    shotsEnabled_ =
+        settings::GetInt(folder_, settings::kGeneral, settings::kScreenShotEnable, 0) == 1;
     Log("started");
     if (options_.loadMs > 0) {
       QTimer::singleShot(options_.loadMs, this, &Game::Loaded);
@@ -145,6 +155,10 @@ class Game : public QObject {
 
   void TakeScreenshot() {
     if (quitting_ || !loaded_) return;
+    if (!shotsEnabled_) {
+      Log("noshot");
+      return;
+    }
     // The number is the value the settings file holds now, as the game uses it;
     // the file is complete before the index moves on.
     const int number = settings::GetInt(folder_, settings::kGeneral, settings::kScreenShotIndex, 0);
@@ -157,8 +171,10 @@ class Game : public QObject {
       Log("failed " + std::to_string(number));
       return;
     }
-    const snaplore::Status raised = settings::PutString(
-        folder_, settings::kGeneral, settings::kScreenShotIndex, std::to_string(number + 1));
+    // The game raises the index in the file itself, in place.
+    const snaplore::Status raised =
+        standin::SetSetting(folder_, settings::kGeneral, settings::kScreenShotIndex,
+                            std::to_string(number + 1), options_.blankMs);
     if (!raised) std::fprintf(stderr, "Morrowind.exe (stand-in): %s\n", raised.message.c_str());
     std::string shown = path;  // the file as this system names it
     std::replace(shown.begin(), shown.end(), '\\', '/');
@@ -193,7 +209,23 @@ class Game : public QObject {
       const QByteArray command = lines[static_cast<qsizetype>(linesDone_)].trimmed();
       if (command == "shot") TakeScreenshot();
       else if (command == "quit") Quit();
+      else if (command.startsWith("blank ")) Blank(command.mid(6).trimmed().toStdString());
     }
+  }
+
+  // The game's own rewrite of its settings file, held empty for a while: the
+  // same text goes back in place.
+  void Blank(const std::string& ms) {
+    int holdMs = 0;
+    if (!ParseInt(ms, 0, 3600000, holdMs)) {
+      std::fprintf(stderr, "Morrowind.exe (stand-in): blank wants milliseconds, not %s\n",
+                   ms.c_str());
+      return;
+    }
+    std::string text;
+    snaplore::Status done = standin::ReadSettings(folder_, text);
+    if (done) done = standin::RewriteSettings(folder_, text, holdMs);
+    if (!done) std::fprintf(stderr, "Morrowind.exe (stand-in): %s\n", done.message.c_str());
   }
 
   void Log(const std::string& line) {
@@ -205,6 +237,7 @@ class Game : public QObject {
   const settings::Game& folder_;
   Options options_;
   std::string baseName_;
+  bool shotsEnabled_ = false;
   QTimer shotTimer_;
   QTimer controlTimer_;
   int autoShots_ = 0;

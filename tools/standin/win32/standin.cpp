@@ -3,7 +3,9 @@
 // current directory when it starts; each screenshot is written into that folder
 // as "<Screen Shot Base Name> <Screen Shot Index>.bmp", a real 24-bit BMP with
 // colour bands and the picture number drawn large, after which "Screen Shot
-// Index" is raised by one through WritePrivateProfileStringA. See ../README.md.
+// Index" is raised by one through WritePrivateProfileStringA, which rewrites the
+// file in place. Screenshots are taken only when "Screen Shot Enable" read 1 at
+// start. See ../README.md.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -35,13 +37,15 @@ struct Options {
   std::wstring controlFile;
   std::wstring logFile;
   bool window = false;
-  int loadMs = 0;  // time the game takes to load before it takes pictures
+  int loadMs = 0;   // time the game takes to load before it takes pictures
+  int blankMs = 0;  // how long each raise of the index holds the settings file empty
 };
 
 Options g_options;
-std::wstring g_folder;   // the game folder: the current directory
-std::string g_baseName;  // "Screen Shot Base Name" as read at start
-int g_shotsTaken = 0;
+std::wstring g_folder;          // the game folder: the current directory
+std::string g_baseName;         // "Screen Shot Base Name" as read at start
+bool g_shotsEnabled = false;    // "Screen Shot Enable" was 1 at start
+int g_autoShots = 0;            // automatic screenshots asked for since the game was ready
 std::size_t g_controlDone = 0;  // bytes of the control file already run
 HWND g_window = nullptr;
 HWND g_status = nullptr;
@@ -82,8 +86,9 @@ std::wstring CurrentDirectory() {
   return dir;
 }
 
+std::wstring IniFile() { return g_folder + L"\\Morrowind.ini"; }
 // The profile functions take single-byte paths in the system code page.
-std::string IniPath() { return ToSystemCodePage(g_folder + L"\\Morrowind.ini"); }
+std::string IniPath() { return ToSystemCodePage(IniFile()); }
 
 void Log(const std::string& line) {
   if (g_options.logFile.empty()) return;
@@ -200,20 +205,73 @@ std::string Bmp24(const Canvas& c) {
   return out;
 }
 
-bool WriteWhole(const std::wstring& path, const std::string& bytes) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+// Creates the file, or empties the one there (the same file, in place), and
+// writes it whole; between the two it stays empty for holdMs. Others may read
+// it meanwhile.
+bool WriteWhole(const std::wstring& path, const std::string& bytes, int holdMs = 0) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
+  if (holdMs > 0) Sleep(static_cast<DWORD>(holdMs));
   DWORD written = 0;
   const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   CloseHandle(h);
   return ok && written == bytes.size();
 }
 
+// The whole file; false when it cannot be opened.
+bool ReadWhole(const std::wstring& path, std::string& bytes) {
+  bytes.clear();
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  char buf[4096];
+  DWORD got = 0;
+  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
+  CloseHandle(h);
+  return true;
+}
+
 // --- what the game does ------------------------------------------------------
+
+// "Screen Shot Index" raised through the system's own profile function, which
+// empties the file and writes it anew. Held empty for a while, the same write
+// is made on a copy in the temporary folder first, and its text then goes into
+// Morrowind.ini in place.
+void RaiseIndex(int value) {
+  const std::string text = std::to_string(value);
+  if (g_options.blankMs <= 0) {
+    WritePrivateProfileStringA("General", "Screen Shot Index", text.c_str(), IniPath().c_str());
+    return;
+  }
+  std::string before;
+  ReadWhole(IniFile(), before);  // a missing file is made, as the profile function makes it
+  wchar_t folder[MAX_PATH + 1] = {};
+  wchar_t copy[MAX_PATH + 1] = {};
+  if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"ini", 0, copy) == 0)
+    return;
+  std::string after;
+  const bool made = WriteWhole(copy, before) &&
+                    WritePrivateProfileStringA("General", "Screen Shot Index", text.c_str(),
+                                               ToSystemCodePage(copy).c_str()) &&
+                    ReadWhole(copy, after);
+  DeleteFileW(copy);
+  if (made) WriteWhole(IniFile(), after, g_options.blankMs);
+}
+
+// Empties Morrowind.ini in place, holds it empty for holdMs and writes the same
+// text back.
+void BlankSettings(int holdMs) {
+  std::string text;
+  if (ReadWhole(IniFile(), text)) WriteWhole(IniFile(), text, holdMs);
+}
 
 void TakeScreenshot() {
   if (!g_loaded) return;
+  if (!g_shotsEnabled) {
+    Log("noshot");
+    return;
+  }
   const std::string ini = IniPath();
   // The index is read afresh for every picture, so that a counter that Snaplore
   // has set back (an album started over) is followed.
@@ -231,9 +289,7 @@ void TakeScreenshot() {
     Log("shot-failed " + std::to_string(index));
     return;
   }
-  WritePrivateProfileStringA("General", "Screen Shot Index", std::to_string(index + 1).c_str(),
-                             ini.c_str());
-  ++g_shotsTaken;
+  RaiseIndex(index + 1);
   Log("shot " + std::to_string(index) + " " + Narrow(name));
   if (g_status != nullptr) SetWindowTextW(g_status, (L"Last screenshot: " + name).c_str());
 }
@@ -243,7 +299,7 @@ void Quit() {
   PostQuitMessage(0);
 }
 
-// Runs each complete new line of the control file: "shot" or "quit".
+// Runs each complete new line of the control file: "shot", "blank MS" or "quit".
 void PollControlFile() {
   if (g_options.controlFile.empty() || !g_loaded) return;
   HANDLE h = CreateFileW(g_options.controlFile.c_str(), GENERIC_READ,
@@ -263,6 +319,8 @@ void PollControlFile() {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
     if (line == "shot") {
       TakeScreenshot();
+    } else if (line.rfind("blank ", 0) == 0) {
+      BlankSettings(std::max(0, atoi(line.c_str() + 6)));
     } else if (line == "quit") {
       Quit();
       return;
@@ -280,8 +338,12 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       } else if (wParam == kPollTimer) {
         PollControlFile();
       } else if (wParam == kShotTimer) {
-        if (g_shotsTaken < g_options.shots) TakeScreenshot();
-        if (g_shotsTaken >= g_options.shots) {
+        if (!g_loaded) return 0;  // a picture while loading is never taken
+        if (g_autoShots < g_options.shots) {
+          ++g_autoShots;
+          TakeScreenshot();
+        }
+        if (g_autoShots >= g_options.shots) {
           KillTimer(hwnd, kShotTimer);
           if (g_options.quitAfterShots) Quit();
         }
@@ -349,6 +411,8 @@ bool ParseOptions(const std::vector<std::wstring>& args) {
       g_options.logFile = args[++i];
     } else if (a == L"--load-ms" && hasValue) {
       g_options.loadMs = std::max(0, _wtoi(args[++i].c_str()));
+    } else if (a == L"--blank-ms" && hasValue) {
+      g_options.blankMs = std::max(0, _wtoi(args[++i].c_str()));
     } else if (a == L"--window") {
       g_options.window = true;
     } else {
@@ -398,7 +462,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (!ParseOptions(Arguments())) {
     MessageBoxW(nullptr,
                 L"Options: --size WxH, --shots N, --interval-ms MS, --quit, --control FILE, "
-                L"--window, --log FILE, --load-ms MS",
+                L"--window, --log FILE, --load-ms MS, --blank-ms MS",
                 L"Morrowind (stand-in)", MB_OK);
     return 2;
   }
@@ -409,6 +473,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     GetPrivateProfileStringA("General", "Screen Shot Base Name", "", base, sizeof base,
                              IniPath().c_str());
     g_baseName = base;
+    g_shotsEnabled =
+        GetPrivateProfileIntA("General", "Screen Shot Enable", 0, IniPath().c_str()) == 1;
   }
 
   g_window = CreateGameWindow(instance);
