@@ -504,7 +504,7 @@ Outcome WindowLogic::BeforeCounterMoves(int album, int counter) {
 
 void WindowLogic::CounterMoved(int counter, int selectedAlbum) {
   if (!gameRunning_) return;
-  numbers_.FollowCounter(counter);
+  numbers_.FollowCounter(selectedAlbum, counter);
   shownSessionCount_ = -1;
   ShowSessionCaption(selectedAlbum);
 }

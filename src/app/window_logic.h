@@ -105,8 +105,8 @@ class WindowLogic {
   // session's album is stored with them, and the screenshots in the way are
   // kept. Nothing happens without a game.
   Outcome BeforeCounterMoves(int album, int counter);
-  // The counter was pointed at counter (written): the session follows it.
-  void CounterMoved(int counter, int selectedAlbum);
+  // The counter was pointed at counter in album (written): the session follows it.
+  void CounterMoved(int counter, int album);
   Outcome RegisterPlugin(bool& listFull);
   Outcome SaveIndexAndQuit(int album);
   // gameRuns: the game is running already (the watcher's call), so a session

@@ -113,10 +113,8 @@ std::optional<int> SessionNumbers::CounterSaid(const st::SettingsSnapshot& snaps
   return snapshot.Int(st::kGeneral, st::kScreenShotIndex, 0);
 }
 
-void SessionNumbers::FollowCounter(int counter) {
-  sessionAlbum_ = counter >= 0 && counter < st::kAlbumCount * st::kPicturesPerAlbum
-                      ? counter / st::kPicturesPerAlbum + 1
-                      : 0;
+void SessionNumbers::FollowCounter(int album, int counter) {
+  sessionAlbum_ = IsAlbum(album) && InRange(album, counter) ? album : 0;
   begun_ = true;
   cursor_ = counter;
   known_ = counter;

@@ -91,11 +91,11 @@ class SessionNumbers {
   void BeginSession(int counter);
   bool SessionBegun() const { return begun_; }
 
-  // The player points the counter at counter during the session (Clear Album,
-  // Set Index; the caller has written it): the session goes on in the album
-  // whose range it points into (none outside every album), handing out the
-  // numbers from counter on.
-  void FollowCounter(int counter);
+  // The player points the counter at counter in album during the session
+  // (Clear Album, Set Index; the caller has written it): the session goes on in
+  // that album, handing out the numbers from counter on; a counter at its end
+  // (a count set to 25) ends it or starts it over by its own rules.
+  void FollowCounter(int album, int counter);
   // The count of the session's album as the session has numbered it, stored at
   // once (before the player points the counter elsewhere); Ok when there is
   // nothing to store.
