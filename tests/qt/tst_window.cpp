@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -370,6 +371,55 @@ class WindowTest : public qttest::WindowFixture {
       QVERIFY(!w.Timer1().isActive());
     }
     QVERIFY(starter_.started.empty());
+  }
+
+  // A notice closed with Enter gives the keyboard back to the window, to the
+  // control that had it, and Esc then ends the program; with two notices,
+  // closing the newer gives it back as well.
+  void noticeClosedGivesTheKeysBack_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("notices");
+    QTest::newRow("cmdStart") << "cmdStart" << 1;
+    QTest::newRow("chkTwo") << "chkTwo" << 1;
+    QTest::newRow("txtIndex") << "txtIndex" << 1;
+    QTest::newRow("two notices") << "chkTwo" << 2;
+  }
+  void noticeClosedGivesTheKeysBack() {
+    QFETCH(QString, focus);
+    QFETCH(int, notices);
+    MainWindow& w = OpenShown();
+    QSignalSpy unloaded(&w, &MainWindow::unloaded);
+    QWidget* control = w.Control(focus.toUtf8().constData());
+    control->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < notices; ++i) {
+      // Start Morrowind, the default button, by Enter on the window.
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QTRY_COMPARE_WITH_TIMEOUT(w.Notices().size(), std::size_t(i + 1), 20000);
+      QMessageBox* notice = w.Notices().back();
+      QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), notice, 20000);
+      QCOMPARE(notice->text().section('\n', 0, 0),
+               QStringLiteral("Morrowind.exe cannot be found in this folder."));
+      if (i + 1 < notices) {
+        // The player goes back to the window while the notice stays open.
+        w.activateWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &w, 20000);
+        QCOMPARE(QApplication::focusWidget(), control);
+      }
+    }
+    for (int i = notices; i > 0; --i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QTRY_COMPARE_WITH_TIMEOUT(w.Notices().size(), std::size_t(i - 1), 20000);
+      QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &w, 20000);
+      QCOMPARE(QApplication::focusWidget(), control);
+      if (i > 1) {
+        // The player goes to the older notice to close it too.
+        w.Notices().back()->activateWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), w.Notices().back(), 20000);
+      }
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(w.Ended());
+    QCOMPARE(unloaded.count(), 1);
   }
 
   void exitStoresNothing_data() {

@@ -54,8 +54,9 @@ std::wstring WindowText(HWND hwnd) {
 
 struct TopWindowQuery {
   DWORD pid;
-  std::wstring cls;      // empty: any
-  std::wstring caption;  // empty: any
+  std::wstring cls;        // empty: any
+  std::wstring caption;    // empty: any
+  HWND besides = nullptr;  // not this one
   HWND found = nullptr;
 };
 
@@ -63,15 +64,16 @@ BOOL CALLBACK FindTop(HWND hwnd, LPARAM param) {
   auto* q = reinterpret_cast<TopWindowQuery*>(param);
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
-  if (pid != q->pid || !IsWindowVisible(hwnd)) return TRUE;
+  if (pid != q->pid || hwnd == q->besides || !IsWindowVisible(hwnd)) return TRUE;
   if (!q->cls.empty() && ClassOf(hwnd) != q->cls) return TRUE;
   if (!q->caption.empty() && WindowText(hwnd) != q->caption) return TRUE;
   q->found = hwnd;
   return FALSE;
 }
 
-HWND FindTopWindow(DWORD pid, const std::wstring& cls, const std::wstring& caption) {
-  TopWindowQuery q{pid, cls, caption};
+HWND FindTopWindow(DWORD pid, const std::wstring& cls, const std::wstring& caption,
+                   HWND besides = nullptr) {
+  TopWindowQuery q{pid, cls, caption, besides};
   EnumWindows(&FindTop, reinterpret_cast<LPARAM>(&q));
   return q.found;
 }
@@ -482,6 +484,10 @@ void SnaploreWindow::Keys(const std::string& keys) const {
   MustRun(Xdotool("key --delay 60 " + keys));
 }
 
+void SnaploreWindow::KeysAsTheyCome(const std::string& keys) const {
+  MustRun(Xdotool("key --delay 60 " + keys));
+}
+
 void SnaploreWindow::Type(const std::string& text) const {
   Activate();
   MustRun(Xdotool("type --delay 60 " + ShellQuote(text)));
@@ -515,11 +521,12 @@ bool SnaploreWindow::SaveImage(const std::string& unixPath) const {
 
 bool SnaploreWindow::MessageOpen() const { return FindTopWindow(pid_, L"#32770", L"") != nullptr; }
 
-bool SnaploreWindow::WaitForMessage(Message& out, int timeoutMs) const {
+bool SnaploreWindow::WaitForMessage(Message& out, int timeoutMs, HWND besides) const {
   HWND box = nullptr;
   if (!WaitUntil(
           [&] {
-            return (box = FindTopWindow(pid_, L"#32770", L"")) != nullptr && XWindowOf(box) != 0;
+            return (box = FindTopWindow(pid_, L"#32770", L"", besides)) != nullptr &&
+                   XWindowOf(box) != 0;
           },
           timeoutMs))
     return false;

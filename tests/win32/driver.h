@@ -116,6 +116,8 @@ class SnaploreWindow {
   // Real input through X.
   void Activate() const;                     // gives the window the keyboard focus
   void Keys(const std::string& keys) const;  // xdotool key names, blank-separated
+  // The keys to whichever window has the keyboard now, this one or not.
+  void KeysAsTheyCome(const std::string& keys) const;
   void Type(const std::string& text) const;
   void Click(HWND control) const;
   void ClickAt(HWND control, int x, int y) const;  // inside the control
@@ -131,7 +133,8 @@ class SnaploreWindow {
     std::wstring text;
     bool hasIcon = false;
   };
-  bool WaitForMessage(Message& out, int timeoutMs = 30000) const;
+  // The first box found, or one other than besides.
+  bool WaitForMessage(Message& out, int timeoutMs = 30000, HWND besides = nullptr) const;
   bool MessageOpen() const;
   void Answer(const Message& message) const;  // presses Enter on its OK button
 

@@ -334,6 +334,73 @@ TEST_F(SnaploreTest, StartShowsTheThreeLaunchMessagesInTheirOrder) {
   EXPECT_TRUE(SnaploreEnds());
 }
 
+// A notice closed with Enter gives the keyboard back to the window, to the
+// control that had it: the next key, Esc, reaches the window and ends Snaplore.
+TEST_F(SnaploreTest, ANoticeClosedWithEnterGivesTheKeysBackToTheWindow) {
+  struct Case {
+    const char* what;
+    const wchar_t* focus;  // the control to Tab to first; nullptr: the text box
+  } cases[] = {
+      {"on Start Morrowind", L"Start Morrowind"},
+      {"on Loop Pictures", L"Loop Pictures"},
+      {"in the text box", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameFolder folder("notice-focus");  // no Morrowind.exe
+    SnaploreWindow w = StartSnaplore(folder);
+    const HWND control = c.focus != nullptr ? w.ByCaption(c.focus) : w.TextBox();
+    ASSERT_TRUE(TabTo(w, control));
+    w.Keys("Return");  // Start Morrowind, the default button
+    SnaploreWindow::Message m;
+    ASSERT_TRUE(w.WaitForMessage(m));
+    EXPECT_EQ(m.text.substr(0, m.text.find(L'\n')),
+              L"Morrowind.exe cannot be found in this folder.");
+    w.Answer(m);
+    EXPECT_TRUE(WaitUntil(
+        [&] { return GetForegroundWindow() == w.Handle() && w.Focused() == control; }, 10000))
+        << "active: " << GetForegroundWindow() << ", focus: " << w.Focused();
+    w.KeysAsTheyCome("Escape");
+    EXPECT_TRUE(SnaploreEnds());
+  }
+}
+
+// Two notices at once, the second asked for with a click on the window while
+// the first was open: each one closed gives the keys back to the window.
+TEST_F(SnaploreTest, EveryNoticeClosedGivesTheKeysBackToTheWindow) {
+  GameFolder folder("notices-focus");  // no Morrowind.exe
+  SnaploreWindow w = StartSnaplore(folder);
+  const HWND start = w.ByCaption(L"Start Morrowind");
+  w.Keys("Return");
+  SnaploreWindow::Message first;
+  ASSERT_TRUE(w.WaitForMessage(first));
+  // Moved aside, so that the click reaches the window's button under it.
+  SetWindowPos(first.box, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(WaitUntil([&] { return w.RectInClient(first.box).bottom < 0; }, 5000));
+  w.Click(start);
+  SnaploreWindow::Message second;
+  ASSERT_TRUE(w.WaitForMessage(second, kLong, first.box));
+  const auto windowHasTheKeys = [&] {
+    return WaitUntil([&] { return GetForegroundWindow() == w.Handle() && w.Focused() == start; },
+                     10000);
+  };
+  w.Answer(second);
+  EXPECT_TRUE(windowHasTheKeys()) << "active: " << GetForegroundWindow()
+                                  << ", first notice: " << first.box << ", focus: " << w.Focused();
+  // The player goes back to the first notice and closes it too.
+  w.Click(GetDlgItem(first.box, 0xFFFF));
+  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == first.box; }, 10000));
+  w.Answer(first);
+  EXPECT_TRUE(windowHasTheKeys()) << "active: " << GetForegroundWindow()
+                                  << ", focus: " << w.Focused();
+  // With no window manager on the display, the X server hands the keys to the
+  // window under the pointer once the notice that held them is gone; the
+  // click left the pointer where the first notice was.
+  w.Hover(start);
+  w.KeysAsTheyCome("Escape");
+  EXPECT_TRUE(SnaploreEnds());
+}
+
 // --- sessions -----------------------------------------------------------------
 
 TEST_F(SnaploreTest, RoadOfOnePhoto) {

@@ -114,7 +114,10 @@ MainWindow::~MainWindow() {
   timer_.stop();
   disconnect(qApp, nullptr, this, nullptr);
   // The notices go with the window's children, after this window's members.
-  for (QMessageBox* notice : notices_) disconnect(notice, nullptr, this, nullptr);
+  for (const OpenNotice& notice : notices_) {
+    disconnect(notice.box, nullptr, this, nullptr);
+    notice.box->removeEventFilter(this);
+  }
   notices_.clear();
   cmdStart_ = nullptr;
 }
@@ -342,27 +345,45 @@ void MainWindow::ShowMessage(const std::string& text, const std::string& title,
   box->setTextFormat(Qt::PlainText);
   box->setWindowModality(Qt::NonModal);
   box->setAttribute(Qt::WA_DeleteOnClose);
-  notices_.push_back(box);
+  // Its deactivation tells whether it had the keyboard as it closed.
+  box->installEventFilter(this);
+  notices_.push_back({box, QApplication::activeWindow()});
   connect(box, &QMessageBox::finished, this, [this, box] { NoticeClosed(box); });
   connect(box, &QObject::destroyed, this, [this, box] { NoticeClosed(box); });
   box->show();
 }
 
-std::vector<QMessageBox*> MainWindow::Notices() const { return notices_; }
+std::vector<QMessageBox*> MainWindow::Notices() const {
+  std::vector<QMessageBox*> boxes;
+  boxes.reserve(notices_.size());
+  for (const OpenNotice& notice : notices_) boxes.push_back(notice.box);
+  return boxes;
+}
 
 void MainWindow::NoticeClosed(QMessageBox* notice) {
-  const auto it = std::find(notices_.begin(), notices_.end(), notice);
+  const auto it = std::find_if(notices_.begin(), notices_.end(),
+                               [notice](const OpenNotice& open) { return open.box == notice; });
   if (it == notices_.end()) return;
+  const OpenNotice closed = *it;
   notices_.erase(it);
+  // Where the system moves the activation later, the notice is active still.
+  if (closed.hadKeyboard || QApplication::activeWindow() == closed.box)
+    GiveBackActivation(closed.before);
   if (ended_ && notices_.empty() && !unloadedSent_) {
     unloadedSent_ = true;
     emit unloaded();
   }
 }
 
+void MainWindow::GiveBackActivation(QWidget* before) {
+  // The window activated gives the focus back to its own focus widget.
+  if (before == nullptr || !before->isVisible()) return;
+  if (QApplication::activeWindow() != before) before->activateWindow();
+}
+
 void MainWindow::CloseNotices() {
   if (!ended_) return;
-  for (QMessageBox* notice : std::vector<QMessageBox*>(notices_)) notice->close();
+  for (QMessageBox* notice : Notices()) notice->close();
 }
 
 void MainWindow::SetCaption(const std::string& text) {
@@ -450,6 +471,14 @@ bool MainWindow::MoveInGroup(QRadioButton* from, int step) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::WindowDeactivate) {
+    // A notice that loses the activation as it is being hidden had the
+    // keyboard when it closed.
+    for (OpenNotice& notice : notices_) {
+      if (notice.box == watched && notice.box->isHidden()) notice.hadKeyboard = true;
+    }
+    return QWidget::eventFilter(watched, event);
+  }
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->modifiers() & ~Qt::KeypadModifier) return QWidget::eventFilter(watched, event);

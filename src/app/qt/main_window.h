@@ -4,6 +4,7 @@
 // logic's questions through Controls. It holds no state of the session itself.
 #include <QWidget>
 
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -105,6 +106,11 @@ class MainWindow : public QWidget, public app::Controls {
   void FollowFocus(QWidget* now);
   // A notice has been closed; the last one after the unload ends the program.
   void NoticeClosed(QMessageBox* notice);
+  // A notice closed while it was the active window gives the activation back
+  // to the window of this program that had it when the notice was shown (this
+  // window, with its focus where it was, or another notice), if that window is
+  // still shown. When another program had it, nothing is activated.
+  static void GiveBackActivation(QWidget* before);
   // Exit Program, Esc and the close box end the program with its notices.
   void CloseNotices();
 
@@ -136,7 +142,12 @@ class MainWindow : public QWidget, public app::Controls {
   int running_ = 0;  // handlers in progress
   bool ended_ = false;
   bool unloadedSent_ = false;
-  std::vector<QMessageBox*> notices_;  // open, oldest first
+  struct OpenNotice {
+    QMessageBox* box = nullptr;
+    QPointer<QWidget> before;  // the active window when the notice was shown
+    bool hadKeyboard = false;  // it lost the activation as it was hidden
+  };
+  std::vector<OpenNotice> notices_;  // open, oldest first
 };
 
 }  // namespace snaplore::qtapp

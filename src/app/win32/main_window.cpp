@@ -75,12 +75,33 @@ struct Notice {
   std::wstring title;
   UINT type = MB_OK;
   HWND sink = nullptr;
+  HWND before = nullptr;  // the active window when the notice was asked for
 };
+
+// Whether the notice of this thread was the active window when it began to
+// close: only then does its close leave the keyboard to no one.
+thread_local bool tNoticeActiveAtClose = false;
+
+// Sees the box hidden, which is the start of its close.
+LRESULT CALLBACK WatchNoticeClose(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (call->message == WM_WINDOWPOSCHANGING && IsWindowVisible(call->hwnd) &&
+        GetAncestor(call->hwnd, GA_ROOT) == call->hwnd &&
+        (reinterpret_cast<const WINDOWPOS*>(call->lParam)->flags & SWP_HIDEWINDOW) != 0) {
+      tNoticeActiveAtClose = GetForegroundWindow() == call->hwnd;
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
 
 DWORD WINAPI RunNotice(void* parameter) {
   const std::unique_ptr<Notice> notice(static_cast<Notice*>(parameter));
+  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, &WatchNoticeClose, nullptr, GetCurrentThreadId());
   MessageBoxW(nullptr, notice->text.c_str(), notice->title.c_str(), notice->type);
-  PostMessageW(notice->sink, kNoticeClosedMessage, 0, 0);
+  if (hook != nullptr) UnhookWindowsHookEx(hook);
+  PostMessageW(notice->sink, kNoticeClosedMessage, tNoticeActiveAtClose ? 1 : 0,
+               reinterpret_cast<LPARAM>(notice->before));
   return 0;
 }
 
@@ -166,15 +187,28 @@ int MainWindow::Run() {
 LRESULT CALLBACK MainWindow::NoticeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == kNoticeClosedMessage) {
     auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self != nullptr) self->NoticeClosed();
+    if (self != nullptr) self->NoticeClosed(wParam != 0, reinterpret_cast<HWND>(lParam));
     return 0;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-void MainWindow::NoticeClosed() {
+void MainWindow::NoticeClosed(bool hadTheKeyboard, HWND before) {
   if (openNotices_ > 0) --openNotices_;
+  if (hadTheKeyboard) GiveBackActivation(before);
   QuitWhenDone();
+}
+
+void MainWindow::GiveBackActivation(HWND before) {
+  // Nothing was active, or that window is gone (the main window among them):
+  // nothing is activated in its place, least of all this program's window.
+  if (before == nullptr || before == GetDesktopWindow() || !IsWindow(before) ||
+      !IsWindowVisible(before))
+    return;
+  // The system may have activated another window as the notice went, or none
+  // (Wine leaves the keyboard nowhere); the main window's WM_ACTIVATE puts
+  // the focus back on its control.
+  if (GetForegroundWindow() != before) SetForegroundWindow(before);
 }
 
 void MainWindow::QuitWhenDone() {
@@ -624,6 +658,7 @@ void MainWindow::ShowMessage(const std::string& text, const std::string& title, 
   notice->title = Widen(title);
   notice->type = type;
   notice->sink = noticeSink_;
+  notice->before = GetForegroundWindow();
   if (noticeSink_ != nullptr) {
     if (HANDLE thread = CreateThread(nullptr, 0, &RunNotice, notice.get(), 0, nullptr)) {
       notice.release();  // the thread's now

@@ -53,8 +53,12 @@ class MainWindow final : public Controls {
   int SpinnerValue() const override;
   void SetSpinnerValue(int value) override;
   // A message box on a thread of its own, owned by no window, so that it holds
-  // neither the window nor Timer1. The thread touches nothing but its box and
-  // tells the window's thread when the box is closed.
+  // neither the window nor Timer1 (an owned box would disable its owner). The
+  // thread touches nothing but its box and tells the window's thread when the
+  // box is closed. A box closed while it was the active window gives the
+  // activation back to the window that had it when the notice was asked for:
+  // this window with its focused control, another notice, or another
+  // program's window, as long as that window is still there.
   void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) override;
   void SetCaption(const std::string& text) override;
   void Unload() override;
@@ -67,7 +71,10 @@ class MainWindow final : public Controls {
   // The message-only window that hears of closed notices, also after the
   // main window is gone.
   static LRESULT CALLBACK NoticeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  void NoticeClosed();
+  // hadTheKeyboard: the notice was the active window when it closed; before:
+  // the active window when it was asked for.
+  void NoticeClosed(bool hadTheKeyboard, HWND before);
+  void GiveBackActivation(HWND before);
   // Ends the event loop once the window is gone and no notice is open.
   void QuitWhenDone();
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
