@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "driver.h"
@@ -26,6 +28,27 @@ std::string Ini(const std::string& general, const std::string& snaplore) {
   return "[General]\r\nScreen Shot Enable=1\r\nScreen Shot Base Name=ScreenShot\r\n" + general +
          "[Game Files]\r\nGameFile0=Morrowind.esm\r\n[Snaplore]\r\nEverRun=1\r\n" + snaplore;
 }
+
+// text with its first from replaced by to.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The game's own Morrowind.ini, as it comes with the game.
+std::string StockIni() {
+  std::ifstream in(SNAPLORE_TEST_DATA "/stock/Morrowind.ini", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Texture(int number) {
+  return "\\Data Files\\Textures\\kel_tx_photo_" + std::to_string(number) + ".bmp";
+}
+std::string BookArt(int number) {
+  return "\\Data Files\\BookArt\\Photo " + std::to_string(number + 1) + ".bmp";
+}
+std::string Shot(int number) { return "\\ScreenShot " + std::to_string(number) + ".bmp"; }
 
 // Width and height of a BMP file's picture, from its header.
 std::pair<int, int> BmpSize(const std::string& bytes) {
@@ -577,6 +600,171 @@ TEST_F(SnaploreTest, LoopPicturesStartsAFullAlbumOverAndWithoutItSnaploreEnds) {
   EXPECT_TRUE(folder.FileExists("\\Data Files\\Textures\\kel_tx_photo_24.bmp"));
   EXPECT_EQ(folder.IniInt("Snaplore", "Album1Index"), 25);
   folder.Command("quit");
+}
+
+// Start Morrowind switches the game's screenshots on whenever they are off,
+// whether Snaplore has run in this game before or not.
+TEST_F(SnaploreTest, StartSwitchesTheScreenshotsOnAndTheyBecomePictures) {
+  const std::string stock = StockIni();
+  ASSERT_NE(stock.find("\r\nScreen Shot Enable=0\r\n"), std::string::npos);
+  const struct {
+    const char* what;
+    std::string ini;
+    int count;  // album 1's, and so the number of its next picture
+  } cases[] = {
+      {"the game's stock Morrowind.ini", stock, 0},
+      {"EverRun=1, screenshots off",
+       Replaced(Ini("Screen Shot Index=0\r\n", "Album1Index=3\r\n"), "Screen Shot Enable=1",
+                "Screen Shot Enable=0"),
+       3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameFolder folder("screenshots-on");
+    folder.SetUpGame(c.ini);
+    ASSERT_EQ(folder.IniInt("General", "Screen Shot Enable"), 0);
+    SnaploreWindow w = StartSnaplore(folder);
+    w.Click(w.ByCaption(L"Start Morrowind"));
+    ASSERT_TRUE(WaitUntil([&] { return folder.GameLogHas("ready"); }, kLong)) << "the game starts";
+    EXPECT_EQ(folder.IniInt("General", "Screen Shot Enable"), 1);
+
+    folder.Command("shot");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          return folder.FileExists(Texture(c.count)) && folder.FileExists(BookArt(c.count)) &&
+                 !folder.FileExists(Shot(c.count));
+        },
+        kLong))
+        << folder.GameLog();
+    EXPECT_FALSE(folder.GameLogHas("noshot"));
+    folder.Command("quit");
+    ASSERT_TRUE(SnaploreEnds());
+    EXPECT_EQ(folder.IniInt("Snaplore", "Album1Index"), c.count + 1);
+    EXPECT_EQ(folder.IniInt("General", "Screen Shot Enable"), 1);
+  }
+}
+
+// A game started elsewhere with the screenshots off takes none: Snaplore
+// switches them on for the next start and says so once.
+TEST_F(SnaploreTest, GameStartedOutsideWithTheScreenshotsOffIsToldOfThem) {
+  GameFolder folder("outside-off");
+  folder.SetUpGame(Replaced(Ini("Screen Shot Index=0\r\n", "Album1Index=2\r\n"),
+                            "Screen Shot Enable=1", "Screen Shot Enable=0"));
+  Process game(folder.At("\\Morrowind.exe"), Widen(folder.StandinOptions()), folder.Path());
+  ASSERT_TRUE(WaitUntil([&] { return folder.GameLogHas("ready"); }, kLong));
+  SnaploreWindow w = StartSnaplore(folder);
+  SnaploreWindow::Message m;
+  ASSERT_TRUE(w.WaitForMessage(m, kLong));
+  EXPECT_EQ(m.text.substr(0, m.text.find(L'\n')),
+            L"Morrowind's screenshots were switched off. Snaplore has switched them on, from the "
+            L"game's next start.");
+  EXPECT_EQ(folder.IniInt("General", "Screen Shot Enable"), 1);
+
+  folder.Command("shot");
+  ASSERT_TRUE(WaitUntil([&] { return folder.GameLogHas("noshot"); }, kLong));
+  folder.Command("quit");
+  ASSERT_TRUE(game.WaitForExit(kLong));
+  EXPECT_TRUE(WaitUntil([&] { return !w.Exists(); }, kLong)) << "the game's end closes the window";
+  w.Answer(m);
+  ASSERT_TRUE(SnaploreEnds()) << "a second notice would hold Snaplore";
+  EXPECT_FALSE(folder.FileExists(Shot(2)));
+  EXPECT_FALSE(folder.FileExists(Texture(2)));
+  EXPECT_EQ(folder.IniInt("Snaplore", "Album1Index"), 2);
+  EXPECT_EQ(folder.IniInt("General", "Screen Shot Enable"), 1);
+}
+
+// Clear Album and Set Index on another album during the game: album 1 is stored
+// with the picture made in it, and the session goes on in the album selected.
+TEST_F(SnaploreTest, ClearAlbumOrSetIndexDuringTheGameMovesTheSessionToThatAlbum) {
+  const struct {
+    const char* what;
+    bool loop;
+    const wchar_t* album;
+    const char* typed;  // nullptr: Clear Album, else Set Index with this count
+    int next;           // the number of the next picture
+    const char* stored;
+    int count;  // the album's count at the end
+  } cases[] = {
+      {"Clear Album 3", false, L"Album 3", nullptr, 50, "Album3Index", 1},
+      {"Clear Album 3, Loop Pictures", true, L"Album 3", nullptr, 50, "Album3Index", 1},
+      {"Set Index 3 on album 2", false, L"Album 2", "3", 28, "Album2Index", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameFolder folder("follow");
+    folder.SetUpGame(
+        Ini("Screen Shot Index=0\r\n", "Album1Index=5\r\nAlbum2Index=1\r\nAlbum3Index=7\r\n"));
+    SnaploreWindow w = StartSnaplore(folder);
+    if (c.loop) {
+      w.Click(w.ByCaption(L"Loop Pictures"));
+      ASSERT_TRUE(WaitUntil([&] { return w.Checked(w.ByCaption(L"Loop Pictures")); }, 5000));
+    }
+    w.Click(w.ByCaption(L"Start Morrowind"));
+    ASSERT_TRUE(WaitUntil([&] { return folder.GameLogHas("ready"); }, kLong));
+    folder.Command("shot");
+    ASSERT_TRUE(WaitUntil([&] { return w.Caption() == L"Snaplore - Album 1: 6 of 25"; }, kLong))
+        << Narrow(w.Caption());
+
+    w.Click(w.ByCaption(c.album));
+    ASSERT_TRUE(WaitUntil([&] { return w.Checked(w.ByCaption(c.album)); }, 5000));
+    if (c.typed) {
+      w.Click(w.TextBox());
+      w.Keys("End BackSpace BackSpace");
+      w.Type(c.typed);
+      ASSERT_TRUE(WaitUntil([&] { return w.IndexText() == c.typed; }, 5000));
+      w.Click(w.ByCaption(L"Set Index"));
+    } else {
+      w.Click(w.ByCaption(L"Clear Album"));
+    }
+    ASSERT_TRUE(
+        WaitUntil([&] { return folder.IniInt("General", "Screen Shot Index") == c.next; }, kLong));
+    EXPECT_EQ(folder.IniInt("Snaplore", "Album1Index"), 6) << "album 1 is stored at once";
+
+    folder.Command("shot");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          return folder.FileExists(Texture(c.next)) && folder.FileExists(BookArt(c.next)) &&
+                 !folder.FileExists(Shot(c.next));
+        },
+        kLong))
+        << folder.GameLog();
+    EXPECT_EQ(BmpSize(folder.ReadFile(Texture(c.next))), std::make_pair(512, 512));
+    EXPECT_TRUE(snaplore_.Running()) << "the session goes on";
+    EXPECT_TRUE(w.Exists());
+    EXPECT_FALSE(folder.FileExists(Texture(6))) << "album 1 gets no more pictures";
+
+    folder.Command("quit");
+    ASSERT_TRUE(SnaploreEnds()) << "Snaplore ends with the game";
+    EXPECT_EQ(folder.IniInt("Snaplore", c.stored), c.count);
+    EXPECT_EQ(folder.IniInt("Snaplore", "Album1Index"), 6);
+  }
+}
+
+// The game holds Morrowind.ini empty for a while during the session: the
+// screenshot left in the game folder from an earlier session stays as it is,
+// and the next screenshot becomes its picture.
+TEST_F(SnaploreTest, AnEmptyMorrowindIniLeavesALeftOverScreenshotAlone) {
+  GameFolder folder("blank");
+  folder.SetUpGame(Ini("Screen Shot Index=0\r\n", "Album1Index=4\r\n"));
+  const std::string leftOver = folder.ReadFile("\\Data Files\\Textures\\kel_tx_photo_orig.bmp");
+  folder.WriteFile(Shot(2), leftOver);
+  SnaploreWindow w = StartSnaplore(folder);
+  w.Click(w.ByCaption(L"Start Morrowind"));
+  ASSERT_TRUE(WaitUntil([&] { return folder.GameLogHas("ready"); }, kLong));
+  ASSERT_TRUE(WaitUntil([&] { return w.Caption() == L"Snaplore - Album 1: 4 of 25"; }, kLong))
+      << Narrow(w.Caption());
+
+  // The next command waits until the file holds its text again.
+  folder.Command("blank 3000");
+  folder.Command("shot");
+  ASSERT_TRUE(WaitUntil(
+      [&] { return folder.FileExists(Texture(4)) && !folder.FileExists(Shot(4)); }, kLong))
+      << folder.GameLog();
+  folder.Command("quit");
+  ASSERT_TRUE(SnaploreEnds());
+  EXPECT_EQ(folder.ReadFile(Shot(2)), leftOver);
+  EXPECT_FALSE(folder.FileExists(Texture(2)));
+  EXPECT_EQ(folder.IniInt("Snaplore", "Album1Index"), 5);
 }
 
 // --- albums ---------------------------------------------------------------------
