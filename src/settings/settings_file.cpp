@@ -37,14 +37,6 @@ Status PutString(const Game& game, std::string_view section, std::string_view ke
                             game.settingsRetry);
 }
 
-bool SettingsFileLocked(const Game& game) {
-  const std::string file = SettingsFilePath(game);
-  std::string bytes;
-  if (ReadFileWaiting(game.files, file, bytes, game.settingsRetry)) return false;
-  const FileInfo info = game.files.Stat(file);
-  return info.exists && !info.folder;
-}
-
 int ReadProfileInt(FileSystem& fs, const std::string& file, std::string_view section,
                    std::string_view key, int defaultValue) {
   return profile::GetInt(CurrentBytes(fs, file), section, key, defaultValue);

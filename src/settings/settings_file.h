@@ -40,10 +40,6 @@ Status PutString(const Game& game, std::string_view section, std::string_view ke
 Status PutStringIfMissing(const Game& game, std::string_view section, std::string_view key,
                           std::string_view value);
 
-// Whether the settings file exists but cannot be read just now (another program
-// holds it): its keys would read as their defaults.
-bool SettingsFileLocked(const Game& game);
-
 // The same operations on any initialization file of a file system (tests fail or
 // stop its steps). A file that
 // cannot be read reads as missing; a write reads the file as it is at that
