@@ -13,6 +13,7 @@
 
 #include "pictures/area_resampler.h"
 #include "pictures/picture.h"
+#include "pictures/thread_priority.h"
 #include "pictures/worker_pool.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -275,6 +276,8 @@ struct RingTarget {
 // row's lie inside its unit's), so every source row's sums are made once per
 // part and kept in a ring of that many slots: each source row is read once for
 // every target.
+inline constexpr int kUnitsBetweenYields = 8;
+
 template <typename MakePart>
 void ForEachRingRow(const PictureRows& src, const RingTarget* targets, int count, int threads,
                     std::size_t scratchWords, RingStorage& kept, const MakePart& makePart) {
@@ -366,6 +369,10 @@ void ForEachRingRow(const PictureRows& src, const RingTarget* targets, int count
             for (int y = 2 * u; y < std::min(2 * u + 2, targets[0].rows); ++y) targetRow(0, y);
             targetRow(1, u);
           }
+          // Some tens of microseconds of work between two looks for a game's
+          // thread waiting for the processor, where this thread converts
+          // beside one.
+          if (u % kUnitsBetweenYields == kUnitsBetweenYields - 1) GiveWayInBackground();
         }
         if (at != workers) busy[at].store(false, std::memory_order_release);
       },

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pictures/bmp.h"
+#include "pictures/thread_priority.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
 #include <tmmintrin.h>
@@ -134,6 +135,9 @@ void EncodeBmpTo(const Picture& picture, std::string& out) {
     EncodeRow(src, w, dst);
 #endif
     std::memset(dst + used, 0, stride - used);
+    // Some tens of microseconds of rows between two looks for a game's thread
+    // waiting for the processor, where this thread converts beside one.
+    if (r % 128 == 127) GiveWayInBackground();
   }
 }
 

@@ -190,7 +190,11 @@ Status MakeFolders(const game::Game& game, std::string& failed) {
 // resampling (a 512 x 512 texture has the book art's very bytes: the resampler
 // is deterministic, so one encoding serves both), and then written side by
 // side, the texture on a second thread: the file work (encoding, writing,
-// flushing) takes longer than the pictures.
+// flushing) takes longer than the pictures. A conversion in the background
+// (beside a game) writes them one after the other on its own thread instead:
+// a thread made for the writing gets the processor for milliseconds at a time
+// even where a game's thread waits for it (the system's scheduler does not
+// hold a new background thread back as it does one that has run).
 // The pictures and files of the kept buffers.
 struct PictureBuffers {
   Picture& texture;
@@ -225,28 +229,25 @@ Status WritePictures(const game::Game& game, int number, int textureSize, const 
   if (resize.threads > 1) LetWorkersSleep();
   Status textureWritten = Status::Ok();
   Status bookArtWritten = Status::Ok();
-  // The texture's thread runs as this one does, below normal priority where
-  // this one does (a Windows thread starts at normal priority).
+  // The texture's writing, on a thread of its own unless in the background.
   const bool background = ThisThreadRunsInBackground();
-  const auto onThread = [background](auto save) {
-    if (background) RunThisThreadInBackground();
-    return SavingOnThread(save);
-  };
   {
     std::jthread textureWriter;  // joined at the end of this block, on every path
+    const auto writeTexture = [&](auto save) {
+      if (background) {
+        textureWritten = save();
+      } else {
+        textureWriter = std::jthread([&, save] { textureWritten = SavingOnThread(save); });
+      }
+    };
     if (separate) {
       std::string& file = scratch.textureFile;
-      textureWriter = std::jthread([&] {
-        textureWritten = onThread([&] { return SaveBmp(game.files, texture, texturePath, file); });
-      });
+      writeTexture([&] { return SaveBmp(game.files, texture, texturePath, file); });
       bookArtWritten = SaveBmp(game.files, bookArt, bookArtPath, scratch.bookArtFile);
     } else if (textureSize == kBookArtSize) {
       std::string& encoded = scratch.bookArtFile;
       EncodeBmpTo(bookArt, encoded);
-      textureWriter = std::jthread([&] {
-        textureWritten =
-            onThread([&] { return files::ReplaceFileSafely(game.files, texturePath, encoded); });
-      });
+      writeTexture([&] { return files::ReplaceFileSafely(game.files, texturePath, encoded); });
       bookArtWritten = files::ReplaceFileSafely(game.files, bookArtPath, encoded);
     } else {
       bookArtWritten = SaveBmp(game.files, bookArt, bookArtPath, scratch.bookArtFile);

@@ -17,4 +17,8 @@ void RunThisThreadInBackground() {
 
 bool ThisThreadRunsInBackground() { return tBackground; }
 
+void GiveWayInBackground() {
+  if (tBackground) YieldThisThread();
+}
+
 }  // namespace snaplore::pictures

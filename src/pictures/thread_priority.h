@@ -16,7 +16,15 @@ void RunThisThreadInBackground();
 // Whether the calling thread was lowered by RunThisThreadInBackground.
 bool ThisThreadRunsInBackground();
 
-// The system's call behind RunThisThreadInBackground, once per thread.
+// For a thread in the background, between two short steps of its work: lets
+// any other thread that waits for this processor run first (a game's thread
+// that the scheduler might otherwise keep waiting for milliseconds), and
+// returns at once where none waits. Nothing for any other thread.
+void GiveWayInBackground();
+
+// The system's calls behind RunThisThreadInBackground (once per thread) and
+// GiveWayInBackground.
 void LowerThisThreadsPriority();
+void YieldThisThread();
 
 }  // namespace snaplore::pictures

@@ -1,6 +1,6 @@
 // The background priority on Linux and other POSIX systems (thread_priority.h).
-#if defined(__linux__)
 #include <sched.h>
+#if defined(__linux__)
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -20,5 +20,7 @@ void LowerThisThreadsPriority() {
 #endif
   // Elsewhere no call lowers one thread alone: it keeps its priority.
 }
+
+void YieldThisThread() { (void)::sched_yield(); }
 
 }  // namespace snaplore::pictures

@@ -11,4 +11,6 @@ void LowerThisThreadsPriority() {
     (void)::SetThreadPriority(self, THREAD_PRIORITY_LOWEST);
 }
 
+void YieldThisThread() { (void)::SwitchToThread(); }
+
 }  // namespace snaplore::pictures

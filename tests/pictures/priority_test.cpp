@@ -23,6 +23,9 @@
 
 #include "files/file_io.h"
 #include "game/game.h"
+#include "patterns.h"
+#include "pictures/area_resampler.h"
+#include "pictures/bmp.h"
 #include "pictures/processor_times.h"
 #include "pictures/thread_priority.h"
 #include "pictures/worker_pool.h"
@@ -153,6 +156,44 @@ TEST(ScreenshotPipeline, ConvertsBelowNormalPriority) {
   EXPECT_TRUE(background);
   EXPECT_TRUE(lowered);
   EXPECT_FALSE(ThisThreadRunsInBackground()) << "the caller's thread keeps its priority";
+}
+
+// In the background the conversion writes its texture and book art on its own
+// thread, one after the other: the files are those of a conversion beside no
+// game, for each texture size.
+TEST(ScreenshotPipeline, ConvertsInTheBackgroundToTheSameFiles) {
+  testing::ScratchFolder scratch("snaplore-priority-", "Morrowind");
+  const std::filesystem::path folder = scratch.root() / "Morrowind";
+  std::filesystem::create_directories(folder / "Data Files" / "Textures");
+  Picture shot = testing::MakePattern(66, 38, testing::Pattern::Random, 8);
+  for (Colour& c : shot.pixels) c &= 0xFFFFFF;
+  const game::Game game{testing::Utf8(folder), files::SystemFileSystem()};
+  session::ScreenshotPipeline pipeline(game, session::ScreenshotPipeline::Threading::Worker);
+  int number = 0;
+  for (int size : {1024, 512, 0}) {
+    SCOPED_TRACE(size);
+    testing::WriteFile(folder / ("ScreenShot " + std::to_string(number) + ".bmp"), EncodeBmp(shot));
+    pipeline.HandedOut(number, number + 1);
+    pipeline.Convert("ScreenShot", size, number);
+    pipeline.WaitUntilIdle();
+    const auto reports = pipeline.TakeReports();
+    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_EQ(reports[0].kind, session::PictureReport::Kind::Made) << reports[0].result.problem;
+    const auto expected = [&](int side) {
+      Picture p;
+      EXPECT_TRUE(ResizePicture(shot, side, side, p).ok);
+      return EncodeBmp(p);
+    };
+    if (size != 0) {
+      EXPECT_EQ(testing::ReadFile(folder / "Data Files" / "Textures" /
+                                  ("kel_tx_photo_" + std::to_string(number) + ".bmp")),
+                expected(size));
+    }
+    EXPECT_EQ(testing::ReadFile(folder / "Data Files" / "BookArt" /
+                                ("Photo " + std::to_string(number + 1) + ".bmp")),
+              expected(512));
+    ++number;
+  }
 }
 
 }  // namespace
