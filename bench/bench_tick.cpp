@@ -46,7 +46,10 @@
 #include "files/file_io.h"
 #include "game/file_services.h"
 #include "game/game.h"
+#include "session/session_preparation.h"
+#include "settings/line_edit.h"
 #include "settings/settings_file.h"
+#include "settings/settings_snapshot.h"
 
 namespace {
 
@@ -71,6 +74,7 @@ class QuietWindow : public app::Controls {
     std::exit(1);
   }
   void SetCaption(const std::string&) override {}
+  void SetStatus(const std::string&) override {}
   void Unload() override {
     std::fprintf(stderr, "bench_tick: the tick ended the program\n");
     std::exit(1);
@@ -229,6 +233,16 @@ int main(int argc, char** argv) {
     while (!plugin.empty() && plugin.front() == '/') plugin.erase(0, 1);
     fs::create_directories((folder / plugin).parent_path());
     std::ofstream(folder / plugin) << "plugin";
+    // The settings as Start Morrowind leaves them (screenshots on, the plugin
+    // listed), so that the game's arrival tells the player nothing.
+    const session::SessionPlan start =
+        session::PlanStart(settings::SettingsSnapshot::Take(game), 1, game::NeededPlugin(game));
+    for (const Status& written : settings::WriteEdits(game, start.edits)) {
+      if (!written) {
+        std::fprintf(stderr, "bench_tick: the settings could not be prepared\n");
+        return 1;
+      }
+    }
   }
   const std::string& gameFolder = game.folder;
   auto system = platform::MakeSystemProcessList();
