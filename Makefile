@@ -58,9 +58,11 @@ $(TSAN)/build.ninja:
 tsan: $(TSAN)/build.ninja
 	cmake --build $(TSAN) -j $(JOBS) --target tests_pictures tests_session
 
+# The Windows build also builds the benchmarks that need no OpenCV, so that a
+# change of the interfaces they use shows in every test run.
 $(WINDOWS)/build.ninja:
 	@scripts/install-deps windows gui
-	cmake -S . -B $(WINDOWS) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release $(WINDOWS_TOOLCHAIN) >/dev/null
+	cmake -S . -B $(WINDOWS) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DSNAPLORE_BENCH=ON $(WINDOWS_TOOLCHAIN) >/dev/null
 
 windows: $(WINDOWS)/build.ninja
 	cmake --build $(WINDOWS) -j $(JOBS)

@@ -10,7 +10,7 @@
 // of ticks and of the floor alternate; the medians are compared. Writes
 // DIR/tick.json: tick_us, floor_us, ratio.
 //
-// The Windows build (run under Wine) writes DIR/tick-windows.json instead, with
+// The Windows build (run under Wine) writes DIR/tick.json with
 // the floor a bare Toolhelp walk (CreateToolhelp32Snapshot, Process32FirstW/
 // NextW, CloseHandle) and three ticks beside it:
 //   waiting:       no game runs, so the tick walks the list;
@@ -295,7 +295,7 @@ int main(int argc, char** argv) {
   fs::remove_all(folder, ignored);
 
   fs::create_directories(out);
-  const std::string json = out + "/tick-windows.json";
+  const std::string json = out + "/tick.json";
   std::ofstream file(json);
   char text[768];
   std::snprintf(text, sizeof text,
