@@ -1,7 +1,10 @@
 #include "files/file_io.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <random>
+#include <utility>
 
 namespace snaplore::files {
 namespace {
@@ -42,6 +45,72 @@ std::string DescribeFailure(std::string_view what, const std::string& path, cons
   if (!r.detail.empty() && r.error == IoError::Other) m.append(" (").append(r.detail).append(")");
   m.append(".");
   return m;
+}
+
+namespace {
+
+// A file's bytes, read whole, read on from memory.
+class BytesFile final : public ReadableFile {
+ public:
+  explicit BytesFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::uint64_t Size() const override { return bytes_.size(); }
+  IoResult Read(char* to, std::size_t room, std::size_t& got) override {
+    got = std::min(room, bytes_.size() - at_);
+    std::copy_n(bytes_.data() + at_, got, to);
+    at_ += got;
+    return IoResult::Ok();
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+IoResult FileSystem::Open(const std::string& path, std::unique_ptr<ReadableFile>& file) {
+  std::string bytes;
+  IoResult r = Read(path, bytes);
+  if (r.ok()) file = std::make_unique<BytesFile>(std::move(bytes));
+  return r;
+}
+
+IoResult FileSystem::ReadPart(const std::string& path, std::string& bytes, std::uint64_t limit,
+                              std::uint64_t& size) {
+  std::unique_ptr<ReadableFile> file;
+  IoResult r = Open(path, file);
+  if (!r.ok()) return r;
+  size = file->Size();
+  return ReadOpenFile(*file, bytes, limit);
+}
+
+IoResult ReadOpenFile(ReadableFile& file, std::string& bytes, std::uint64_t limit,
+                      std::size_t piece) {
+  const std::uint64_t size = file.Size();
+  const std::uint64_t room =
+      size > 0 ? std::min(limit, size + 1) : std::min<std::uint64_t>(limit, 4096);
+  bytes.clear();
+  bytes.reserve(static_cast<std::size_t>(room));  // nothing where bytes has that much
+  std::size_t got = 0;
+  while (got < limit) {
+    if (got == bytes.size()) {
+      // The next piece, inside the storage that bytes has where it has any
+      // left; past it (the file grew), bytes grows as strings do.
+      std::size_t next = static_cast<std::size_t>(std::min<std::uint64_t>(piece, limit - got));
+      if (bytes.capacity() > got) next = std::min(next, bytes.capacity() - got);
+      bytes.resize(got + next);
+    }
+    std::size_t n = 0;
+    IoResult r = file.Read(bytes.data() + got, std::min(piece, bytes.size() - got), n);
+    if (!r.ok()) {
+      bytes.clear();
+      return r;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  bytes.resize(got);
+  return IoResult::Ok();
 }
 
 std::string TemporaryPathFor(const std::string& path) {

@@ -9,6 +9,7 @@
 // way Wine does (the exact name if it exists, else one that differs only in
 // letter case) and creates new names with the spelling asked for.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,6 +76,17 @@ class WritableFile {
   virtual IoResult Close() = 0;
 };
 
+// A file open for reading, read on from its start.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // The file's size on the handle when it was opened, 0 where the system gives
+  // none. The file may have grown or shrunk since.
+  virtual std::uint64_t Size() const = 0;
+  // Reads at most room (> 0) bytes into to; got is 0 at the end of the file.
+  virtual IoResult Read(char* to, std::size_t room, std::size_t& got) = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -82,15 +94,15 @@ class FileSystem {
   // Reads a regular file whole: anything else (a pipe, a device) is refused
   // without waiting for it (NotRegular).
   virtual IoResult Read(const std::string& path, std::string& bytes) = 0;
-  // The same, reading at most limit bytes; size gets the file's size on the
-  // opened handle, which may be larger than what was read.
+  // Opens a regular file for reading, refusing what Read refuses. Unless a
+  // file system opens files itself, the file is read whole and read on from
+  // memory.
+  virtual IoResult Open(const std::string& path, std::unique_ptr<ReadableFile>& file);
+  // Reads at most limit bytes of a file, as ReadOpenFile reads the opened file;
+  // size gets the file's size on the opened handle, which may be larger than
+  // what was read.
   virtual IoResult ReadPart(const std::string& path, std::string& bytes, std::uint64_t limit,
-                            std::uint64_t& size) {
-    IoResult r = Read(path, bytes);
-    size = bytes.size();
-    if (r.ok() && bytes.size() > limit) bytes.resize(static_cast<std::size_t>(limit));
-    return r;
-  }
+                            std::uint64_t& size);
   // Creates the file, or empties it when it exists, for writing.
   virtual IoResult Create(const std::string& path, std::unique_ptr<WritableFile>& file) = 0;
   // Creates a new file for writing; a name that exists already, as a file, a
@@ -122,6 +134,19 @@ class FileSystem {
 
 // The real file system of this computer.
 FileSystem& SystemFileSystem();
+
+// The most that ReadOpenFile asks of the system in one read, unless told.
+inline constexpr std::size_t kReadPieceBytes = std::size_t{256} << 10;
+
+// Reads an open file on into bytes (emptied first) until its end or until limit
+// bytes are read, at most `piece` (> 0) bytes a read. The file's size is a hint:
+// storage for it and one byte more (so that the read that finds the end needs
+// no more) is reserved at once where bytes has less, and bytes grows into it a
+// piece at a time, each piece cleared just before it is read into, so that a
+// large file is neither cleared nor copied in one long step. On a failure bytes
+// is emptied and the failure returned.
+IoResult ReadOpenFile(ReadableFile& file, std::string& bytes, std::uint64_t limit,
+                      std::size_t piece = kReadPieceBytes);
 
 // How long an operation waits out a locked file.
 struct RetryPolicy {

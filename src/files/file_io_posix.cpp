@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <thread>
 
 #include "files/file_io.h"
-#include "files/file_io_read_loop.h"
 #include "files/path_resolution.h"
 
 namespace snaplore::files {
@@ -88,6 +88,29 @@ class PosixFile final : public WritableFile {
   int fd_;
 };
 
+class PosixReadableFile final : public ReadableFile {
+ public:
+  PosixReadableFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  ~PosixReadableFile() override { ::close(fd_); }
+  PosixReadableFile(const PosixReadableFile&) = delete;
+  PosixReadableFile& operator=(const PosixReadableFile&) = delete;
+  std::uint64_t Size() const override { return size_; }
+  IoResult Read(char* to, std::size_t room, std::size_t& got) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, to, room);
+      if (n >= 0) {
+        got = static_cast<std::size_t>(n);
+        return IoResult::Ok();
+      }
+      if (errno != EINTR) return FromErrno(errno);
+    }
+  }
+
+ private:
+  int fd_;
+  std::uint64_t size_;
+};
+
 class PosixFileSystem final : public FileSystem {
  public:
   FileInfo Stat(const std::string& path) override {
@@ -112,8 +135,7 @@ class PosixFileSystem final : public FileSystem {
     return ReadPart(path, bytes, UINT64_MAX, size);
   }
 
-  IoResult ReadPart(const std::string& path, std::string& bytes, std::uint64_t limit,
-                    std::uint64_t& size) override {
+  IoResult Open(const std::string& path, std::unique_ptr<ReadableFile>& file) override {
     const std::string real = ResolveCasePath(path);
     // Without O_NONBLOCK, opening a FIFO would wait for a writer for good.
     const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -134,20 +156,8 @@ class PosixFileSystem final : public FileSystem {
     }
     // A regular file never blocks; the flag is dropped for clarity all the same.
     (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    size = static_cast<std::uint64_t>(st.st_size);
-    const auto readSome = [fd](char* to, std::size_t room, std::size_t& got) {
-      for (;;) {
-        const ssize_t n = ::read(fd, to, room);
-        if (n >= 0) {
-          got = static_cast<std::size_t>(n);
-          return IoResult::Ok();
-        }
-        if (errno != EINTR) return FromErrno(errno);
-      }
-    };
-    const IoResult r = ReadIntoGrowingBuffer(size, limit, bytes, readSome);
-    ::close(fd);
-    return r;
+    file = std::make_unique<PosixReadableFile>(fd, static_cast<std::uint64_t>(st.st_size));
+    return IoResult::Ok();
   }
 
   IoResult CreateExclusive(const std::string& path, std::unique_ptr<WritableFile>& file) override {

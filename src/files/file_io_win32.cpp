@@ -1,10 +1,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <thread>
 
 #include "files/file_io.h"
-#include "files/file_io_read_loop.h"
 #include "files/file_io_wide.h"
 
 namespace snaplore::files {
@@ -68,6 +68,26 @@ class Win32File final : public WritableFile {
   HANDLE h_;
 };
 
+class Win32ReadableFile final : public ReadableFile {
+ public:
+  Win32ReadableFile(HANDLE h, std::uint64_t size) : h_(h), size_(size) {}
+  ~Win32ReadableFile() override { ::CloseHandle(h_); }
+  Win32ReadableFile(const Win32ReadableFile&) = delete;
+  Win32ReadableFile& operator=(const Win32ReadableFile&) = delete;
+  std::uint64_t Size() const override { return size_; }
+  IoResult Read(char* to, std::size_t room, std::size_t& got) override {
+    DWORD n = 0;
+    const DWORD ask = room > (1u << 30) ? (1u << 30) : static_cast<DWORD>(room);
+    if (!::ReadFile(h_, to, ask, &n, nullptr)) return LastError();
+    got = n;
+    return IoResult::Ok();
+  }
+
+ private:
+  HANDLE h_;
+  std::uint64_t size_;
+};
+
 // The path with its last name spelled as the existing file spells it, so that
 // replacing "KEL_TX_PHOTO_7.BMP" keeps the name "kel_tx_photo_7.bmp".
 std::wstring ExistingSpelling(const std::wstring& path) {
@@ -104,8 +124,7 @@ class Win32FileSystem final : public FileSystem {
     return ReadPart(path, bytes, UINT64_MAX, size);
   }
 
-  IoResult ReadPart(const std::string& path, std::string& bytes, std::uint64_t limit,
-                    std::uint64_t& size) override {
+  IoResult Open(const std::string& path, std::unique_ptr<ReadableFile>& file) override {
     HANDLE h = ::CreateFileW(
         Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -127,17 +146,8 @@ class Win32FileSystem final : public FileSystem {
     }
     LARGE_INTEGER large{};
     if (!::GetFileSizeEx(h, &large)) large.QuadPart = 0;
-    size = static_cast<std::uint64_t>(large.QuadPart);
-    const auto readSome = [h](char* to, std::size_t room, std::size_t& got) {
-      DWORD n = 0;
-      const DWORD ask = room > (1u << 30) ? (1u << 30) : static_cast<DWORD>(room);
-      if (!::ReadFile(h, to, ask, &n, nullptr)) return LastError();
-      got = n;
-      return IoResult::Ok();
-    };
-    const IoResult r = ReadIntoGrowingBuffer(size, limit, bytes, readSome);
-    ::CloseHandle(h);
-    return r;
+    file = std::make_unique<Win32ReadableFile>(h, static_cast<std::uint64_t>(large.QuadPart));
+    return IoResult::Ok();
   }
 
   IoResult CreateExclusive(const std::string& path, std::unique_ptr<WritableFile>& file) override {

@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include "files/file_io.h"
-#include "files/file_io_read_loop.h"
 #include "settings/settings_file.h"
 #include "test_support.h"
 
@@ -683,24 +682,31 @@ TEST(FileLayer, ANewFileNeverReplacesAnything) {
   }
 }
 
-// A file of `content` as the system layers read it, at most `chunk` bytes a
+// A file of `content` as a system layer reads it, at most `chunk` bytes a
 // read; a read from byte `failAt` on fails. It checks that every read lands
-// inside the buffer and notes where the buffer was.
-struct ScriptedFile {
+// inside the buffer, and notes where the buffer was, the most bytes a read
+// asked for and the most of the buffer that lay ahead of a read (cleared for
+// it).
+class ScriptedFile final : public ReadableFile {
+ public:
   std::string content;
+  std::uint64_t size = 0;  // as the system gives it
   std::size_t chunk = SIZE_MAX;
   std::size_t failAt = SIZE_MAX;
   const std::string* buffer = nullptr;
   std::size_t at = 0;
-  int reads = 0;
+  std::size_t largestRoom = 0, largestAhead = 0;
   std::set<const char*> buffers;  // the buffer's place at every read
 
-  IoResult Read(char* to, std::size_t room, std::size_t& got) {
-    ++reads;
+  std::uint64_t Size() const override { return size; }
+  IoResult Read(char* to, std::size_t room, std::size_t& got) override {
     EXPECT_GT(room, 0u);
     EXPECT_GE(to, buffer->data());
     EXPECT_LE(to + room, buffer->data() + buffer->size());
     buffers.insert(buffer->data());
+    largestRoom = std::max(largestRoom, room);
+    largestAhead =
+        std::max(largestAhead, static_cast<std::size_t>(buffer->data() + buffer->size() - to));
     if (at >= failAt) return IoResult::Fail(IoError::Other, "read failed");
     got = std::min({room, chunk, content.size() - at});
     std::copy_n(content.data() + at, got, to);
@@ -708,16 +714,16 @@ struct ScriptedFile {
     return IoResult::Ok();
   }
 
-  IoResult ReadAll(std::uint64_t size, std::uint64_t limit, std::string& bytes) {
+  IoResult ReadAll(std::uint64_t limit, std::string& bytes, std::size_t piece) {
     buffer = &bytes;
-    return ReadIntoGrowingBuffer(
-        size, limit, bytes,
-        [this](char* to, std::size_t room, std::size_t& got) { return Read(to, room, got); });
+    return ReadOpenFile(*this, bytes, limit, piece);
   }
 };
 
-// The read loop of both system layers: the whole file or the limit, whatever
-// size the system gave, in as many reads as the system hands out.
+// The read loop of every file layer: the whole file or the limit, whatever
+// size the system gave, in as many reads as the system hands out, and a large
+// file a piece at a time: no read asks for more than a piece, and no more than
+// a piece of the buffer is cleared ahead of the bytes read.
 TEST(ReadLoop, ReadsTheFileUpToTheLimitWhateverItsGivenSize) {
   struct Case {
     const char* what;
@@ -725,33 +731,45 @@ TEST(ReadLoop, ReadsTheFileUpToTheLimitWhateverItsGivenSize) {
     std::uint64_t size;  // as the system gave it
     std::uint64_t limit;
     std::size_t chunk;  // bytes a read at most
-    bool oneBuffer;     // read without growing the buffer once
+    std::size_t piece;
+    bool oneBuffer;  // read without growing the buffer once
   };
+  const std::size_t whole = kReadPieceBytes;
   const Case cases[] = {
-      {"the size as given, in one read", 100000, 100000, UINT64_MAX, SIZE_MAX, true},
-      {"the size as given, in short reads", 10000, 10000, UINT64_MAX, 7, true},
-      {"grown since its size was taken", 50000, 10, UINT64_MAX, SIZE_MAX, false},
-      {"shrunk since its size was taken", 10, 1000, UINT64_MAX, SIZE_MAX, true},
-      {"no size given", 9000, 0, UINT64_MAX, 1000, false},
-      {"empty", 0, 0, UINT64_MAX, SIZE_MAX, true},
-      {"cut at the limit", 5000, 5000, 100, SIZE_MAX, true},
-      {"cut at the limit, no size given", 5000, 0, 100, 30, true},
-      {"grown past the limit", 10000, 10, 3000, SIZE_MAX, false},
-      {"a limit of nothing", 5000, 5000, 0, SIZE_MAX, true},
+      {"the size as given, in one read", 100000, 100000, UINT64_MAX, SIZE_MAX, whole, true},
+      {"the size as given, in short reads", 10000, 10000, UINT64_MAX, 7, whole, true},
+      {"grown since its size was taken", 50000, 10, UINT64_MAX, SIZE_MAX, whole, false},
+      {"shrunk since its size was taken", 10, 1000, UINT64_MAX, SIZE_MAX, whole, true},
+      {"no size given", 9000, 0, UINT64_MAX, 1000, whole, false},
+      {"empty", 0, 0, UINT64_MAX, SIZE_MAX, whole, true},
+      {"cut at the limit", 5000, 5000, 100, SIZE_MAX, whole, true},
+      {"cut at the limit, no size given", 5000, 0, 100, 30, whole, true},
+      {"grown past the limit", 10000, 10, 3000, SIZE_MAX, whole, false},
+      {"a limit of nothing", 5000, 5000, 0, SIZE_MAX, whole, true},
+      {"in pieces", 100000, 100000, UINT64_MAX, SIZE_MAX, 4096, true},
+      {"in pieces, short reads", 100000, 100000, UINT64_MAX, 1000, 4096, true},
+      {"in pieces, no size given", 100000, 0, UINT64_MAX, SIZE_MAX, 4096, false},
+      {"in pieces, grown since its size was taken", 100000, 5000, UINT64_MAX, SIZE_MAX, 4096,
+       false},
+      {"in pieces, cut at the limit", 100000, 100000, 50001, SIZE_MAX, 4096, true},
+      {"in pieces of a byte", 300, 300, UINT64_MAX, SIZE_MAX, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedFile file;
     for (std::size_t i = 0; i < c.length; ++i) file.content.push_back(static_cast<char>(i * 7));
+    file.size = c.size;
     file.chunk = c.chunk;
     std::string bytes = "left from before";
-    ASSERT_TRUE(file.ReadAll(c.size, c.limit, bytes).ok());
+    ASSERT_TRUE(file.ReadAll(c.limit, bytes, c.piece).ok());
     const std::size_t expected = std::min<std::uint64_t>(c.length, c.limit);
     EXPECT_EQ(bytes, file.content.substr(0, expected));
     if (c.oneBuffer) {
       EXPECT_EQ(file.buffers.size(), c.limit == 0 ? 0u : 1u);
     }
     EXPECT_EQ(file.at, expected);  // nothing read past the limit
+    EXPECT_LE(file.largestRoom, c.piece);
+    EXPECT_LE(file.largestAhead, c.piece);
   }
 }
 
@@ -760,14 +778,38 @@ TEST(ReadLoop, AFailedReadGivesItsFailureAndNoBytes) {
     SCOPED_TRACE(failAt);
     ScriptedFile file;
     file.content.assign(10000, 'x');
+    file.size = 10000;
     file.chunk = 1000;
     file.failAt = failAt;
     std::string bytes = "left from before";
-    const IoResult r = file.ReadAll(10000, UINT64_MAX, bytes);
+    const IoResult r = file.ReadAll(UINT64_MAX, bytes, kReadPieceBytes);
     EXPECT_EQ(r.error, IoError::Other);
     EXPECT_EQ(r.detail, "read failed");
     EXPECT_TRUE(bytes.empty());
   }
+}
+
+// A file system that reads files whole (as FaultyFileSystem does) serves an
+// opened file and a part of a file from what it read, and its failures too.
+TEST(FileLayer, AFileSystemThatReadsWholeFilesOpensThemToo) {
+  TempFolder folder;
+  std::string content;
+  for (int i = 0; i < 3000; ++i) content.push_back(static_cast<char>('a' + i % 26));
+  WriteBytes(folder.path() / "shot.bmp", content);
+  FaultyFileSystem fs;
+  std::unique_ptr<ReadableFile> file;
+  ASSERT_TRUE(fs.Open(folder.Path("\\shot.bmp"), file).ok());
+  EXPECT_EQ(file->Size(), content.size());
+  std::string bytes;
+  ASSERT_TRUE(ReadOpenFile(*file, bytes, UINT64_MAX, 1000).ok());
+  EXPECT_EQ(bytes, content);
+  std::uint64_t size = 0;
+  ASSERT_TRUE(fs.ReadPart(folder.Path("\\shot.bmp"), bytes, 100, size).ok());
+  EXPECT_EQ(bytes, content.substr(0, 100));
+  EXPECT_EQ(size, content.size());
+  fs.lockedReads = 1;
+  EXPECT_EQ(fs.Open(folder.Path("\\shot.bmp"), file).error, IoError::Locked);
+  EXPECT_EQ(fs.Open(folder.Path("\\missing.bmp"), file).error, IoError::NotFound);
 }
 
 #ifndef _WIN32
