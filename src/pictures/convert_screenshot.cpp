@@ -14,6 +14,7 @@
 #include "pictures/worker_pool.h"
 #include "game/album_numbering.h"
 #include "files/file_io.h"
+#include "files/paced_file_system.h"
 #include "game/file_services.h"
 #include "game/game.h"
 #include "settings/code_page.h"
@@ -26,6 +27,9 @@ constexpr int kBookArtSize = 512;
 constexpr int kMaxArchiveSerial = 1000000;
 // About the time it takes to read a large screenshot.
 constexpr std::chrono::microseconds kWorkersAwake{5000};
+// The most of a file that a conversion reads or writes in one system call:
+// some tens of microseconds of copying.
+constexpr std::size_t kFilePieceBytes = std::size_t{256} << 10;
 
 using Step = ConversionResult::Step;
 
@@ -405,10 +409,16 @@ ConversionResult ConvertScreenshot(const game::Game& game, const ScreenshotJob& 
 
 ConversionResult ConvertScreenshot(const game::Game& game, const ScreenshotJob& job,
                                    const ResizeOptions& resize, ConversionBuffers* buffers) {
+  // The conversion's reads and writes go in pieces, and in the background each
+  // piece gives way to a thread that waits for this processor: a read of the
+  // screenshot or a write of a picture in one system call would hold it for
+  // milliseconds, a game's thread waiting for all of them.
+  files::PacedFileSystem paced(game.files, kFilePieceBytes, GiveWayInBackground);
+  const game::Game pacedGame{game.folder, paced, game.settingsRetry};
   // No failed allocation ends the program: it fails this conversion like any
   // other cause, and the screenshot stays for a later attempt.
   try {
-    return Convert(game, job, resize, buffers);
+    return Convert(pacedGame, job, resize, buffers);
   } catch (const std::bad_alloc&) {
     return Failed(
         Step::Memory, {},

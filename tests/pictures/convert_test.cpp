@@ -7,8 +7,12 @@
 #include <sys/stat.h>
 #endif
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "bmp_builder.h"
 #include "patterns.h"
@@ -415,6 +419,110 @@ TEST_F(ConvertScreenshotTest, FailuresKeepTheScreenshotAndTheSettings) {
     EXPECT_FALSE(fs::exists(game_ / "Screenshots") && !fs::is_empty(game_ / "Screenshots"));
     if (!c.shotFile.empty()) fs::remove(game_ / c.shotFile);
   }
+}
+
+// The system's file system, noting the most bytes of one read or one write
+// that reach it.
+class LargestCallFileSystem final : public files::FileSystem {
+ public:
+  std::size_t largestRead = 0, largestWrite = 0;
+
+  files::FileInfo Stat(const std::string& p) override { return real_.Stat(p); }
+  files::IoResult Read(const std::string& p, std::string& b) override {
+    std::uint64_t size = 0;
+    return ReadPart(p, b, UINT64_MAX, size);
+  }
+  files::IoResult Open(const std::string& p, std::unique_ptr<files::ReadableFile>& f) override {
+    std::unique_ptr<files::ReadableFile> inner;
+    files::IoResult r = real_.Open(p, inner);
+    if (r.ok()) f = std::make_unique<Reading>(*this, std::move(inner));
+    return r;
+  }
+  files::IoResult Create(const std::string& p, std::unique_ptr<files::WritableFile>& f) override {
+    return Wrapped(real_.Create(p, f), f);
+  }
+  files::IoResult CreateExclusive(const std::string& p,
+                                  std::unique_ptr<files::WritableFile>& f) override {
+    return Wrapped(real_.CreateExclusive(p, f), f);
+  }
+  files::IoResult MoveNoReplace(const std::string& a, const std::string& b) override {
+    return real_.MoveNoReplace(a, b);
+  }
+  files::FileIdentity Identify(const std::string& p) override { return real_.Identify(p); }
+  files::IoResult CopyAttributes(const std::string& a, const std::string& b) override {
+    return real_.CopyAttributes(a, b);
+  }
+  files::IoResult Rename(const std::string& a, const std::string& b) override {
+    return real_.Rename(a, b);
+  }
+  files::IoResult Remove(const std::string& p) override { return real_.Remove(p); }
+  files::IoResult MakeFolder(const std::string& p) override { return real_.MakeFolder(p); }
+  std::string ReplacedPath(const std::string& p) override { return real_.ReplacedPath(p); }
+  std::chrono::steady_clock::time_point Now() override { return real_.Now(); }
+  void Sleep(std::chrono::milliseconds pause) override { real_.Sleep(pause); }
+
+ private:
+  class Reading final : public files::ReadableFile {
+   public:
+    Reading(LargestCallFileSystem& fs, std::unique_ptr<files::ReadableFile> inner)
+        : fs_(fs), inner_(std::move(inner)) {}
+    std::uint64_t Size() const override { return inner_->Size(); }
+    files::IoResult Read(char* to, std::size_t room, std::size_t& got) override {
+      fs_.largestRead = std::max(fs_.largestRead, room);
+      return inner_->Read(to, room, got);
+    }
+
+   private:
+    LargestCallFileSystem& fs_;
+    std::unique_ptr<files::ReadableFile> inner_;
+  };
+  class Writing final : public files::WritableFile {
+   public:
+    Writing(LargestCallFileSystem& fs, std::unique_ptr<files::WritableFile> inner)
+        : fs_(fs), inner_(std::move(inner)) {}
+    files::IoResult Write(std::string_view bytes) override {
+      fs_.largestWrite = std::max(fs_.largestWrite, bytes.size());
+      return inner_->Write(bytes);
+    }
+    files::IoResult Flush() override { return inner_->Flush(); }
+    files::IoResult Close() override { return inner_->Close(); }
+
+   private:
+    LargestCallFileSystem& fs_;
+    std::unique_ptr<files::WritableFile> inner_;
+  };
+  files::IoResult Wrapped(files::IoResult r, std::unique_ptr<files::WritableFile>& f) {
+    if (r.ok()) f = std::make_unique<Writing>(*this, std::move(f));
+    return r;
+  }
+
+  files::FileSystem& real_ = files::SystemFileSystem();
+};
+
+// No read of the screenshot and no write of a picture reaches the system in
+// one call of megabytes (which a game's thread would wait for whole): each goes
+// in pieces of 256 KiB, and the files come out whole.
+TEST_F(ConvertScreenshotTest, TheFileWorkReachesTheSystemInPieces) {
+  shot_ = testing::MakePattern(640, 480, testing::Pattern::Random, 5);
+  for (Colour& c : shot_.pixels) c &= 0xFFFFFF;
+  shotBytes_ = EncodeBmp(shot_);
+  ASSERT_GT(shotBytes_.size(), std::size_t{768} << 10);
+  Settings("ScreenShot", "3");
+  Screenshot("ScreenShot 2.bmp");
+  LargestCallFileSystem counted;
+  const game::Game watched{game.folder, counted};
+  ScreenshotJob job;
+  job.baseName = "ScreenShot";
+  job.number = 2;
+  job.textureSize = 1024;
+  const ConversionResult r = ConvertScreenshot(watched, job);
+  ASSERT_EQ(r.kind, Kind::Converted) << r.problem;
+  EXPECT_EQ(ReadFile(game_ / "Screenshots" / "ScreenShot 2_0.bmp"), shotBytes_);
+  ExpectPicture(game_ / "Data Files" / "Textures" / "kel_tx_photo_2.bmp", 1024);
+  ExpectPicture(game_ / "Data Files" / "BookArt" / "Photo 3.bmp", 512);
+  EXPECT_GT(counted.largestRead, 0u);
+  EXPECT_LE(counted.largestRead, std::size_t{256} << 10);
+  EXPECT_EQ(counted.largestWrite, std::size_t{256} << 10);
 }
 
 TEST_F(ConvertScreenshotTest, BaseNameCannotLeaveTheGameFolder) {
