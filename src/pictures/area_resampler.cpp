@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pictures/area_resampler_shared.h"
+#include "pictures/thread_priority.h"
 #include "pictures/worker_pool.h"
 
 namespace snaplore::pictures {
@@ -120,7 +121,7 @@ Picture Storage(Picture& result, int width, int height, bool lend) {
   if (lend && result.pixels.size() == count) {
     out.pixels.swap(result.pixels);
   } else {
-    out.pixels.resize(count);
+    ResizeGivingWay(out.pixels, count);
   }
   return out;
 }

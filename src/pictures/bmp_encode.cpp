@@ -98,8 +98,9 @@ void EncodeBmpTo(const Picture& picture, std::string& out) {
   const std::size_t dataSize = stride * static_cast<std::size_t>(h);
   const std::size_t offset = 14 + 40;
   // Every byte is written below, the row padding too: a buffer kept from an
-  // earlier picture of the same size is not cleared first.
-  out.resize(offset + dataSize);
+  // earlier picture of the same size is not cleared first (nor a new one in
+  // one step).
+  ResizeGivingWay(out, offset + dataSize);
   out[0] = 'B';
   out[1] = 'M';
   // A picture within the limits is at most 768 MiB + 54 bytes: it fits 32 bits.

@@ -4,6 +4,9 @@
 // processor, and the conversion takes what they leave.
 // thread_priority_posix.cpp and thread_priority_win32.cpp hold the two sides.
 
+#include <algorithm>
+#include <cstddef>
+
 namespace snaplore::pictures {
 
 // Lowers the calling thread's priority below normal, for good (an
@@ -21,6 +24,23 @@ bool ThisThreadRunsInBackground();
 // that the scheduler might otherwise keep waiting for milliseconds), and
 // returns at once where none waits. Nothing for any other thread.
 void GiveWayInBackground();
+
+// Resizes a vector or string to n elements, those added cleared a piece of
+// 256 KiB at a time with GiveWayInBackground between two pieces: memory that
+// the process takes for the first time is cleared by the system page by page,
+// some milliseconds for megabytes. Storage for n is taken at once.
+template <typename Container>
+void ResizeGivingWay(Container& c, std::size_t n) {
+  constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
+  const std::size_t step =
+      std::max<std::size_t>(1, kPieceBytes / sizeof(typename Container::value_type));
+  if (n > c.capacity()) c.reserve(n);
+  while (c.size() + step < n) {
+    c.resize(c.size() + step);
+    GiveWayInBackground();
+  }
+  c.resize(n);
+}
 
 // The system's calls behind RunThisThreadInBackground (once per thread) and
 // GiveWayInBackground.

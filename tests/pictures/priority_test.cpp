@@ -66,6 +66,29 @@ TEST(ThreadPriority, LowersTheCallingThreadAlone) {
   EXPECT_EQ(SystemSaysBelowNormal(), mainBefore) << "the other threads keep their priority";
 }
 
+// A resize in pieces, on a thread in the background: what was there is kept,
+// what is added is cleared, to the size asked, for values of every width.
+TEST(ThreadPriority, AResizeInPiecesGivesWhatAPlainResizeGives) {
+  const std::size_t piece = std::size_t{256} << 10;  // bytes
+  const std::size_t sizes[] = {0, 1, 5, piece / 4 - 1, piece / 4, piece / 4 + 1, 3 * piece + 7};
+  std::thread([&] {
+    RunThisThreadInBackground();
+    for (const std::size_t from : sizes) {
+      for (const std::size_t to : sizes) {
+        SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
+        std::vector<Colour> colours(from, 0xABCDEFu), plainColours = colours;
+        std::string bytes(from, 'x'), plainBytes = bytes;
+        ResizeGivingWay(colours, to);
+        ResizeGivingWay(bytes, to);
+        plainColours.resize(to);
+        plainBytes.resize(to);
+        EXPECT_EQ(colours, plainColours);
+        EXPECT_EQ(bytes, plainBytes);
+      }
+    }
+  }).join();
+}
+
 // The threads for the idle share of the processors' time between two counts.
 TEST(IdleThreads, FollowTheIdleShareOfTheTimeThatPassed) {
   struct Case {
