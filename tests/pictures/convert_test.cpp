@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -422,10 +423,11 @@ TEST_F(ConvertScreenshotTest, FailuresKeepTheScreenshotAndTheSettings) {
 }
 
 // The system's file system, noting the most bytes of one read or one write
-// that reach it.
+// that reach it (from any thread: the texture may be written on one of its
+// own).
 class LargestCallFileSystem final : public files::FileSystem {
  public:
-  std::size_t largestRead = 0, largestWrite = 0;
+  std::size_t largestRead = 0, largestWrite = 0;  // read once the conversion is done
 
   files::FileInfo Stat(const std::string& p) override { return real_.Stat(p); }
   files::IoResult Read(const std::string& p, std::string& b) override {
@@ -468,7 +470,7 @@ class LargestCallFileSystem final : public files::FileSystem {
         : fs_(fs), inner_(std::move(inner)) {}
     std::uint64_t Size() const override { return inner_->Size(); }
     files::IoResult Read(char* to, std::size_t room, std::size_t& got) override {
-      fs_.largestRead = std::max(fs_.largestRead, room);
+      fs_.Note(fs_.largestRead, room);
       return inner_->Read(to, room, got);
     }
 
@@ -481,7 +483,7 @@ class LargestCallFileSystem final : public files::FileSystem {
     Writing(LargestCallFileSystem& fs, std::unique_ptr<files::WritableFile> inner)
         : fs_(fs), inner_(std::move(inner)) {}
     files::IoResult Write(std::string_view bytes) override {
-      fs_.largestWrite = std::max(fs_.largestWrite, bytes.size());
+      fs_.Note(fs_.largestWrite, bytes.size());
       return inner_->Write(bytes);
     }
     files::IoResult Flush() override { return inner_->Flush(); }
@@ -491,12 +493,17 @@ class LargestCallFileSystem final : public files::FileSystem {
     LargestCallFileSystem& fs_;
     std::unique_ptr<files::WritableFile> inner_;
   };
+  void Note(std::size_t& largest, std::size_t bytes) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    largest = std::max(largest, bytes);
+  }
   files::IoResult Wrapped(files::IoResult r, std::unique_ptr<files::WritableFile>& f) {
     if (r.ok()) f = std::make_unique<Writing>(*this, std::move(f));
     return r;
   }
 
   files::FileSystem& real_ = files::SystemFileSystem();
+  std::mutex mutex_;
 };
 
 // No read of the screenshot and no write of a picture reaches the system in
