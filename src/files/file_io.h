@@ -136,7 +136,7 @@ class FileSystem {
 FileSystem& SystemFileSystem();
 
 // The most that ReadOpenFile asks of the system in one read, unless told.
-inline constexpr std::size_t kReadPieceBytes = std::size_t{256} << 10;
+inline constexpr std::size_t kReadPieceBytes = std::size_t{1} << 20;
 
 // Reads an open file on into bytes (emptied first) until its end or until limit
 // bytes are read, at most `piece` (> 0) bytes a read. The file's size is a hint:
