@@ -57,6 +57,15 @@ IoResult PacedFileSystem::Read(const std::string& path, std::string& bytes) {
   return ReadPart(path, bytes, UINT64_MAX, size);
 }
 
+IoResult PacedFileSystem::ReadPart(const std::string& path, std::string& bytes, std::uint64_t limit,
+                                   std::uint64_t& size) {
+  std::unique_ptr<ReadableFile> file;
+  IoResult r = Open(path, file);
+  if (!r.ok()) return r;
+  size = file->Size();
+  return ReadOpenFile(*file, bytes, limit, piece_);
+}
+
 IoResult PacedFileSystem::Open(const std::string& path, std::unique_ptr<ReadableFile>& file) {
   std::unique_ptr<ReadableFile> inner;
   IoResult r = inner_.Open(path, inner);

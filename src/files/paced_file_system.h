@@ -5,6 +5,7 @@
 // call that copies megabytes holds its processor for milliseconds, and a
 // thread that waits for that processor waits for all of them.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,9 @@ class PacedFileSystem final : public FileSystem {
   FileInfo Stat(const std::string& path) override { return inner_.Stat(path); }
   IoResult Read(const std::string& path, std::string& bytes) override;
   IoResult Open(const std::string& path, std::unique_ptr<ReadableFile>& file) override;
+  // The buffer grows by pieces too (ReadOpenFile).
+  IoResult ReadPart(const std::string& path, std::string& bytes, std::uint64_t limit,
+                    std::uint64_t& size) override;
   IoResult Create(const std::string& path, std::unique_ptr<WritableFile>& file) override;
   IoResult CreateExclusive(const std::string& path, std::unique_ptr<WritableFile>& file) override;
   IoResult MoveNoReplace(const std::string& from, const std::string& to) override {
