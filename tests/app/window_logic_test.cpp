@@ -1157,11 +1157,22 @@ TEST_F(WindowLogicTest, AFailedConversionIsReportedOnceAndRetriedWithABackOff) {
   game.SetKey("General", "Screen Shot Index", "5");
   game.Write(screenshot);
   deleteScreenshot = false;  // a failed conversion leaves it where it is
-  nextConversion = testing::Answer(Conversion::Kind::Failed, "ScreenShot 4.bmp is not a picture.");
+  const std::string shot = game.GamePath("\\ScreenShot 4.bmp");
+  nextConversion =
+      testing::Answer(Conversion::Kind::Failed, "Cannot read " + shot + ": it is not a BMP file.");
+  nextConversion.step = Conversion::Step::DecodingScreenshot;
+  nextConversion.subject = shot;
   // Tries on ticks 1, 2, 4 and 8: a back-off of 1, 2, 4 ticks, nothing having changed.
   for (int tick = 0; tick < 8; ++tick) EXPECT_EQ(form->WatchGame(), Outcome::Continue);
   EXPECT_EQ(conversions, 4);
-  ExpectOneMessage("ScreenShot 4.bmp is not a picture.", MessageIcon::Error);
+  // What happened in the player's words, the system's sentence with the file's
+  // name, and the whole path on a line of its own.
+  ExpectOneMessage(
+      "Picture 4 was not made: its screenshot is damaged.\n"
+      "Cannot read ScreenShot 4.bmp: it is not a BMP file. Snaplore tries again from time to "
+      "time.\n" +
+          ForDisplay(shot),
+      MessageIcon::Error);
 
   nextConversion = testing::Answer(Conversion::Kind::NotReady);
   for (int tick = 0; tick < 8; ++tick) EXPECT_EQ(form->WatchGame(), Outcome::Continue);
@@ -1323,9 +1334,12 @@ TEST_F(WindowLogicTest, ATickDuringTheTicksOwnMessageBoxIsSkipped) {
   EXPECT_EQ(form->WatchGame(), Outcome::Continue);
   EXPECT_EQ(nestedConversions, 0);
   EXPECT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(events,
-            (std::vector<std::string>{
-                "convert", "ShowMessage Snaplore|error|ScreenShot 4.bmp cannot be read.", "scan"}))
+  EXPECT_EQ(events, (std::vector<std::string>{
+                        "convert",
+                        "ShowMessage Snaplore|error|" +
+                            messages::PictureNotMade(4, "its number or base name is refused",
+                                                     "ScreenShot 4.bmp cannot be read.", ""),
+                        "scan"}))
       << "the nested tick and click did nothing";
 }
 
@@ -1412,9 +1426,12 @@ TEST_F(WindowLogicTest, TheWatcherGoesOnWhileANoticeShowsAndStoresTheEnd) {
   deleteScreenshot = false;
   nextConversion = testing::Answer(Conversion::Kind::Failed, "ScreenShot 4.bmp cannot be read.");
   EXPECT_EQ(form->WatchGame(), Outcome::Continue);
-  EXPECT_EQ(events,
-            (std::vector<std::string>{
-                "convert", "ShowMessage Snaplore|error|ScreenShot 4.bmp cannot be read.", "scan"}));
+  EXPECT_EQ(events, (std::vector<std::string>{
+                        "convert",
+                        "ShowMessage Snaplore|error|" +
+                            messages::PictureNotMade(4, "its number or base name is refused",
+                                                     "ScreenShot 4.bmp cannot be read.", ""),
+                        "scan"}));
   // Tick 2, the notice still on the screen: the next screenshot is converted.
   game.SetKey("General", "Screen Shot Index", "6");
   screenshot = "ScreenShot 5.bmp";
@@ -1755,6 +1772,32 @@ TEST_F(UnwritableSettingsTest, ALockedSettingsFileIsNoScreenshotAndHoldsTheTickB
   // Each read waits the window's short budget at most: base name, counter, the lock test.
   EXPECT_LE(files.slept, std::chrono::milliseconds(3 * 140));
   EXPECT_GT(files.slept, std::chrono::milliseconds(0));
+}
+
+// A game seen with its screenshots off in a Morrowind.ini that takes no write:
+// the failed write is told, and that the screenshots stay off is an error,
+// with the file's name in the sentence and its path on a line of its own.
+TEST_F(UnwritableSettingsTest, ScreenshotsThatCannotBeSwitchedOnAreAnError) {
+  game.InstallGame();
+  game.WriteIni(
+      "[General]\nScreen Shot Enable=0\nScreen Shot Index=0\n[Game Files]\n"
+      "GameFile0=Snaplore.esp\n[Snaplore]\nEverRun=1\nAlbum1Index=2\n");
+  window.album = 1;
+  files.refuseReplace = true;
+  GameIsRunning(true);
+  ASSERT_EQ(logic.WatchGame(), Outcome::Continue);
+  ASSERT_EQ(window.messages.size(), 2u);
+  EXPECT_EQ(window.messages[0].icon, MessageIcon::Warning) << window.messages[0].text;
+  const std::string& text = window.messages[1].text;
+  EXPECT_EQ(window.messages[1].icon, MessageIcon::Error) << text;
+  EXPECT_EQ(FirstLine(text).rfind("Morrowind's screenshots are switched off, and Snaplore could "
+                                  "not switch them on",
+                                  0),
+            0u)
+      << text;
+  EXPECT_EQ(SecondLine(text).rfind("Cannot write Morrowind.ini: ", 0), 0u) << text;
+  EXPECT_TRUE(text.ends_with("\n" + ForDisplay(game.GamePath("\\Morrowind.ini")))) << text;
+  EXPECT_EQ(game.Key("General", "Screen Shot Enable"), "0");
 }
 
 TEST_F(UnwritableSettingsTest, AFailedLoopRestartIsReportedOnce) {

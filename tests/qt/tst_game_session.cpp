@@ -433,8 +433,9 @@ class GameSessionTest : public QObject {
     const QString settings = folder_->path() + "/Morrowind.ini";
     const QStringList told = Lines(window.Notices()[0]->text());
     QCOMPARE(told.size(), 2);
-    QVERIFY2(told[0].startsWith("Album 1's count, 6 of 25, could not be stored: Cannot write " +
-                                settings + ": it is read-only."),
+    // The file named by its name in the sentence, its whole path on the last line.
+    QVERIFY2(told[0].startsWith("Album 1's count, 6 of 25, could not be stored: Cannot write "
+                                "Morrowind.ini: it is read-only."),
              qPrintable(told[0]));
     QVERIFY2(told[0].contains("select album 1, type 6 and press Set Index"), qPrintable(told[0]));
     QCOMPARE(told[1], settings);
@@ -466,8 +467,8 @@ class GameSessionTest : public QObject {
     const QString settings = folder_->path() + "/Morrowind.ini";
     const QStringList told = Lines(window.Notices()[0]->text());
     QCOMPARE(told.size(), 2);
-    QVERIFY2(told[0].startsWith("Snaplore could not write Morrowind's settings: Cannot write " +
-                                settings + ": it is read-only."),
+    QVERIFY2(told[0].startsWith("Snaplore could not write Morrowind's settings: Cannot write "
+                                "Morrowind.ini: it is read-only."),
              qPrintable(told[0]));
     QCOMPARE(told[1], settings);
     QVERIFY(!window.Ended());

@@ -115,13 +115,13 @@ class SnaploreTest : public ::testing::Test {
     return game;
   }
   // A notice that Morrowind.ini takes no write: its first line begins with
-  // opening and the file's reason, its second line is the file.
+  // opening and the file's reason, which names the file by its name; its
+  // second line is the file's whole path.
   static void ExpectSettingsNotWritten(const SnaploreWindow::Message& m, const GameFolder& folder,
                                        const std::wstring& opening) {
     const std::wstring settings = folder.At("\\Morrowind.ini");
-    EXPECT_EQ(
-        FirstLine(m.text).rfind(opening + L"Cannot write " + settings + L": it is read-only.", 0),
-        0u)
+    EXPECT_EQ(FirstLine(m.text).rfind(opening + L"Cannot write Morrowind.ini: it is read-only.", 0),
+              0u)
         << Narrow(m.text);
     EXPECT_EQ(SecondLine(m.text), settings);
   }
@@ -376,9 +376,10 @@ TEST_F(SnaploreTest, StartShowsTheThreeLaunchMessagesInTheirOrder) {
     SnaploreWindow::Message m;
     ASSERT_TRUE(w.WaitForMessage(m)) << Narrow(text);
     EXPECT_EQ(m.title, L"Snaplore");
-    // The message, then a line that names the folder and what to do.
+    // The message, then what to do, and the folder or file concerned alone on
+    // the last line.
     EXPECT_EQ(m.text.substr(0, m.text.find(L'\n')), text);
-    EXPECT_NE(m.text.find(folder.Path()), std::wstring::npos) << Narrow(m.text);
+    EXPECT_EQ(m.text.substr(m.text.rfind(L'\n') + 1).rfind(folder.Path(), 0), 0u) << Narrow(m.text);
     EXPECT_TRUE(m.hasIcon) << "each notice has the icon of its kind";
     w.Answer(m);
     EXPECT_TRUE(WaitUntil([&] { return !w.MessageOpen(); }, 10000));
