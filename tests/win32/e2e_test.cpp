@@ -626,6 +626,7 @@ TEST_F(SnaploreTest, ASecondSnaploreInTheFolderSaysSoAndEnds) {
     ASSERT_TRUE(boxes.WaitForMessage(m));
     EXPECT_EQ(m.title, L"Snaplore");
     EXPECT_EQ(FirstLine(m.text), L"Snaplore is already running for this game.");
+    EXPECT_TRUE(m.hasIcon) << "it tells, with the sign of information";
     EXPECT_TRUE(second.Running()) << "until the player has read it";
     boxes.Answer(m);
     EXPECT_TRUE(second.WaitForExit(kLong));
