@@ -431,7 +431,7 @@ class GameSessionTest : public QObject {
     QVERIFY(window.Ended());
     QCOMPARE(window.Notices().size(), std::size_t{1});
     const QString settings = folder_->path() + "/Morrowind.ini";
-    const QStringList told = Lines(window.Notices()[0]->text());
+    const QStringList told = Lines(qttest::Written(*window.Notices()[0]));
     QCOMPARE(told.size(), 2);
     // The file named by its name in the sentence, its whole path on the last line.
     QVERIFY2(told[0].startsWith("Album 1's count, 6 of 25, could not be stored: Cannot write "
@@ -465,7 +465,7 @@ class GameSessionTest : public QObject {
     QVERIFY(window.Logic().GameRunning());
     QCOMPARE(window.Notices().size(), std::size_t{1});
     const QString settings = folder_->path() + "/Morrowind.ini";
-    const QStringList told = Lines(window.Notices()[0]->text());
+    const QStringList told = Lines(qttest::Written(*window.Notices()[0]));
     QCOMPARE(told.size(), 2);
     QVERIFY2(told[0].startsWith("Snaplore could not write Morrowind's settings: Cannot write "
                                 "Morrowind.ini: it is read-only."),

@@ -657,7 +657,7 @@ class WindowTest : public qttest::WindowFixture {
     // The path's line as the label breaks it in its font: at its width, and
     // at any narrower one that a smaller screen would give the box.
     const QString pathLine = label->text().section('\n', 2);
-    QCOMPARE(QString(pathLine).replace(QChar::Nbsp, u' ').remove(QChar(0x2060)), path);
+    QCOMPARE(qttest::Written(*notice), text);
     const auto linesAt = [&](int width) {
       QTextLayout layout(pathLine, label->font());
       QTextOption option;
