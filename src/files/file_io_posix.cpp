@@ -175,6 +175,13 @@ class PosixFileSystem final : public FileSystem {
     return IoResult::Ok();
   }
 
+  IoResult Link(const std::string& existing, const std::string& name) override {
+    const std::string realExisting = ResolveCasePath(existing);
+    const std::string realName = ResolveCasePath(name);
+    if (::link(realExisting.c_str(), realName.c_str()) != 0) return FromErrno(errno);
+    return IoResult::Ok();
+  }
+
   FileIdentity Identify(const std::string& path) override {
     FileIdentity id;
     id.known = true;

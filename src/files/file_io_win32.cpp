@@ -156,6 +156,12 @@ class Win32FileSystem final : public FileSystem {
     return IoResult::Ok();
   }
 
+  IoResult Link(const std::string& existing, const std::string& name) override {
+    if (!::CreateHardLinkW(Widen(name).c_str(), Widen(existing).c_str(), nullptr))
+      return LastError();
+    return IoResult::Ok();
+  }
+
   FileIdentity Identify(const std::string& path) override {
     FileIdentity id;
     id.known = true;

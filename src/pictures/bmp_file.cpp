@@ -110,14 +110,19 @@ Status SaveBmp(files::FileSystem& files, const Picture& picture, const std::stri
   return SaveBmp(files, picture, path, bytes);
 }
 
-Status SaveBmp(files::FileSystem& files, const Picture& picture, const std::string& path,
-               std::string& bytes) {
-  EncodeBmpTo(picture, bytes);
-  if (bytes.empty()) {
+Status EncodeBmpFile(const Picture& picture, const std::string& path, std::string& out) {
+  EncodeBmpTo(picture, out);
+  if (out.empty()) {
     return Status::Fail("Cannot write \"" + path + "\": the picture is " +
                         std::to_string(picture.width) + " x " + std::to_string(picture.height) +
                         " pixels, which is not a size a BMP file can hold.");
   }
+  return Status::Ok();
+}
+
+Status SaveBmp(files::FileSystem& files, const Picture& picture, const std::string& path,
+               std::string& bytes) {
+  if (Status s = EncodeBmpFile(picture, path, bytes); !s) return s;
   return files::ReplaceFileSafely(files, path, bytes);
 }
 

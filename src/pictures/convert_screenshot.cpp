@@ -184,17 +184,23 @@ Status MakeFolders(const game::Game& game, std::string& failed) {
   return Status::Ok();
 }
 
-// Texture and book art, each written to a temporary file and renamed into place
-// when complete. Both are made in one pass over the screenshot's rows (a
-// 1024 x 1024 texture and its book art, the half of it) or from one
-// resampling (a 512 x 512 texture has the book art's very bytes: the resampler
-// is deterministic, so one encoding serves both), and then written side by
-// side, the texture on a second thread: the file work (encoding, writing,
-// flushing) takes longer than the pictures. A conversion in the background
-// (beside a game) writes them one after the other on its own thread instead:
-// a thread made for the writing gets the processor for milliseconds at a time
-// even where a game's thread waits for it (the system's scheduler does not
-// hold a new background thread back as it does one that has run).
+// Texture and book art, both in place or neither. Both are made in one pass
+// over the screenshot's rows (a 1024 x 1024 texture and its book art, the half
+// of it) or from one resampling (a 512 x 512 texture has the book art's very
+// bytes: the resampler is deterministic, so one encoding serves both), and then
+// written side by side into temporary files, the texture on a second thread:
+// the file work (encoding, writing, flushing) takes longer than the pictures.
+// A conversion in the background (beside a game) writes them one after the
+// other on its own thread instead: a thread made for the writing gets the
+// processor for milliseconds at a time even where a game's thread waits for it
+// (the system's scheduler does not hold a new background thread back as it
+// does one that has run).
+// Only when both temporary files are complete are they renamed into place, the
+// texture first: a write that fails (a full disk) replaces neither old picture,
+// and when the book art's rename fails, the texture's old file (kept under a
+// second name meanwhile) goes back. The two renames are not one step: a crash
+// between them leaves the new texture beside the old book art, which the next
+// conversion of that number puts right.
 // The pictures and files of the kept buffers.
 struct PictureBuffers {
   Picture& texture;
@@ -202,6 +208,12 @@ struct PictureBuffers {
   Picture& bookArt;
   std::string& bookArtFile;
 };
+
+// The picture's file into encoded, and from there into its temporary file.
+Status EncodeAndWrite(const Picture& picture, std::string& encoded, files::StagedReplacement& out) {
+  if (Status s = EncodeBmpFile(picture, out.path(), encoded); !s) return s;
+  return out.Write(encoded);
+}
 
 // texturePath and bookArtPath receive the pictures' paths, failed the one that
 // could not be made or written.
@@ -227,30 +239,34 @@ Status WritePictures(const game::Game& game, int number, int textureSize, const 
   }
   // Woken ahead for the decode and the resampling, which are done.
   if (resize.threads > 1) LetWorkersSleep();
+  // Each removes its temporary file on every path that does not put it in place.
+  files::StagedReplacement textureOut(game.files, texturePath);
+  files::StagedReplacement bookArtOut(game.files, bookArtPath);
   Status textureWritten = Status::Ok();
   Status bookArtWritten = Status::Ok();
   // The texture's writing, on a thread of its own unless in the background.
   const bool background = ThisThreadRunsInBackground();
   {
     std::jthread textureWriter;  // joined at the end of this block, on every path
-    const auto writeTexture = [&](auto save) {
+    const auto writeTexture = [&](auto write) {
       if (background) {
-        textureWritten = save();
+        textureWritten = write();
       } else {
-        textureWriter = std::jthread([&, save] { textureWritten = SavingOnThread(save); });
+        textureWriter = std::jthread([&, write] { textureWritten = SavingOnThread(write); });
       }
     };
     if (separate) {
-      std::string& file = scratch.textureFile;
-      writeTexture([&] { return SaveBmp(game.files, texture, texturePath, file); });
-      bookArtWritten = SaveBmp(game.files, bookArt, bookArtPath, scratch.bookArtFile);
+      writeTexture([&] { return EncodeAndWrite(texture, scratch.textureFile, textureOut); });
+      bookArtWritten = EncodeAndWrite(bookArt, scratch.bookArtFile, bookArtOut);
     } else if (textureSize == kBookArtSize) {
       std::string& encoded = scratch.bookArtFile;
-      EncodeBmpTo(bookArt, encoded);
-      writeTexture([&] { return files::ReplaceFileSafely(game.files, texturePath, encoded); });
-      bookArtWritten = files::ReplaceFileSafely(game.files, bookArtPath, encoded);
+      bookArtWritten = EncodeBmpFile(bookArt, bookArtPath, encoded);
+      if (bookArtWritten) {
+        writeTexture([&] { return textureOut.Write(encoded); });
+        bookArtWritten = bookArtOut.Write(encoded);
+      }
     } else {
-      bookArtWritten = SaveBmp(game.files, bookArt, bookArtPath, scratch.bookArtFile);
+      bookArtWritten = EncodeAndWrite(bookArt, scratch.bookArtFile, bookArtOut);
     }
   }
   if (!textureWritten) {
@@ -258,7 +274,9 @@ Status WritePictures(const game::Game& game, int number, int textureSize, const 
     return textureWritten;
   }
   failed = bookArtPath;
-  return bookArtWritten;
+  if (!bookArtWritten) return bookArtWritten;
+  if (textureSize == 0) return bookArtOut.PutInPlace();
+  return files::PutInPlaceTogether(textureOut, bookArtOut, failed);
 }
 
 // The archive copy under the first free serial, never over an existing copy

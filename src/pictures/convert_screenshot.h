@@ -13,13 +13,13 @@
 // Safe against a failing step: the screenshot leaves the game folder only after
 // its texture (when a size is selected) and its book-art picture are complete,
 // and only into its archive copy (it is moved there, or copied and then deleted
-// where a move is not possible); pictures are written to a temporary name and
-// renamed into place. On
-// any failure the screenshot stays, nothing else is changed, and Failed says what
-// went wrong. A screenshot that the game is still writing (shorter than its
-// header says, or locked) gives NotReady: nothing is touched, and a later call
-// converts it. A base name that would lead out of the game folder (an absolute
-// path, a drive, a ".." folder) is refused.
+// where a move is not possible); both pictures are written whole to temporary names first
+// and then renamed into place together, so that a failing write replaces
+// neither old picture. On any failure the screenshot stays, nothing else is
+// changed, and Failed says what went wrong. A screenshot that the game is still writing (shorter
+// than its header says, or locked) gives NotReady: nothing is touched, and a later call converts
+// it. A base name that would lead out of the game folder (an absolute path, a drive, a ".." folder)
+// is refused.
 #include <memory>
 #include <string>
 #include <string_view>
