@@ -235,7 +235,8 @@ Status RemoveFileWaiting(FileSystem& fs, const std::string& path, const RetryPol
     return Status::Fail(DescribeFailure("delete", path, IoResult::Fail(IoError::NotFound)));
   if (info.folder)
     return Status::Fail(DescribeFailure("delete", path, IoResult::Fail(IoError::IsFolder)));
-  if (info.readOnly)
+  // A link's name goes whatever the file it leads to allows.
+  if (info.readOnly && !info.link)
     return Status::Fail(DescribeFailure("delete", path, IoResult::Fail(IoError::ReadOnly)));
   const IoResult r = WaitingOutLocks(fs, policy, [&] { return fs.Remove(path); });
   if (!r.ok()) return Status::Fail(DescribeFailure("delete", path, r));

@@ -45,6 +45,11 @@ struct FileInfo {
   bool folder = false;
   bool readOnly =
       false;  // a file that may not be written (read-only attribute, no write permission)
+  // The name is a symbolic link (on Windows, any reparse point), which the
+  // other fields looked through: they describe the file it leads to (on
+  // Windows, the link itself). Moving or removing the name moves or removes
+  // the link, not its file.
+  bool link = false;
   // The size in bytes and a stamp of the last change (content, and where the
   // system keeps one, attributes), in the system's own units: two looks at one
   // file that give the same pair saw it unchanged, as far as a cheap look can tell.

@@ -94,7 +94,12 @@ class PosixFileSystem final : public FileSystem {
     FileInfo info;
     struct stat st;
     const std::string real = ResolveCasePath(path);
-    if (::stat(real.c_str(), &st) != 0) return info;
+    // The name itself first: for anything but a link, the same answer as stat.
+    if (::lstat(real.c_str(), &st) != 0) return info;
+    if (S_ISLNK(st.st_mode)) {
+      info.link = true;
+      if (::stat(real.c_str(), &st) != 0) return info;  // a link that leads nowhere
+    }
     info.exists = S_ISREG(st.st_mode);
     info.folder = S_ISDIR(st.st_mode);
     info.readOnly = info.exists && ((st.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0);

@@ -283,8 +283,10 @@ Status WritePictures(const game::Game& game, int number, int textureSize, const 
 // (earlier copies stay), and the screenshot gone from the game folder. Moving
 // the screenshot into the archive does both in one step: the copy is the file
 // itself, byte for byte, and the screenshot is never gone without its copy.
-// Where it cannot be moved (the archive on another drive), the bytes read are
-// written as a new file and the screenshot deleted; a copy whose screenshot
+// Where it cannot be moved (the archive on another drive), and where the
+// screenshot is a symbolic link (moving it would archive the link, whose file
+// may lie anywhere and change or go), the bytes read are written as a new file
+// and the screenshot deleted (a link's file stays); a copy whose screenshot
 // cannot be deleted goes again, but only when the screenshot is proven to be
 // still in place (the same file in the same state as when it was read):
 // otherwise another converter has taken it, and this copy may be the only one.
@@ -304,6 +306,7 @@ Status ArchiveScreenshot(const game::Game& game, const ShotNames& names,
       if (Status s = game::MakeFolder(game, folder); !s) return s;
     }
   }
+  const bool link = fs.Stat(names.shotPath).link;
   for (int k = 0;; ++k) {
     if (k > kMaxArchiveSerial) {
       return Status::Fail("Cannot archive " + names.shotPath + ": " +
@@ -315,12 +318,14 @@ Status ArchiveScreenshot(const game::Game& game, const ShotNames& names,
     const files::FileInfo there = fs.Stat(archivePath);
     if (there.exists || there.folder) continue;
     if (archived != nullptr) *archived = archivePath;
-    const files::IoResult moved = fs.MoveNoReplace(names.shotPath, archivePath);
-    if (moved.ok()) return Status::Ok();
-    if (moved.error == files::IoError::Exists)
-      continue;  // another converter took the name just now
-    if (moved.error == files::IoError::NotFound && !fs.Stat(names.shotPath).exists) {
-      return Status::Fail(files::DescribeFailure("archive", names.shotPath, moved));
+    if (!link) {
+      const files::IoResult moved = fs.MoveNoReplace(names.shotPath, archivePath);
+      if (moved.ok()) return Status::Ok();
+      if (moved.error == files::IoError::Exists)
+        continue;  // another converter took the name just now
+      if (moved.error == files::IoError::NotFound && !fs.Stat(names.shotPath).exists) {
+        return Status::Fail(files::DescribeFailure("archive", names.shotPath, moved));
+      }
     }
     std::string read;
     if (bytes == nullptr) {

@@ -13,7 +13,8 @@
 // Safe against a failing step: the screenshot leaves the game folder only after
 // its texture (when a size is selected) and its book-art picture are complete,
 // and only into its archive copy (it is moved there, or copied and then deleted
-// where a move is not possible); both pictures are written whole to temporary names first
+// where a move is not possible or the screenshot is a symbolic link, whose file
+// stays where it is); both pictures are written whole to temporary names first
 // and then renamed into place together, so that a failing write replaces
 // neither old picture. On any failure the screenshot stays, nothing else is
 // changed, and Failed says what went wrong. A screenshot that the game is still writing (shorter

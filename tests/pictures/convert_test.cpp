@@ -17,6 +17,7 @@
 #include "pictures/convert_screenshot.h"
 #include "pictures/area_resampler.h"
 #include "scratch_folder.h"
+#include "session/screenshots_in_the_way.h"
 #include "session/session_numbers.h"
 #include "game/album_numbering.h"
 #include "files/file_io.h"
@@ -379,6 +380,50 @@ TEST_F(ConvertScreenshotTest, AFailedWriteOfEitherPictureReplacesNeither) {
   ExpectPicture(bookArt, 512);
   EXPECT_EQ(TemporaryFiles(game_), std::vector<std::string>{});
 }
+
+#ifndef _WIN32
+// A screenshot that is a symbolic link (here to a file outside the game
+// folder) is read through the link, and archived as a file of its own with the
+// bytes that were read; the link goes, and the file it led to stays as it was.
+TEST_F(ConvertScreenshotTest, AScreenshotThatIsALinkIsArchivedByItsBytes) {
+  struct Case {
+    const char* what;
+    bool keptAside;  // moved out of the counter's way unconverted, else converted
+    bool readOnly;   // the file the link leads to
+  };
+  const Case cases[] = {{"converted", false, false},
+                        {"converted, its file read-only", false, true},
+                        {"kept aside", true, false}};
+  const fs::path elsewhere = root_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(game_ / "Screenshots");
+    const fs::path target = elsewhere / (std::string(c.what) + ".bmp");
+    WriteFile(target, shotBytes_);
+    if (c.readOnly) fs::permissions(target, fs::perms::owner_read);
+    const fs::path link = game_ / "ScreenShot 7.bmp";
+    fs::create_symlink(target, link);
+    Settings("ScreenShot", "8");
+    if (c.keptAside) {
+      const session::KeptAside kept = session::KeepScreenshotsInTheWay(game, "ScreenShot", 7, 8);
+      ASSERT_TRUE(kept.problem.ok) << kept.problem.message;
+      EXPECT_EQ(kept.numbers, std::vector<int>{7});
+    } else {
+      const Result r = Convert(FakeChoices{});
+      ASSERT_EQ(r.kind, Kind::Converted) << r.problem;
+      ExpectPicture(game_ / "Data Files" / "Textures" / "kel_tx_photo_7.bmp", 512);
+    }
+    const fs::path archived = game_ / "Screenshots" / "ScreenShot 7_0.bmp";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(archived)));
+    EXPECT_EQ(ReadFile(archived), shotBytes_);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+    EXPECT_EQ(ReadFile(target), shotBytes_);
+    EXPECT_EQ(TemporaryFiles(game_ / "Screenshots"), std::vector<std::string>{});
+  }
+}
+#endif
 
 TEST_F(ConvertScreenshotTest, FullAlbumRestartsOrEndsAsLoopPicturesSays) {
   struct Case {
