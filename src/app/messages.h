@@ -422,12 +422,14 @@ inline std::string TexturesNotReplaced(int album, const std::vector<int>& pictur
 // A screenshot that has stayed incomplete (or locked) for a while; it is still
 // tried again, and made into its picture once the game has finished it.
 inline std::string ScreenshotStillIncomplete(std::string_view path, std::string_view reason) {
-  std::string text = "The screenshot ";
+  std::string text = "The screenshot\n";
   text += ForDisplay(path);
-  text += " has not been complete for some seconds, so it is not made into a picture yet";
-  EndWithReason(text, reason);
+  text += "\nhas not been complete for some seconds, so it is not made into a picture yet.";
+  // The reason names its file on a line of its own.
+  if (!reason.empty()) text.append("\n").append(ForDisplay(reason));
   text +=
-      " It stays in the game folder; Snaplore makes the picture as soon as the file is complete.";
+      "\nIt stays in the game folder; Snaplore makes the picture as soon as the file is "
+      "complete.";
   return text;
 }
 

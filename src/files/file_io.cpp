@@ -1,5 +1,7 @@
 #include "files/file_io.h"
 
+#include "files/path_sentence.h"
+
 #include <cstdio>
 #include <random>
 
@@ -37,11 +39,10 @@ IoResult WaitingOutLocks(FileSystem& fs, const RetryPolicy& policy, Step step) {
 }  // namespace
 
 std::string DescribeFailure(std::string_view what, const std::string& path, const IoResult& r) {
-  std::string m = "Cannot ";
-  m.append(what).append(" ").append(path).append(": ").append(Reason(r.error));
-  if (!r.detail.empty() && r.error == IoError::Other) m.append(" (").append(r.detail).append(")");
-  m.append(".");
-  return m;
+  std::string reason = Reason(r.error);
+  if (!r.detail.empty() && r.error == IoError::Other)
+    reason.append(" (").append(r.detail).append(")");
+  return CannotSentence(what, path, reason);
 }
 
 std::string TemporaryPathFor(const std::string& path) {
@@ -84,8 +85,8 @@ Status Replace(FileSystem& fs, const std::string& asked, std::string_view bytes,
   if (Status s = staged.Write(bytes); !s) return s;
   if (stillCurrent && !stillCurrent()) {
     superseded = true;
-    return Status::Fail("Cannot write " + staged.path() +
-                        ": another program changed it meanwhile.");
+    return Status::Fail(
+        CannotSentence("write", staged.path(), "another program changed it meanwhile"));
   }
   return staged.PutInPlace();
 }
@@ -115,7 +116,7 @@ Status StagedReplacement::Write(std::string_view bytes) {
   IoResult r = CreateTemporary(fs_, path_, policy_, temp_, file);
   if (!r.ok()) {
     if (r.error == IoError::NotFound)
-      return Status::Fail("Cannot write " + path_ + ": its folder does not exist.");
+      return Status::Fail(CannotSentence("write", path_, "its folder does not exist"));
     return Status::Fail(DescribeFailure("write", path_, r));
   }
   r = WriteAll(*file, bytes);
@@ -131,7 +132,7 @@ Status StagedReplacement::Write(std::string_view bytes) {
 
 Status StagedReplacement::PutInPlace() {
   if (!written_) {
-    return Status::Fail("Cannot write " + path_ + ": its new content has not been written.");
+    return Status::Fail(CannotSentence("write", path_, "its new content has not been written"));
   }
   const IoResult r = WaitingOutLocks(fs_, policy_, [&] { return fs_.Rename(temp_, path_); });
   if (!r.ok()) {
@@ -247,15 +248,15 @@ Status MakeFolderOn(FileSystem& fs, const std::string& path) {
   const FileInfo info = fs.Stat(path);
   if (info.folder) return Status::Ok();
   if (info.exists) {
-    return Status::Fail("Cannot create the folder " + path + ": a file of that name exists.");
+    return Status::Fail(CannotSentence("create the folder", path, "a file of that name exists"));
   }
   const IoResult r = fs.MakeFolder(path);
   if (!r.ok()) {
     // Another program may have made it in the meantime.
     if (fs.Stat(path).folder) return Status::Ok();
     if (r.error == IoError::NotFound) {
-      return Status::Fail("Cannot create the folder " + path +
-                          ": its parent folder does not exist.");
+      return Status::Fail(
+          CannotSentence("create the folder", path, "its parent folder does not exist"));
     }
     return Status::Fail(DescribeFailure("create the folder", path, r));
   }

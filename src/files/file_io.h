@@ -215,7 +215,8 @@ Status CopyFileSafely(FileSystem& fs, const std::string& source, const std::stri
 Status RemoveFileWaiting(FileSystem& fs, const std::string& path, const RetryPolicy& policy = {});
 Status MakeFolderOn(FileSystem& fs, const std::string& path);
 
-// The message of a failure: "Cannot <what> <path>: <reason>."
+// The message of a failure: "Cannot <what>", the path and the reason, each on a
+// line of its own (see path_sentence.h).
 std::string DescribeFailure(std::string_view what, const std::string& path, const IoResult& r);
 
 }  // namespace snaplore::files

@@ -14,6 +14,7 @@
 #include "pictures/worker_pool.h"
 #include "game/album_numbering.h"
 #include "files/file_io.h"
+#include "files/path_sentence.h"
 #include "game/file_services.h"
 #include "game/game.h"
 #include "settings/code_page.h"
@@ -309,9 +310,9 @@ Status ArchiveScreenshot(const game::Game& game, const ShotNames& names,
   const bool link = fs.Stat(names.shotPath).link;
   for (int k = 0;; ++k) {
     if (k > kMaxArchiveSerial) {
-      return Status::Fail("Cannot archive " + names.shotPath + ": " +
-                          std::to_string(kMaxArchiveSerial) +
-                          " archive copies of it exist already.");
+      return Status::Fail(files::CannotSentence(
+          "archive", names.shotPath,
+          std::to_string(kMaxArchiveSerial) + " archive copies of it exist already"));
     }
     const std::string archivePath = game.Path(std::string(game::kArchiveFolderCreated) + "\\" +
                                               names.stem + "_" + std::to_string(k) + ".bmp");
@@ -374,7 +375,7 @@ ConversionResult Convert(const game::Game& game, const ScreenshotJob& job,
   }
   if (fs.Identify(names.shotPath) != shotId) {
     return NotReady(names.shotPath,
-                    "Cannot read " + names.shotPath + ": it changed while it was read.");
+                    files::CannotSentence("read", names.shotPath, "it changed while it was read"));
   }
   // A 24-bit screenshot (the game's) is resampled from its own rows in these
   // bytes; any other form is decoded first.

@@ -2025,5 +2025,58 @@ TEST(MessagePaths, TheMessagesNameTheirFilesWithThisPlatformsSeparator) {
   }
 }
 
+// A conversion's failure names its files each on a line of their own, so that
+// no notice wraps inside a name; the status line keeps its one-line short form.
+TEST(MessagePaths, AFailedConversionPutsEachPathOnALineOfItsOwn) {
+  constexpr char kSettings[] =
+      "[General]\nScreen Shot Enable=1\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=60\n"
+      "[Snaplore]\nEverRun=1\nAlbum1Index=2\nAlbum2Index=7\n";
+  const struct {
+    const char* what;
+    std::function<void(PathScene&)> spoil;  // after the screenshot, before the tick
+    const char* named;                      // the path the notice names, as the program builds it
+    const char* status;
+  } cases[] = {
+      {"the Textures folder missing",
+       [](PathScene& s) { std::filesystem::remove_all(s.game.path() / "Data Files" / "Textures"); },
+       "\\Data Files\\Textures\\kel_tx_photo_2.bmp",
+       "Picture 2 waits: the Textures folder is missing"},
+      {"a screenshot that is no picture",
+       [](PathScene& s) { s.game.Write("ScreenShot 2.bmp", "not a picture"); },
+       "\\ScreenShot 2.bmp", "Picture 2 waits: its screenshot is not a picture that can be read"},
+      {"a file in the archive folder's place", [](PathScene& s) { s.game.Write("Screenshots"); },
+       "\\Screenshots", "Picture 2 waits: the Screenshots folder cannot be made"},
+      {"a screenshot that stays incomplete",
+       [](PathScene& s) {
+         const std::string bytes = s.game.Read("ScreenShot 2.bmp");
+         s.game.Write("ScreenShot 2.bmp", bytes.substr(0, bytes.size() - 8));
+       },
+       "\\ScreenShot 2.bmp", "Picture 2 waits: its screenshot is not complete yet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PathScene scene;
+    scene.game.WriteIni(kSettings);
+    scene.SeeTheGame();
+    scene.Shot();
+    c.spoil(scene);
+    for (int tick = 0; tick < 60 && scene.window.messages.empty(); ++tick)
+      (void)scene.logic.WatchGame();
+    ASSERT_EQ(scene.window.messages.size(), 1u);
+    EXPECT_EQ(scene.window.status, c.status);
+    const std::string& text = scene.window.messages[0].text;
+    const std::string named = ForDisplay(scene.game.GamePath(c.named));
+    const std::string folder = ForDisplay(scene.game.game().folder);
+    bool shown = false;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(folder) == std::string::npos) continue;
+      EXPECT_EQ(line, named) << "a path inside a line of\n" << text;
+      shown = shown || line == named;
+    }
+    EXPECT_TRUE(shown) << named << " in\n" << text;
+  }
+}
+
 }  // namespace
 }  // namespace snaplore::app

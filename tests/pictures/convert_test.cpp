@@ -325,6 +325,11 @@ std::vector<std::string> TemporaryFiles(const fs::path& folder) {
   return found;
 }
 
+// Whether text has line as one of its lines.
+bool HasLine(const std::string& text, const std::string& line) {
+  return ("\n" + text + "\n").find("\n" + line + "\n") != std::string::npos;
+}
+
 // Texture and book art go into place together or not at all: a write or a
 // rename of either that fails (a full disk) leaves both old pictures byte for
 // byte, no temporary file, and the screenshot for the next attempt.
@@ -366,7 +371,7 @@ TEST_F(ConvertScreenshotTest, AFailedWriteOfEitherPictureReplacesNeither) {
     EXPECT_EQ(r.kind, Kind::Failed);
     EXPECT_EQ(r.step, ConversionResult::Step::WritingPictures);
     EXPECT_EQ(r.subject, failing);
-    EXPECT_NE(r.problem.find(failing), std::string::npos) << r.problem;
+    EXPECT_TRUE(HasLine(r.problem, failing)) << r.problem;
     EXPECT_EQ(ReadFile(texture), "the old texture");
     EXPECT_EQ(ReadFile(bookArt), "the old book art");
     EXPECT_EQ(TemporaryFiles(game_ / "Data Files"), std::vector<std::string>{});

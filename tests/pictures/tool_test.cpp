@@ -198,19 +198,20 @@ TEST_F(ToolTest, ConvertNamesAMorrowindIniThatCannotBeRead) {
     std::string reason;
   } cases[] = {
       {"a folder", [&] { return fs::create_directory(dir_ / "Morrowind.ini"); },
-       "it is not a regular file"},
+       "It is not a regular file"},
 #ifndef _WIN32
       {"a named pipe", [&] { return ::mkfifo(ini.c_str(), 0644) == 0; },
-       "it is not a regular file"},
+       "It is not a regular file"},
 #endif
-      {"not there", [] { return true; }, "it does not exist"},
+      {"not there", [] { return true; }, "It does not exist"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(c.make());
     const ToolRun r = Tool(game, {"convert"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "snaplore-tool: Cannot read " + ini + ": " + c.reason + ".\n");
+    // The sentence's lines on one.
+    EXPECT_EQ(r.err, "snaplore-tool: Cannot read " + ini + " " + c.reason + ".\n");
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(fs::exists(dir_ / "ScreenShot 2.bmp")) << "nothing converted";
     std::error_code ignored;
