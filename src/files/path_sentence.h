@@ -8,8 +8,9 @@
 //   C:\Games\Morrowind\Data Files\Textures\kel_tx_photo_28.bmp
 //   The disk is full.
 //
-// Where a message must be one line (snaplore-tool's errors, the launch
-// option's notices), its lines are joined with blanks (OnOneLine).
+// Where a message must be one line, its lines are joined with blanks:
+// snaplore-tool's errors with OnOneLine, the launch option's notices likewise
+// (app/launch/headless_controls.h).
 #include <string>
 #include <string_view>
 
