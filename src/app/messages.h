@@ -31,21 +31,6 @@ inline std::string_view LastName(std::string_view path) {
   return at == std::string_view::npos ? path : path.substr(at + 1);
 }
 
-// A sentence of the system about path, for a notice that shows path on a line
-// of its own: the path in it is written as its last name ("Cannot write
-// Morrowind.ini: it is read-only."), with this platform's separators elsewhere.
-inline std::string WithItsName(std::string_view sentence, std::string_view path) {
-  std::string text = ForDisplay(sentence);
-  const std::string full = ForDisplay(path);
-  if (full.empty()) return text;
-  const std::string_view name = LastName(full);
-  for (std::size_t at = text.find(full); at != std::string::npos;
-       at = text.find(full, at + name.size())) {
-    text.replace(at, full.size(), name);
-  }
-  return text;
-}
-
 inline constexpr char kTitle[] = "Snaplore";
 inline constexpr char kCriticalTitle[] = "Critical Error";
 
@@ -113,10 +98,9 @@ inline std::string ChangesNotTaken(std::string_view file, std::string_view reaso
   return sentence + " Clear the file's read-only mark, close any program that holds it, and ";
 }
 inline std::string SettingsNotWritten(std::string_view file, std::string_view reason) {
-  return ThreeLines(kSettingsNotWritten,
-                    ChangesNotTaken(LastName(file), WithItsName(reason, file)) +
-                        "press Start Morrowind again. The file:",
-                    file);
+  return ThreeLines(
+      kSettingsNotWritten,
+      ChangesNotTaken(LastName(file), reason) + "press Start Morrowind again. The file:", file);
 }
 // The game folder refuses new files: a protected install, or a game run with
 // other rights than Snaplore.
@@ -167,7 +151,7 @@ inline std::string CountNotStoredAtEnd(int album, int count, std::string_view se
                                        std::string_view reason) {
   std::string first = "Album " + std::to_string(album) + "'s count, " + std::to_string(count) +
                       " of 25, could not be stored";
-  EndWithReason(first, WithItsName(reason, settingsFile));
+  EndWithReason(first, reason);
   first += " Before the next game, make the file writable, start Snaplore, select album " +
            std::to_string(album) + ", type " + std::to_string(count) +
            " and press Set Index: otherwise the next session numbers its pictures over this "
@@ -213,7 +197,7 @@ inline std::string AlbumNotCleared(int album, std::string_view settingsFile,
   std::string first = "Album " + std::to_string(album) +
                       " was not cleared: " + std::string(LastName(settingsFile)) +
                       ", which holds its count, cannot be written";
-  EndWithReason(first, WithItsName(reason, settingsFile));
+  EndWithReason(first, reason);
   first +=
       " No picture was touched. Clear the file's read-only mark or close the program that "
       "holds it, and press Clear Album again. The file:";
@@ -243,7 +227,7 @@ inline std::string PictureWaitsStatus(int number, std::string_view why) {
 inline std::string SettingsNotWrittenDuringGame(std::string_view settingsFile,
                                                 std::string_view reason) {
   std::string first = "Snaplore could not write Morrowind's settings";
-  EndWithReason(first, WithItsName(reason, settingsFile));
+  EndWithReason(first, reason);
   first +=
       " The pictures are still made, but the album's count cannot be stored at the game's "
       "end until the file can be written. Clear its read-only mark or close the program that "
@@ -269,7 +253,7 @@ inline std::string ScreenshotsNotSwitchedOn(std::string_view reason,
   return ThreeLines(
       "Morrowind's screenshots are switched off, and Snaplore could not switch them on, so the "
       "game takes no screenshots.",
-      WithItsName(reason, settingsFile) +
+      ForDisplay(reason) +
           " Clear the file's read-only mark or close the program that holds it, then start the "
           "game again. The file:",
       settingsFile);
@@ -410,7 +394,7 @@ inline std::string GameStartFailed(std::string_view reason) {
 }
 // The same with what to do and the file.
 inline std::string GameStartFailed(std::string_view reason, std::string_view program) {
-  return ThreeLines(GameStartFailed(WithItsName(reason, program)),
+  return ThreeLines(GameStartFailed(ForDisplay(reason)),
                     std::string(LastName(program)) +
                         " is there but would not run. Make sure it can be run (on Linux, that "
                         "wine is installed) and press Start Morrowind again. The file:",
@@ -466,28 +450,35 @@ inline std::string TexturesNotReplaced(int album, const std::vector<int>& pictur
 // A screenshot that has stayed incomplete (or locked) for a while; it is still
 // tried again, and made into its picture once the game has finished it.
 inline std::string ScreenshotStillIncomplete(std::string_view path, std::string_view reason) {
-  std::string text = "The screenshot " + std::string(LastName(path)) +
-                     " has not been complete for some seconds, so it is not made into a picture "
-                     "yet";
-  EndWithReason(text, WithItsName(reason, path));
-  return ThreeLines(text,
-                    "It stays in the game folder; Snaplore makes the picture as soon as the file "
-                    "is complete. The screenshot:",
-                    path);
+  std::string text = "The screenshot\n";
+  text += ForDisplay(path);
+  text += "\nhas not been complete for some seconds, so it is not made into a picture yet.";
+  // The reason names its file on a line of its own.
+  if (!reason.empty()) text.append("\n").append(ForDisplay(reason));
+  text +=
+      "\nIt stays in the game folder; Snaplore makes the picture as soon as the file is "
+      "complete.";
+  return text;
 }
 
 // A screenshot whose picture could not be made; it stays and is tried again.
 // why: as the status line tells it ("its screenshot is damaged"); problem:
-// the system's sentence; subject: the file or folder it is about, or empty.
+// the system's sentence, which names its files on lines of their own;
+// subject: the file or folder it is about, or empty. The subject ends the
+// notice unless the sentence names it already.
 inline std::string PictureNotMade(int number, std::string_view why, std::string_view problem,
                                   std::string_view subject) {
-  const std::string first =
-      "Picture " + std::to_string(number) + " was not made: " + std::string(why) + ".";
-  std::string second = WithItsName(problem, subject);
-  if (!second.empty() && second.back() != '.') second += '.';
-  second += " Snaplore tries again from time to time.";
-  if (subject.empty()) return TwoLines(first, second);
-  return ThreeLines(first, second, subject);
+  std::string text =
+      "Picture " + std::to_string(number) + " was not made: " + std::string(why) + ".\n";
+  if (!problem.empty()) {
+    text += ForDisplay(problem);
+    if (text.back() != '.') text += '.';
+    text += ' ';
+  }
+  text += "Snaplore tries again from time to time.";
+  const std::string path = ForDisplay(subject);
+  if (!path.empty() && text.find(path) == std::string::npos) text.append("\n").append(path);
+  return text;
 }
 
 }  // namespace snaplore::app::messages

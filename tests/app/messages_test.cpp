@@ -1,11 +1,16 @@
 // The window's notices that name a folder or file: the path alone on their last
-// line, so that no box breaks it inside a name, and nowhere else whole.
+// line, and on a line of its own wherever else it stands, so that no box
+// breaks it inside a name.
 #include "app/messages.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "files/path_sentence.h"
 
 namespace snaplore::app {
 namespace {
@@ -14,18 +19,19 @@ namespace {
 const std::string kFolder = "C:\\Program Files (x86)\\Bethesda Softworks\\Morrowind";
 const std::string kSettings = kFolder + "\\Morrowind.ini";
 const std::string kData = kFolder + "\\Data Files";
-const std::string kReadOnly = "Cannot write " + kSettings + ": it is read-only.";
+const std::string kShot = kFolder + "\\ScreenShot 7.bmp";
+// A reason of the file layer, which names its file on a line of its own.
+const std::string kReadOnly = files::CannotSentence("write", kSettings, "it is read-only");
 
 struct Case {
   const char* what;
   std::function<std::string()> text;
-  std::string path;  // the one it names
-  std::string says;  // a part of the text before the path, as the player reads it
+  std::string path;  // the one it is about
+  std::string says;  // a part of its text, as the player reads it
 };
 
 std::vector<Case> Cases() {
   using namespace messages;
-  const std::string shot = kFolder + "\\ScreenShot 7.bmp";
   return {
       {"game missing", [] { return GameMissing(kFolder); }, kFolder, "Snaplore looked in:"},
       {"plugin missing", [] { return PluginMissing("Snaplore_TB.esp", kData, true); }, kData,
@@ -34,8 +40,7 @@ std::vector<Case> Cases() {
        "Album 3 holds 25 of 25 pictures."},
       {"game running", [] { return GameAlreadyRunning(kFolder); }, kFolder, "quit the game first"},
       {"settings not written", [] { return SettingsNotWritten(kSettings, kReadOnly); }, kSettings,
-       "Morrowind.ini did not take Snaplore's changes: Cannot write Morrowind.ini: it is "
-       "read-only."},
+       "Morrowind.ini did not take Snaplore's changes: Cannot write"},
       {"settings unread", [] { return SettingsNotWritten(kSettings, "it reads empty"); }, kSettings,
        "Morrowind.ini did not take Snaplore's changes: it reads empty."},
       {"folder not writable", [] { return FolderNotWritable(kFolder); }, kFolder,
@@ -44,8 +49,7 @@ std::vector<Case> Cases() {
        "Put Snaplore.esp into the Data Files folder"},
       {"count not stored at the end",
        [] { return CountNotStoredAtEnd(2, 7, kSettings, kReadOnly); }, kSettings,
-       "Album 2's count, 7 of 25, could not be stored: Cannot write Morrowind.ini: it is "
-       "read-only."},
+       "Album 2's count, 7 of 25, could not be stored: Cannot write"},
       {"restart not held", [] { return RestartNotHeld(2, kSettings); }, kSettings,
        "could not be started over"},
       {"album filled", [] { return AlbumFilled(4, kFolder); }, kFolder, "Album 4 is full"},
@@ -55,12 +59,11 @@ std::vector<Case> Cases() {
        "read-only."},
       {"settings not written during the game",
        [] { return SettingsNotWrittenDuringGame(kSettings, kReadOnly); }, kSettings,
-       "Snaplore could not write Morrowind's settings: Cannot write Morrowind.ini: it is "
-       "read-only."},
+       "Snaplore could not write Morrowind's settings: Cannot write"},
       {"screenshots switched on", [] { return ScreenshotsSwitchedOn(kSettings); }, kSettings,
        "Screen Shot Enable"},
       {"screenshots not switched on", [] { return ScreenshotsNotSwitchedOn(kReadOnly, kSettings); },
-       kSettings, "Cannot write Morrowind.ini: it is read-only."},
+       kSettings, "It is read-only. Clear the file's read-only mark"},
       {"screenshots kept",
        [] {
          return ScreenshotsKept({3, 4}, kFolder + "\\Screenshots");
@@ -76,63 +79,50 @@ std::vector<Case> Cases() {
       {"blank texture missing",
        [] { return BlankTextureMissing(kData + "\\Textures\\kel_tx_photo_orig.bmp"); },
        kData + "\\Textures\\kel_tx_photo_orig.bmp", "kel_tx_photo_orig.bmp is missing."},
-      {"screenshot incomplete",
-       [shot] {
-         return ScreenshotStillIncomplete(shot, "Cannot read " + shot + ": it is locked.");
-       },
-       shot, "The screenshot ScreenShot 7.bmp has not been complete"},
       {"picture not made",
-       [shot] {
+       [] {
          return PictureNotMade(7, "its screenshot is damaged",
-                               "Cannot read \"" + shot + "\": it is not a BMP file.", shot);
+                               files::CannotSentence("read", kShot, "it is not a BMP file"),
+                               kData + "\\Textures\\kel_tx_photo_7.bmp");
        },
-       shot, "Cannot read \"ScreenShot 7.bmp\": it is not a BMP file."},
+       kData + "\\Textures\\kel_tx_photo_7.bmp",
+       "Picture 7 was not made: its screenshot is damaged."},
   };
 }
 
 TEST(Messages, ANoticeNamesItsPathAloneOnItsLastLine) {
+  const std::string folder = ForDisplay(kFolder);
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.what);
     const std::string text = c.text();
-    const std::string path = ForDisplay(c.path);
     const std::size_t last = text.rfind('\n');
     ASSERT_NE(last, std::string::npos) << text;
-    EXPECT_EQ(text.substr(last + 1), path);
-    EXPECT_TRUE(IsPathAlone(text.substr(last + 1)));
-    // Before it, the path is named by its last name only, if at all.
-    const std::string before = text.substr(0, last);
-    EXPECT_EQ(before.find(path), std::string::npos) << before;
-    EXPECT_NE(before.find(ForDisplay(c.says)), std::string::npos) << before;
-    // No other line is taken for a path.
-    std::size_t start = 0;
-    for (std::size_t end = before.find('\n'); start <= before.size();
-         start = end + 1, end = before.find('\n', start)) {
-      EXPECT_FALSE(IsPathAlone(before.substr(start, end - start))) << before;
-      if (end == std::string::npos) break;
+    EXPECT_EQ(text.substr(last + 1), ForDisplay(c.path));
+    EXPECT_NE(text.find(ForDisplay(c.says)), std::string::npos) << text;
+    // Every line that names a path is a path alone, and no other line is taken for one.
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      const bool names = line.find(folder) != std::string::npos;
+      EXPECT_EQ(names, line.starts_with(folder)) << "a path inside a line of\n" << text;
+      EXPECT_EQ(IsPathAlone(line), names) << line;
     }
   }
 }
 
-TEST(Messages, ASentenceAboutAPathNamesItByItsLastName) {
-  struct Naming {
-    std::string sentence, path, named;
-  };
-  const Naming kNamings[] = {
-      {kReadOnly, kSettings, "Cannot write Morrowind.ini: it is read-only."},
-      // Written with either separator, and more than once.
-      {"Cannot move /games/Morrowind/a.bmp to /games/Morrowind/a.bmp.", "/games/Morrowind/a.bmp",
-       "Cannot move a.bmp to a.bmp."},
-      {"Cannot read C:/Games/x\\ScreenShot 3.bmp: gone.", "C:\\Games\\x\\ScreenShot 3.bmp",
-       "Cannot read ScreenShot 3.bmp: gone."},
-      // Another file than the one named stays whole; nothing is asked for nothing.
-      {"Cannot read C:\\Games\\other.ini: gone.", kSettings,
-       "Cannot read C:\\Games\\other.ini: gone."},
-      {"it is read-only.", kSettings, "it is read-only."},
-      {"Cannot read C:\\a: gone.", "", "Cannot read C:\\a: gone."},
-  };
-  for (const Naming& n : kNamings) {
-    EXPECT_EQ(messages::WithItsName(n.sentence, n.path), ForDisplay(n.named)) << n.sentence;
-  }
+// A conversion's failure names its subject once: after the sentence, unless
+// the sentence names it on a line of its own already.
+TEST(Messages, APictureNotMadeNamesItsSubjectOnce) {
+  EXPECT_EQ(
+      messages::PictureNotMade(7, "its screenshot is damaged",
+                               files::CannotSentence("read", kShot, "it is not a BMP file"), kShot),
+      ForDisplay("Picture 7 was not made: its screenshot is damaged.\nCannot read\n" + kShot +
+                 "\nIt is not a BMP file. Snaplore tries again from time to time."));
+  EXPECT_EQ(messages::PictureNotMade(7, "there is not enough memory", "Out of memory", kShot),
+            ForDisplay("Picture 7 was not made: there is not enough memory.\nOut of memory. "
+                       "Snaplore tries again from time to time.\n" +
+                       kShot));
+  EXPECT_EQ(messages::PictureNotMade(7, "it failed", "", ""),
+            "Picture 7 was not made: it failed.\nSnaplore tries again from time to time.");
 }
 
 }  // namespace
