@@ -88,19 +88,48 @@ inline void EndWithReason(std::string& sentence, std::string_view reason) {
   if (sentence.back() != '.') sentence += '.';
 }
 
+inline std::string Capitalized(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
+  if (!text.empty() && text.back() != '.') text += '.';
+  return text;
+}
+
+// The system's reason as a notice that names file itself tells it: a reason
+// about that very file ("Cannot write", the file, "It is read-only.") keeps
+// only what follows the file ("it is read-only."), so that the file is named
+// once. A reason about anything else stays whole.
+inline std::string ReasonBesides(std::string_view reason, std::string_view file) {
+  const std::string shown = ForDisplay(reason);
+  const std::string named = "\n" + ForDisplay(file) + "\n";
+  const std::size_t at = shown.find(named);
+  if (at == std::string::npos || shown.compare(0, 7, "Cannot ") != 0 || shown.find('\n') != at) {
+    return shown;
+  }
+  std::string rest = shown.substr(at + named.size());
+  if (!rest.empty() && rest[0] >= 'A' && rest[0] <= 'Z') rest[0] = char(rest[0] - 'A' + 'a');
+  return rest;
+}
+inline void EndWithReasonBesides(std::string& sentence, std::string_view reason,
+                                 std::string_view file) {
+  EndWithReason(sentence, ReasonBesides(reason, file));
+}
+
 // Start found that its settings did not take: the game is not started.
 inline constexpr char kSettingsNotWritten[] =
     "Morrowind was not started: Snaplore could not write its settings.";
 // file: the settings file; reason: the system's sentence, may be empty.
-inline std::string ChangesNotTaken(std::string_view file, std::string_view reason) {
-  std::string sentence = std::string(file) + " did not take Snaplore's changes";
-  EndWithReason(sentence, reason);
+// shown: the file as the sentence begins with it.
+inline std::string ChangesNotTaken(std::string_view shown, std::string_view file,
+                                   std::string_view reason) {
+  std::string sentence = std::string(shown) + " did not take Snaplore's changes";
+  EndWithReasonBesides(sentence, reason, file);
   return sentence + " Clear the file's read-only mark, close any program that holds it, and ";
 }
 inline std::string SettingsNotWritten(std::string_view file, std::string_view reason) {
   return ThreeLines(
       kSettingsNotWritten,
-      ChangesNotTaken(LastName(file), reason) + "press Start Morrowind again. The file:", file);
+      ChangesNotTaken(LastName(file), file, reason) + "press Start Morrowind again. The file:",
+      file);
 }
 // The game folder refuses new files: a protected install, or a game run with
 // other rights than Snaplore.
@@ -151,7 +180,7 @@ inline std::string CountNotStoredAtEnd(int album, int count, std::string_view se
                                        std::string_view reason) {
   std::string first = "Album " + std::to_string(album) + "'s count, " + std::to_string(count) +
                       " of 25, could not be stored";
-  EndWithReason(first, reason);
+  EndWithReasonBesides(first, reason, settingsFile);
   first += " Before the next game, make the file writable, start Snaplore, select album " +
            std::to_string(album) + ", type " + std::to_string(count) +
            " and press Set Index: otherwise the next session numbers its pictures over this "
@@ -197,7 +226,7 @@ inline std::string AlbumNotCleared(int album, std::string_view settingsFile,
   std::string first = "Album " + std::to_string(album) +
                       " was not cleared: " + std::string(LastName(settingsFile)) +
                       ", which holds its count, cannot be written";
-  EndWithReason(first, reason);
+  EndWithReasonBesides(first, reason, settingsFile);
   first +=
       " No picture was touched. Clear the file's read-only mark or close the program that "
       "holds it, and press Clear Album again. The file:";
@@ -227,7 +256,7 @@ inline std::string PictureWaitsStatus(int number, std::string_view why) {
 inline std::string SettingsNotWrittenDuringGame(std::string_view settingsFile,
                                                 std::string_view reason) {
   std::string first = "Snaplore could not write Morrowind's settings";
-  EndWithReason(first, reason);
+  EndWithReasonBesides(first, reason, settingsFile);
   first +=
       " The pictures are still made, but the album's count cannot be stored at the game's "
       "end until the file can be written. Clear its read-only mark or close the program that "
@@ -253,7 +282,7 @@ inline std::string ScreenshotsNotSwitchedOn(std::string_view reason,
   return ThreeLines(
       "Morrowind's screenshots are switched off, and Snaplore could not switch them on, so the "
       "game takes no screenshots.",
-      ForDisplay(reason) +
+      Capitalized(ReasonBesides(reason, settingsFile)) +
           " Clear the file's read-only mark or close the program that holds it, then start the "
           "game again. The file:",
       settingsFile);
@@ -359,7 +388,7 @@ inline constexpr char kSettingsNotWrittenForLaunch[] =
     "Snaplore could not write its settings, so it does not watch this game.";
 inline std::string SettingsNotWrittenForLaunch(std::string_view file, std::string_view reason) {
   return TwoLines(kSettingsNotWrittenForLaunch,
-                  ChangesNotTaken(file, reason) + "start the game again. " + kRunsUnwatched);
+                  ChangesNotTaken(file, file, reason) + "start the game again. " + kRunsUnwatched);
 }
 inline std::string FolderNotWritableForLaunch(std::string_view folder) {
   return TwoLines(kSettingsNotWrittenForLaunch,

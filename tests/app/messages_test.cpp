@@ -40,7 +40,7 @@ std::vector<Case> Cases() {
        "Album 3 holds 25 of 25 pictures."},
       {"game running", [] { return GameAlreadyRunning(kFolder); }, kFolder, "quit the game first"},
       {"settings not written", [] { return SettingsNotWritten(kSettings, kReadOnly); }, kSettings,
-       "Morrowind.ini did not take Snaplore's changes: Cannot write"},
+       "Morrowind.ini did not take Snaplore's changes: it is read-only."},
       {"settings unread", [] { return SettingsNotWritten(kSettings, "it reads empty"); }, kSettings,
        "Morrowind.ini did not take Snaplore's changes: it reads empty."},
       {"folder not writable", [] { return FolderNotWritable(kFolder); }, kFolder,
@@ -49,7 +49,7 @@ std::vector<Case> Cases() {
        "Put Snaplore.esp into the Data Files folder"},
       {"count not stored at the end",
        [] { return CountNotStoredAtEnd(2, 7, kSettings, kReadOnly); }, kSettings,
-       "Album 2's count, 7 of 25, could not be stored: Cannot write"},
+       "Album 2's count, 7 of 25, could not be stored: it is read-only."},
       {"restart not held", [] { return RestartNotHeld(2, kSettings); }, kSettings,
        "could not be started over"},
       {"album filled", [] { return AlbumFilled(4, kFolder); }, kFolder, "Album 4 is full"},
@@ -59,7 +59,7 @@ std::vector<Case> Cases() {
        "read-only."},
       {"settings not written during the game",
        [] { return SettingsNotWrittenDuringGame(kSettings, kReadOnly); }, kSettings,
-       "Snaplore could not write Morrowind's settings: Cannot write"},
+       "Snaplore could not write Morrowind's settings: it is read-only."},
       {"screenshots switched on", [] { return ScreenshotsSwitchedOn(kSettings); }, kSettings,
        "Screen Shot Enable"},
       {"screenshots not switched on", [] { return ScreenshotsNotSwitchedOn(kReadOnly, kSettings); },
@@ -107,6 +107,34 @@ TEST(Messages, ANoticeNamesItsPathAloneOnItsLastLine) {
       EXPECT_EQ(IsPathAlone(line), names) << line;
     }
   }
+}
+
+// A notice that ends with the settings file tells the file layer's reason
+// without naming the file again; a reason about another file stays whole.
+TEST(Messages, ANoticeAboutTheSettingsFileNamesItOnce) {
+  const std::string other = kFolder + "\\Morrowind.ini.snaplore-1a2b.tmp";
+  const std::string aboutOther = files::CannotSentence("write", other, "the disk is full");
+  const std::vector<std::function<std::string(const std::string&)>> notices = {
+      [](const std::string& r) { return messages::SettingsNotWritten(kSettings, r); },
+      [](const std::string& r) { return messages::CountNotStoredAtEnd(1, 6, kSettings, r); },
+      [](const std::string& r) { return messages::AlbumNotCleared(1, kSettings, r); },
+      [](const std::string& r) { return messages::SettingsNotWrittenDuringGame(kSettings, r); },
+      [](const std::string& r) { return messages::ScreenshotsNotSwitchedOn(r, kSettings); },
+  };
+  for (std::size_t i = 0; i < notices.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::string told = notices[i](kReadOnly);
+    const std::string file = ForDisplay(kSettings);
+    EXPECT_EQ(told.find(file), told.rfind(file)) << told;
+    EXPECT_NE(told.find("t is read-only."), std::string::npos) << told;
+    EXPECT_EQ(told.find("Cannot write"), std::string::npos) << told;
+    const std::string another = notices[i](aboutOther);
+    EXPECT_NE(another.find(ForDisplay(aboutOther)), std::string::npos) << another;
+  }
+  // The launch option's one line names the file once too.
+  const std::string launch =
+      files::OnOneLine(messages::SettingsNotWrittenForLaunch(kSettings, kReadOnly));
+  EXPECT_EQ(launch.find(ForDisplay(kSettings)), launch.rfind(ForDisplay(kSettings))) << launch;
 }
 
 // A conversion's failure names its subject once: after the sentence, unless

@@ -1795,9 +1795,9 @@ TEST_F(UnwritableSettingsTest, ScreenshotsThatCannotBeSwitchedOnAreAnError) {
             0u)
       << text;
   const std::string settings = ForDisplay(game.GamePath("\\Morrowind.ini"));
-  EXPECT_EQ(SecondLine(text).rfind("Cannot write\n" + settings + "\nIt is read-only.", 0), 0u)
-      << text;
+  EXPECT_EQ(SecondLine(text).rfind("It is read-only.", 0), 0u) << text;
   EXPECT_TRUE(text.ends_with("\n" + settings)) << text;
+  EXPECT_EQ(text.find(settings), text.rfind(settings)) << text;
   EXPECT_EQ(game.Key("General", "Screen Shot Enable"), "0");
 }
 

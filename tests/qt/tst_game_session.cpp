@@ -431,14 +431,13 @@ class GameSessionTest : public QObject {
     QVERIFY(window.Ended());
     QCOMPARE(window.Notices().size(), std::size_t{1});
     const QString settings = folder_->path() + "/Morrowind.ini";
-    // The file's reason names it on a line of its own; the last line names it too.
+    // The reason, and the file alone on the last line.
     const QStringList told = Lines(qttest::Written(*window.Notices()[0]));
-    QCOMPARE(told.size(), 4);
-    QCOMPARE(told[0], QString("Album 1's count, 6 of 25, could not be stored: Cannot write"));
+    QCOMPARE(told.size(), 2);
+    QVERIFY2(told[0].startsWith("Album 1's count, 6 of 25, could not be stored: it is read-only."),
+             qPrintable(told[0]));
+    QVERIFY2(told[0].contains("select album 1, type 6 and press Set Index"), qPrintable(told[0]));
     QCOMPARE(told[1], settings);
-    QVERIFY2(told[2].startsWith("It is read-only."), qPrintable(told[2]));
-    QVERIFY2(told[2].contains("select album 1, type 6 and press Set Index"), qPrintable(told[2]));
-    QCOMPARE(told[3], settings);
     QCOMPARE(folder_->Ini(), before);
     QCOMPARE(unloaded.count(), 0);  // Snaplore waits for its notice
     QCOMPARE(folder_->LogLines().contains("quit"), !exit);
@@ -466,11 +465,10 @@ class GameSessionTest : public QObject {
     QCOMPARE(window.Notices().size(), std::size_t{1});
     const QString settings = folder_->path() + "/Morrowind.ini";
     const QStringList told = Lines(qttest::Written(*window.Notices()[0]));
-    QCOMPARE(told.size(), 4);
-    QCOMPARE(told[0], QString("Snaplore could not write Morrowind's settings: Cannot write"));
+    QCOMPARE(told.size(), 2);
+    QVERIFY2(told[0].startsWith("Snaplore could not write Morrowind's settings: it is read-only."),
+             qPrintable(told[0]));
     QCOMPARE(told[1], settings);
-    QVERIFY2(told[2].startsWith("It is read-only."), qPrintable(told[2]));
-    QCOMPARE(told[3], settings);
     QVERIFY(!window.Ended());
     QVERIFY(!folder_->LogLines().contains("quit"));
     QCOMPARE(folder_->Ini(), before);

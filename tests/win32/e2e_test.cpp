@@ -115,14 +115,14 @@ class SnaploreTest : public ::testing::Test {
     return game;
   }
   // A notice that Morrowind.ini takes no write: its first line is opening and
-  // "Cannot write", the file follows on a line of its own and the reason after
-  // it, and its last line is the file again.
+  // the reason, and its last line the file.
   static void ExpectSettingsNotWritten(const SnaploreWindow::Message& m, const GameFolder& folder,
                                        const std::wstring& opening) {
     const std::wstring settings = folder.At("\\Morrowind.ini");
-    EXPECT_EQ(FirstLine(m.text), opening + L"Cannot write") << Narrow(m.text);
-    EXPECT_EQ(SecondLine(m.text).rfind(settings + L"\nIt is read-only.", 0), 0u) << Narrow(m.text);
+    // The reason, then the file, named once, alone on the last line.
+    EXPECT_EQ(FirstLine(m.text).rfind(opening + L"it is read-only.", 0), 0u) << Narrow(m.text);
     EXPECT_EQ(m.text.substr(m.text.rfind(L'\n') + 1), settings) << Narrow(m.text);
+    EXPECT_EQ(m.text.find(settings), m.text.rfind(settings)) << Narrow(m.text);
   }
   // The game takes a screenshot; whether it became picture number.
   static bool ShotBecomesPicture(const GameFolder& folder, int number) {
