@@ -16,4 +16,9 @@ std::string WithSeparator(std::string_view path, char separator);
 // path with this platform's separator, for a message.
 std::string ForDisplay(std::string_view path);
 
+// Whether a line of a notice is a full path alone, as the notices give their
+// folder or file on a line of its own: it begins at a root ("/", a drive's
+// "C:\" or a share's "\\"), which no sentence of theirs does.
+bool IsPathAlone(std::string_view line);
+
 }  // namespace snaplore::app

@@ -17,6 +17,20 @@ inline std::string TwoLines(std::string_view first, std::string_view second) {
   return text;
 }
 
+// The window's notices name their folder or file on a line of its own, the
+// last one, so that the box never breaks a name of it in two: what happened,
+// then what to do, then the path.
+inline std::string ThreeLines(std::string_view first, std::string_view second,
+                              std::string_view path) {
+  return TwoLines(first, second) + '\n' + ForDisplay(path);
+}
+
+// The last name of path: its file's or folder's.
+inline std::string_view LastName(std::string_view path) {
+  const std::size_t at = path.find_last_of("\\/");
+  return at == std::string_view::npos ? path : path.substr(at + 1);
+}
+
 inline constexpr char kTitle[] = "Snaplore";
 inline constexpr char kCriticalTitle[] = "Critical Error";
 
@@ -25,41 +39,46 @@ inline constexpr char kGameMissing[] = "Morrowind.exe cannot be found in this fo
 inline constexpr char kPluginMissing[] = "The appropriate Snaplore ESP could not be found.";
 inline constexpr char kAlbumFull[] = "The currently selected album is full.";
 
-// The first line with the folder or file concerned and what to do.
+// The first line, what to do, and the folder or file concerned.
 inline std::string GameMissing(std::string_view folder) {
-  return TwoLines(kGameMissing, std::string("Looked in ") + std::string(folder) +
-                                    ". Place Snaplore in the game's folder, beside Morrowind.exe, "
-                                    "and start it from there.");
+  return ThreeLines(kGameMissing,
+                    "Place Snaplore in the game's folder, beside Morrowind.exe, and start it "
+                    "from there. Snaplore looked in:",
+                    folder);
 }
-// plugin: the file name the game needs; dataFolder: where it belongs; tribunal:
-// whether Tribunal.esm decided it.
-inline std::string PluginNeeded(std::string_view plugin, std::string_view dataFolder,
-                                bool tribunal) {
-  std::string sentence = std::string(plugin) + " is needed in " + std::string(dataFolder);
+// plugin: the file name the game needs; where: the folder it belongs in, as
+// the sentence names it; tribunal: whether Tribunal.esm decided it.
+inline std::string PluginNeeded(std::string_view plugin, std::string_view where, bool tribunal) {
+  std::string sentence = std::string(plugin) + " is needed in " + std::string(where);
   sentence += tribunal ? ", since Tribunal.esm is there." : ", since Tribunal.esm is not there.";
   return sentence;
 }
 inline std::string PluginMissing(std::string_view plugin, std::string_view dataFolder,
                                  bool tribunal) {
-  return TwoLines(kPluginMissing, PluginNeeded(plugin, dataFolder, tribunal) +
-                                      " Put it into that folder and press Start Morrowind again.");
+  return ThreeLines(kPluginMissing,
+                    PluginNeeded(plugin, "the Data Files folder", tribunal) +
+                        " Put it there and press Start Morrowind again. The folder:",
+                    dataFolder);
 }
 inline std::string AlbumHoldsAll(int album, std::string_view settingsFile) {
   return "Album " + std::to_string(album) + " holds 25 of 25 pictures (" +
          std::string(settingsFile) + ").";
 }
 inline std::string AlbumFull(int album, std::string_view settingsFile) {
-  return TwoLines(kAlbumFull, AlbumHoldsAll(album, settingsFile) +
-                                  " Clear it with Clear Album, or select another album.");
+  return ThreeLines(kAlbumFull,
+                    "Album " + std::to_string(album) +
+                        " holds 25 of 25 pictures. Clear it with Clear Album, or select another "
+                        "album. Its count is stored in:",
+                    settingsFile);
 }
 
 // Start Morrowind while this folder's game runs: nothing is started or written.
 inline constexpr char kGameAlreadyRunning[] = "Morrowind is already running.";
 inline std::string GameAlreadyRunning(std::string_view folder) {
-  return TwoLines(kGameAlreadyRunning,
-                  "Snaplore is watching the game of " + std::string(folder) +
-                      ": take your screenshots in the game. To start a session for another "
-                      "album, quit the game first.");
+  return ThreeLines(kGameAlreadyRunning,
+                    "Snaplore is watching it: take your screenshots in the game. To start a "
+                    "session for another album, quit the game first. The game folder:",
+                    folder);
 }
 
 // Ends a sentence with ": " and the system's reason, when there is one, and a full stop.
@@ -69,28 +88,60 @@ inline void EndWithReason(std::string& sentence, std::string_view reason) {
   if (sentence.back() != '.') sentence += '.';
 }
 
+inline std::string Capitalized(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
+  if (!text.empty() && text.back() != '.') text += '.';
+  return text;
+}
+
+// The system's reason as a notice that names file itself tells it: a reason
+// about that very file ("Cannot write", the file, "It is read-only.") keeps
+// only what follows the file ("it is read-only."), so that the file is named
+// once. A reason about anything else stays whole.
+inline std::string ReasonBesides(std::string_view reason, std::string_view file) {
+  const std::string shown = ForDisplay(reason);
+  const std::string named = "\n" + ForDisplay(file) + "\n";
+  const std::size_t at = shown.find(named);
+  if (at == std::string::npos || shown.compare(0, 7, "Cannot ") != 0 || shown.find('\n') != at) {
+    return shown;
+  }
+  std::string rest = shown.substr(at + named.size());
+  if (!rest.empty() && rest[0] >= 'A' && rest[0] <= 'Z') rest[0] = char(rest[0] - 'A' + 'a');
+  return rest;
+}
+inline void EndWithReasonBesides(std::string& sentence, std::string_view reason,
+                                 std::string_view file) {
+  EndWithReason(sentence, ReasonBesides(reason, file));
+}
+
 // Start found that its settings did not take: the game is not started.
 inline constexpr char kSettingsNotWritten[] =
     "Morrowind was not started: Snaplore could not write its settings.";
 // file: the settings file; reason: the system's sentence, may be empty.
-inline std::string ChangesNotTaken(std::string_view file, std::string_view reason) {
-  std::string sentence = std::string(file) + " did not take Snaplore's changes";
-  EndWithReason(sentence, reason);
+// shown: the file as the sentence begins with it.
+inline std::string ChangesNotTaken(std::string_view shown, std::string_view file,
+                                   std::string_view reason) {
+  std::string sentence = std::string(shown) + " did not take Snaplore's changes";
+  EndWithReasonBesides(sentence, reason, file);
   return sentence + " Clear the file's read-only mark, close any program that holds it, and ";
 }
 inline std::string SettingsNotWritten(std::string_view file, std::string_view reason) {
-  return TwoLines(kSettingsNotWritten,
-                  ChangesNotTaken(file, reason) + "press Start Morrowind again.");
+  return ThreeLines(
+      kSettingsNotWritten,
+      ChangesNotTaken(LastName(file), file, reason) + "press Start Morrowind again. The file:",
+      file);
 }
 // The game folder refuses new files: a protected install, or a game run with
 // other rights than Snaplore.
+inline constexpr char kRunTheSameWay[] =
+    " cannot be written by Snaplore. Run Snaplore and Morrowind the same way (both as "
+    "administrator, or neither), or install the game outside Program Files.";
 inline std::string FolderRefusesSnaplore(std::string_view folder) {
-  return std::string(folder) +
-         " cannot be written by Snaplore. Run Snaplore and Morrowind the same way (both as "
-         "administrator, or neither), or install the game outside Program Files.";
+  return std::string(folder) + kRunTheSameWay;
 }
 inline std::string FolderNotWritable(std::string_view folder) {
-  return TwoLines(kSettingsNotWritten, FolderRefusesSnaplore(folder));
+  return ThreeLines(kSettingsNotWritten,
+                    std::string("The game folder") + kRunTheSameWay + " The game folder:", folder);
 }
 
 // A game started outside Snaplore that cannot have a session: Snaplore closes
@@ -98,10 +149,11 @@ inline std::string FolderNotWritable(std::string_view folder) {
 inline constexpr char kGameWithoutPlugin[] =
     "Morrowind runs without the Snaplore plugin, so Snaplore closes.";
 inline std::string GameWithoutPlugin(std::string_view plugin, std::string_view dataFolder) {
-  return TwoLines(kGameWithoutPlugin,
-                  "Put " + std::string(plugin) + " into " + std::string(dataFolder) +
-                      " and start the game once with Start Morrowind, which enters it in the "
-                      "game's list.");
+  return ThreeLines(kGameWithoutPlugin,
+                    "Put " + std::string(plugin) +
+                        " into the Data Files folder and start the game once with Start "
+                        "Morrowind, which enters it in the game's list. The folder:",
+                    dataFolder);
 }
 inline std::string GameWithFullAlbum(int album) {
   return TwoLines("Album " + std::to_string(album) + " is full, so Snaplore closes.",
@@ -114,8 +166,7 @@ inline constexpr char kNotACount[] = "The count must be a whole number from 0 to
 inline std::string NotACount(std::string_view text, int album, int stored) {
   // The typed text is shown as typed, separators and all.
   return std::string(kNotACount) + "\n\"" + std::string(text) + "\" was not stored: album " +
-         std::to_string(album) + " keeps its count of " + std::to_string(stored) +
-         ". Type a number from 0 to 25.";
+         std::to_string(album) + " keeps its count of " + std::to_string(stored) + ".";
 }
 // Set Index whose writes did not take.
 inline std::string CountNotStored(std::string_view reason) {
@@ -129,7 +180,7 @@ inline std::string CountNotStoredAtEnd(int album, int count, std::string_view se
                                        std::string_view reason) {
   std::string first = "Album " + std::to_string(album) + "'s count, " + std::to_string(count) +
                       " of 25, could not be stored";
-  EndWithReason(first, reason);
+  EndWithReasonBesides(first, reason, settingsFile);
   first += " Before the next game, make the file writable, start Snaplore, select album " +
            std::to_string(album) + ", type " + std::to_string(count) +
            " and press Set Index: otherwise the next session numbers its pictures over this "
@@ -173,9 +224,9 @@ inline std::string PluginNotTicked(std::string_view plugin) {
 inline std::string AlbumNotCleared(int album, std::string_view settingsFile,
                                    std::string_view reason) {
   std::string first = "Album " + std::to_string(album) +
-                      " was not cleared: its count cannot be "
-                      "written";
-  EndWithReason(first, reason);
+                      " was not cleared: " + std::string(LastName(settingsFile)) +
+                      ", which holds its count, cannot be written";
+  EndWithReasonBesides(first, reason, settingsFile);
   first +=
       " No picture was touched. Clear the file's read-only mark or close the program that "
       "holds it, and press Clear Album again. The file:";
@@ -205,7 +256,7 @@ inline std::string PictureWaitsStatus(int number, std::string_view why) {
 inline std::string SettingsNotWrittenDuringGame(std::string_view settingsFile,
                                                 std::string_view reason) {
   std::string first = "Snaplore could not write Morrowind's settings";
-  EndWithReason(first, reason);
+  EndWithReasonBesides(first, reason, settingsFile);
   first +=
       " The pictures are still made, but the album's count cannot be stored at the game's "
       "end until the file can be written. Clear its read-only mark or close the program that "
@@ -226,13 +277,15 @@ inline std::string ScreenshotsSwitchedOn(std::string_view settingsFile) {
          ForDisplay(settingsFile);
 }
 // The same, but the setting could not be written; reason: the system's sentence.
-inline std::string ScreenshotsNotSwitchedOn(std::string_view reason) {
-  return std::string(
-             "Morrowind's screenshots are switched off, and Snaplore could not switch them on, "
-             "so the game takes no screenshots.\n") +
-         ForDisplay(reason) +
-         " Clear the file's read-only mark or close the program that holds it, then start the "
-         "game again.";
+inline std::string ScreenshotsNotSwitchedOn(std::string_view reason,
+                                            std::string_view settingsFile) {
+  return ThreeLines(
+      "Morrowind's screenshots are switched off, and Snaplore could not switch them on, so the "
+      "game takes no screenshots.",
+      Capitalized(ReasonBesides(reason, settingsFile)) +
+          " Clear the file's read-only mark or close the program that holds it, then start the "
+          "game again. The file:",
+      settingsFile);
 }
 
 // Screenshots still waiting for their pictures, moved out of the way of the
@@ -285,8 +338,10 @@ inline std::string OldScreenshotsKept(const std::vector<int>& numbers,
 // A second Snaplore in a folder that one serves already.
 inline constexpr char kAlreadyServed[] = "Snaplore is already running for this game.";
 inline std::string AlreadyServed(std::string_view folder) {
-  return TwoLines(kAlreadyServed, "Another Snaplore serves " + std::string(folder) +
-                                      ". Use that one; this one closes.");
+  return ThreeLines(kAlreadyServed,
+                    "Another Snaplore serves this game folder. Use that one; this one closes. "
+                    "The game folder:",
+                    folder);
 }
 
 // Snaplore as a launch option (snaplore --album N -- COMMAND): every notice
@@ -333,7 +388,7 @@ inline constexpr char kSettingsNotWrittenForLaunch[] =
     "Snaplore could not write its settings, so it does not watch this game.";
 inline std::string SettingsNotWrittenForLaunch(std::string_view file, std::string_view reason) {
   return TwoLines(kSettingsNotWrittenForLaunch,
-                  ChangesNotTaken(file, reason) + "start the game again. " + kRunsUnwatched);
+                  ChangesNotTaken(file, file, reason) + "start the game again. " + kRunsUnwatched);
 }
 inline std::string FolderNotWritableForLaunch(std::string_view folder) {
   return TwoLines(kSettingsNotWrittenForLaunch,
@@ -366,12 +421,13 @@ inline std::string GameStartFailed(std::string_view reason) {
   if (text.back() != '.') text += '.';
   return text;
 }
-// The same with the file and what to do.
+// The same with what to do and the file.
 inline std::string GameStartFailed(std::string_view reason, std::string_view program) {
-  return TwoLines(GameStartFailed(reason),
-                  std::string(program) +
-                      " is there but would not run. Make sure it can be run (on Linux, that "
-                      "wine is installed) and press Start Morrowind again.");
+  return ThreeLines(GameStartFailed(ForDisplay(reason)),
+                    std::string(LastName(program)) +
+                        " is there but would not run. Make sure it can be run (on Linux, that "
+                        "wine is installed) and press Start Morrowind again. The file:",
+                    program);
 }
 
 // Every entry from GameFile0 to GameFile256 names another file.
@@ -387,10 +443,11 @@ inline std::string PluginListFull(std::string_view plugin) {
 
 // Clear Album without the blank texture: nothing was changed. texture: its path.
 inline std::string BlankTextureMissing(std::string_view texture) {
-  return TwoLines("The album was not cleared: the blank texture could not be found.",
-                  std::string(texture) +
-                      " is missing. It comes with the Snaplore plugin; install the plugin "
-                      "again and press Clear Album once more.");
+  return ThreeLines("The album was not cleared: the blank texture could not be found.",
+                    std::string(LastName(texture)) +
+                        " is missing. It comes with the Snaplore plugin; install the plugin "
+                        "again and press Clear Album once more. The file:",
+                    texture);
 }
 
 // Clear Album cleared the album but some textures kept their old pictures; reason
@@ -422,12 +479,34 @@ inline std::string TexturesNotReplaced(int album, const std::vector<int>& pictur
 // A screenshot that has stayed incomplete (or locked) for a while; it is still
 // tried again, and made into its picture once the game has finished it.
 inline std::string ScreenshotStillIncomplete(std::string_view path, std::string_view reason) {
-  std::string text = "The screenshot ";
+  std::string text = "The screenshot\n";
   text += ForDisplay(path);
-  text += " has not been complete for some seconds, so it is not made into a picture yet";
-  EndWithReason(text, reason);
+  text += "\nhas not been complete for some seconds, so it is not made into a picture yet.";
+  // The reason names its file on a line of its own.
+  if (!reason.empty()) text.append("\n").append(ForDisplay(reason));
   text +=
-      " It stays in the game folder; Snaplore makes the picture as soon as the file is complete.";
+      "\nIt stays in the game folder; Snaplore makes the picture as soon as the file is "
+      "complete.";
+  return text;
+}
+
+// A screenshot whose picture could not be made; it stays and is tried again.
+// why: as the status line tells it ("its screenshot is damaged"); problem:
+// the system's sentence, which names its files on lines of their own;
+// subject: the file or folder it is about, or empty. The subject ends the
+// notice unless the sentence names it already.
+inline std::string PictureNotMade(int number, std::string_view why, std::string_view problem,
+                                  std::string_view subject) {
+  std::string text =
+      "Picture " + std::to_string(number) + " was not made: " + std::string(why) + ".\n";
+  if (!problem.empty()) {
+    text += ForDisplay(problem);
+    if (text.back() != '.') text += '.';
+    text += ' ';
+  }
+  text += "Snaplore tries again from time to time.";
+  const std::string path = ForDisplay(subject);
+  if (!path.empty() && text.find(path) == std::string::npos) text.append("\n").append(path);
   return text;
 }
 

@@ -422,7 +422,7 @@ std::string WindowLogic::WaitReason(const session::PictureReport& report) const 
   switch (r.step) {
     case Step::Numbering: return "its number or base name is refused";
     case Step::ReadingScreenshot: return "its screenshot cannot be read";
-    case Step::DecodingScreenshot: return "its screenshot is not a picture that can be read";
+    case Step::DecodingScreenshot: return "its screenshot is damaged";
     case Step::MakingFolders: {
       const std::size_t at = r.subject.find_last_of("\\/");
       return "the " + (at == std::string::npos ? r.subject : r.subject.substr(at + 1)) +
@@ -431,7 +431,7 @@ std::string WindowLogic::WaitReason(const session::PictureReport& report) const 
     case Step::WritingPictures:
       return game_.files.Stat(folder).folder ? "the " + folderName + " folder cannot be written"
                                              : "the " + folderName + " folder is missing";
-    case Step::Archiving: return "its screenshot cannot be moved into the Screenshots folder";
+    case Step::Archiving: return "its screenshot cannot be moved";
     case Step::Memory: return "there is not enough memory";
   }
   return "it failed";
@@ -445,17 +445,22 @@ Outcome WindowLogic::ShowReports(int selectedAlbum) {
         controls_.SetStatus(
             messages::PictureMadeStatus(report.number, !report.result.texture.empty()));
         break;
-      case session::PictureReport::Kind::Failed:
-        controls_.SetStatus(messages::PictureWaitsStatus(report.number, WaitReason(report)));
-        if (Message(ForDisplay(report.result.problem), MessageIcon::Error) == Outcome::Ended) {
+      case session::PictureReport::Kind::Failed: {
+        const std::string why = WaitReason(report);
+        controls_.SetStatus(messages::PictureWaitsStatus(report.number, why));
+        if (Message(messages::PictureNotMade(report.number, why, report.result.problem,
+                                             report.result.subject),
+                    MessageIcon::Error) == Outcome::Ended) {
           return Outcome::Ended;
         }
         break;
+      }
       case session::PictureReport::Kind::StillIncomplete:
+        // Nothing failed yet: the picture is made once the game has finished its file.
         controls_.SetStatus(
             messages::PictureWaitsStatus(report.number, "its screenshot is not complete yet"));
         if (Message(messages::ScreenshotStillIncomplete(report.screenshot, report.result.problem),
-                    MessageIcon::Error) == Outcome::Ended) {
+                    MessageIcon::Warning) == Outcome::Ended) {
           return Outcome::Ended;
         }
         break;
@@ -604,11 +609,13 @@ Outcome WindowLogic::PrepareSession(int album, bool& ready) {
     // The game read the old value when it started. (A session that cannot be
     // had says why instead.)
     toldScreenshotsOff_ = true;
-    const std::string text =
-        prepared.screenshotsWritten
-            ? messages::ScreenshotsSwitchedOn(settings::SettingsFilePath(game_))
-            : messages::ScreenshotsNotSwitchedOn(prepared.screenshotsWritten.message);
-    if (Message(text, MessageIcon::Information) == Outcome::Ended) {
+    const std::string settingsFile = settings::SettingsFilePath(game_);
+    const bool switchedOn = static_cast<bool>(prepared.screenshotsWritten);
+    const std::string text = switchedOn ? messages::ScreenshotsSwitchedOn(settingsFile)
+                                        : messages::ScreenshotsNotSwitchedOn(
+                                              prepared.screenshotsWritten.message, settingsFile);
+    if (Message(text, switchedOn ? MessageIcon::Information : MessageIcon::Error) ==
+        Outcome::Ended) {
       return Outcome::Ended;
     }
   }

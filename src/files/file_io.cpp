@@ -6,6 +6,8 @@
 #include <random>
 #include <utility>
 
+#include "files/path_sentence.h"
+
 namespace snaplore::files {
 namespace {
 
@@ -40,11 +42,10 @@ IoResult WaitingOutLocks(FileSystem& fs, const RetryPolicy& policy, Step step) {
 }  // namespace
 
 std::string DescribeFailure(std::string_view what, const std::string& path, const IoResult& r) {
-  std::string m = "Cannot ";
-  m.append(what).append(" ").append(path).append(": ").append(Reason(r.error));
-  if (!r.detail.empty() && r.error == IoError::Other) m.append(" (").append(r.detail).append(")");
-  m.append(".");
-  return m;
+  std::string reason = Reason(r.error);
+  if (!r.detail.empty() && r.error == IoError::Other)
+    reason.append(" (").append(r.detail).append(")");
+  return CannotSentence(what, path, reason);
 }
 
 namespace {
@@ -149,44 +150,108 @@ Status Replace(FileSystem& fs, const std::string& asked, std::string_view bytes,
                const std::function<bool()>& stillCurrent, bool& superseded,
                const RetryPolicy& policy, bool followLink) {
   superseded = false;
-  const std::string path = followLink ? fs.ReplacedPath(asked) : asked;
-  const FileInfo target = fs.Stat(path);
-  if (target.folder)
-    return Status::Fail(DescribeFailure("write", path, IoResult::Fail(IoError::IsFolder)));
-  if (target.exists && target.readOnly) {
-    return Status::Fail(DescribeFailure("write", path, IoResult::Fail(IoError::ReadOnly)));
-  }
-  std::string temp;
-  auto giveUp = [&](const IoResult& r) {
-    if (!temp.empty()) (void)fs.Remove(temp);  // only the temporary file this write made
-    return Status::Fail(DescribeFailure("write", path, r));
-  };
-
-  std::unique_ptr<WritableFile> file;
-  IoResult r = CreateTemporary(fs, path, policy, temp, file);
-  if (!r.ok()) {
-    if (r.error == IoError::NotFound)
-      return Status::Fail("Cannot write " + path + ": its folder does not exist.");
-    return giveUp(r);
-  }
-  r = WriteAll(*file, bytes);
-  file.reset();
-  if (!r.ok()) return giveUp(r);
-  if (target.exists) {
-    r = fs.CopyAttributes(path, temp);
-    if (!r.ok()) return giveUp(r);
-  }
+  StagedReplacement staged(fs, followLink ? fs.ReplacedPath(asked) : asked, policy);
+  if (Status s = staged.Write(bytes); !s) return s;
   if (stillCurrent && !stillCurrent()) {
     superseded = true;
-    (void)fs.Remove(temp);
-    return Status::Fail("Cannot write " + path + ": another program changed it meanwhile.");
+    return Status::Fail(
+        CannotSentence("write", staged.path(), "another program changed it meanwhile"));
   }
-  r = WaitingOutLocks(fs, policy, [&] { return fs.Rename(temp, path); });
-  if (!r.ok()) return giveUp(r);
-  return Status::Ok();
+  return staged.PutInPlace();
 }
 
 }  // namespace
+
+StagedReplacement::StagedReplacement(FileSystem& fs, std::string path, const RetryPolicy& policy)
+    : fs_(fs), path_(std::move(path)), policy_(policy) {}
+
+StagedReplacement::~StagedReplacement() { Discard(); }
+
+void StagedReplacement::Discard() {
+  if (!temp_.empty()) (void)fs_.Remove(temp_);  // only the temporary file this write made
+  temp_.clear();
+  written_ = false;
+}
+
+Status StagedReplacement::Write(std::string_view bytes) {
+  Discard();
+  const FileInfo target = fs_.Stat(path_);
+  if (target.folder)
+    return Status::Fail(DescribeFailure("write", path_, IoResult::Fail(IoError::IsFolder)));
+  if (target.exists && target.readOnly) {
+    return Status::Fail(DescribeFailure("write", path_, IoResult::Fail(IoError::ReadOnly)));
+  }
+  std::unique_ptr<WritableFile> file;
+  IoResult r = CreateTemporary(fs_, path_, policy_, temp_, file);
+  if (!r.ok()) {
+    if (r.error == IoError::NotFound)
+      return Status::Fail(CannotSentence("write", path_, "its folder does not exist"));
+    return Status::Fail(DescribeFailure("write", path_, r));
+  }
+  r = WriteAll(*file, bytes);
+  file.reset();
+  if (r.ok() && target.exists) r = fs_.CopyAttributes(path_, temp_);
+  if (!r.ok()) {
+    Discard();
+    return Status::Fail(DescribeFailure("write", path_, r));
+  }
+  written_ = true;
+  return Status::Ok();
+}
+
+Status StagedReplacement::PutInPlace() {
+  if (!written_) {
+    return Status::Fail(CannotSentence("write", path_, "its new content has not been written"));
+  }
+  const IoResult r = WaitingOutLocks(fs_, policy_, [&] { return fs_.Rename(temp_, path_); });
+  if (!r.ok()) {
+    Discard();
+    return Status::Fail(DescribeFailure("write", path_, r));
+  }
+  temp_.clear();
+  written_ = false;
+  return Status::Ok();
+}
+
+Status PutInPlaceTogether(StagedReplacement& first, StagedReplacement& second,
+                          std::string& failed) {
+  if (!first.written_ || !second.written_) {
+    // Neither goes in place without the other.
+    StagedReplacement& unwritten = first.written_ ? second : first;
+    failed = unwritten.path_;
+    Status s = unwritten.PutInPlace();
+    first.Discard();
+    second.Discard();
+    return s;
+  }
+  FileSystem& fs = first.fs_;
+  std::string kept;  // the first's old file under a second name, while there is one
+  const auto dropKept = [&] {
+    if (!kept.empty()) (void)fs.Remove(kept);
+  };
+  if (fs.Stat(first.path_).exists) {
+    kept = TemporaryPathFor(first.path_);
+    if (!fs.Link(first.path_, kept).ok()) kept.clear();
+  }
+  failed = first.path_;
+  if (Status s = first.PutInPlace(); !s) {
+    second.Discard();
+    dropKept();
+    return s;
+  }
+  failed = second.path_;
+  if (Status s = second.PutInPlace(); !s) {
+    // The first's old file back in its place, over its new one.
+    if (!kept.empty() &&
+        WaitingOutLocks(fs, first.policy_, [&] { return fs.Rename(kept, first.path_); }).ok()) {
+      kept.clear();
+    }
+    dropKept();
+    return s;
+  }
+  dropKept();
+  return Status::Ok();
+}
 
 IoResult WriteNewFile(FileSystem& fs, const std::string& path, std::string_view bytes) {
   if (fs.Stat(path).exists || fs.Stat(path).folder) return IoResult::Fail(IoError::Exists);
@@ -240,7 +305,8 @@ Status RemoveFileWaiting(FileSystem& fs, const std::string& path, const RetryPol
     return Status::Fail(DescribeFailure("delete", path, IoResult::Fail(IoError::NotFound)));
   if (info.folder)
     return Status::Fail(DescribeFailure("delete", path, IoResult::Fail(IoError::IsFolder)));
-  if (info.readOnly)
+  // A link's name goes whatever the file it leads to allows.
+  if (info.readOnly && !info.link)
     return Status::Fail(DescribeFailure("delete", path, IoResult::Fail(IoError::ReadOnly)));
   const IoResult r = WaitingOutLocks(fs, policy, [&] { return fs.Remove(path); });
   if (!r.ok()) return Status::Fail(DescribeFailure("delete", path, r));
@@ -251,15 +317,15 @@ Status MakeFolderOn(FileSystem& fs, const std::string& path) {
   const FileInfo info = fs.Stat(path);
   if (info.folder) return Status::Ok();
   if (info.exists) {
-    return Status::Fail("Cannot create the folder " + path + ": a file of that name exists.");
+    return Status::Fail(CannotSentence("create the folder", path, "a file of that name exists"));
   }
   const IoResult r = fs.MakeFolder(path);
   if (!r.ok()) {
     // Another program may have made it in the meantime.
     if (fs.Stat(path).folder) return Status::Ok();
     if (r.error == IoError::NotFound) {
-      return Status::Fail("Cannot create the folder " + path +
-                          ": its parent folder does not exist.");
+      return Status::Fail(
+          CannotSentence("create the folder", path, "its parent folder does not exist"));
     }
     return Status::Fail(DescribeFailure("create the folder", path, r));
   }

@@ -46,6 +46,11 @@ struct FileInfo {
   bool folder = false;
   bool readOnly =
       false;  // a file that may not be written (read-only attribute, no write permission)
+  // The name is a symbolic link (on Windows, any reparse point), which the
+  // other fields looked through: they describe the file it leads to (on
+  // Windows, the link itself). Moving or removing the name moves or removes
+  // the link, not its file.
+  bool link = false;
   // The size in bytes and a stamp of the last change (content, and where the
   // system keeps one, attributes), in the system's own units: two looks at one
   // file that give the same pair saw it unchanged, as far as a cheap look can tell.
@@ -116,6 +121,11 @@ class FileSystem {
     if (Stat(to).exists || Stat(to).folder) return IoResult::Fail(IoError::Exists);
     return Rename(from, to);
   }
+  // Gives the file at existing a second name (a hard link), which must be
+  // free. Where the file system has no such names, it fails.
+  virtual IoResult Link(const std::string&, const std::string&) {
+    return IoResult::Fail(IoError::Other, "no second names on this file system");
+  }
   // The identity of the file at path as it is now (a link is followed).
   virtual FileIdentity Identify(const std::string&) { return {}; }
   // Gives `to` the permissions or attributes of `from` (read-only excepted).
@@ -181,6 +191,46 @@ Status ReplaceFileSafely(FileSystem& fs, const std::string& path, std::string_vi
 Status ReplaceFileIfUnchanged(FileSystem& fs, const std::string& path, std::string_view bytes,
                               const std::function<bool()>& stillCurrent, bool& superseded,
                               const RetryPolicy& policy = {});
+// The replace of one file in two steps, so that two files can be replaced
+// together: Write puts the new bytes into a temporary file beside path,
+// complete (written, flushed, closed, with the old file's attributes), and
+// PutInPlace renames it over path. The temporary file is removed on every
+// failure, and when the replacement goes without having been put in place.
+// A read-only file or a folder at path is refused before anything is written;
+// a link at path is replaced by the file.
+class StagedReplacement {
+ public:
+  StagedReplacement(FileSystem& fs, std::string path, const RetryPolicy& policy = {});
+  ~StagedReplacement();
+  StagedReplacement(const StagedReplacement&) = delete;
+  StagedReplacement& operator=(const StagedReplacement&) = delete;
+
+  const std::string& path() const { return path_; }
+  Status Write(std::string_view bytes);
+  // Waits out a lock on path for the policy's budget.
+  Status PutInPlace();
+  // Removes the temporary file, when there is one.
+  void Discard();
+
+ private:
+  friend Status PutInPlaceTogether(StagedReplacement& first, StagedReplacement& second,
+                                   std::string& failed);
+  FileSystem& fs_;
+  std::string path_;
+  RetryPolicy policy_;
+  std::string temp_;  // the temporary file while it is there
+  bool written_ = false;
+};
+
+// Puts two written replacements in place, first and then second, or neither:
+// when either rename fails, both temporary files are removed and both old
+// files stay. Until the second is in place, the first's old file keeps a
+// second name (FileSystem::Link) to be put back with; where the file system
+// gives none, a failing second rename leaves the first replaced. A crash
+// between the two renames leaves the first new beside the second old.
+// failed receives the path of the one that failed.
+Status PutInPlaceTogether(StagedReplacement& first, StagedReplacement& second, std::string& failed);
+
 // Writes bytes into a new file at path, never replacing anything there: the
 // bytes go to a temporary file first, which is then moved to path only when the
 // name is free (Exists: the name is taken, and nothing was written).
@@ -190,7 +240,8 @@ Status CopyFileSafely(FileSystem& fs, const std::string& source, const std::stri
 Status RemoveFileWaiting(FileSystem& fs, const std::string& path, const RetryPolicy& policy = {});
 Status MakeFolderOn(FileSystem& fs, const std::string& path);
 
-// The message of a failure: "Cannot <what> <path>: <reason>."
+// The message of a failure: "Cannot <what>", the path and the reason, each on a
+// line of its own (see path_sentence.h).
 std::string DescribeFailure(std::string_view what, const std::string& path, const IoResult& r);
 
 }  // namespace snaplore::files

@@ -117,7 +117,12 @@ class PosixFileSystem final : public FileSystem {
     FileInfo info;
     struct stat st;
     const std::string real = ResolveCasePath(path);
-    if (::stat(real.c_str(), &st) != 0) return info;
+    // The name itself first: for anything but a link, the same answer as stat.
+    if (::lstat(real.c_str(), &st) != 0) return info;
+    if (S_ISLNK(st.st_mode)) {
+      info.link = true;
+      if (::stat(real.c_str(), &st) != 0) return info;  // a link that leads nowhere
+    }
     info.exists = S_ISREG(st.st_mode);
     info.folder = S_ISDIR(st.st_mode);
     info.readOnly = info.exists && ((st.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0);
@@ -182,6 +187,13 @@ class PosixFileSystem final : public FileSystem {
     if (::link(realFrom.c_str(), realTo.c_str()) != 0) return FromErrno(errno);
     (void)::unlink(realFrom.c_str());
     SyncFolderOf(realTo);
+    return IoResult::Ok();
+  }
+
+  IoResult Link(const std::string& existing, const std::string& name) override {
+    const std::string realExisting = ResolveCasePath(existing);
+    const std::string realName = ResolveCasePath(name);
+    if (::link(realExisting.c_str(), realName.c_str()) != 0) return FromErrno(errno);
     return IoResult::Ok();
   }
 

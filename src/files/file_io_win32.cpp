@@ -110,6 +110,9 @@ class Win32FileSystem final : public FileSystem {
     info.folder = (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
     info.exists = !info.folder;
     info.readOnly = info.exists && (a & FILE_ATTRIBUTE_READONLY) != 0;
+    // A symbolic link, and any other reparse point (a junction, the stand-in of
+    // a file kept in the cloud): one attribute tells them all, at no cost.
+    info.link = (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     info.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     // The attributes ride along in the low bits, so that clearing read-only counts as a change.
     info.changed = static_cast<std::int64_t>(
@@ -162,6 +165,12 @@ class Win32FileSystem final : public FileSystem {
 
   IoResult MoveNoReplace(const std::string& from, const std::string& to) override {
     if (!::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_WRITE_THROUGH))
+      return LastError();
+    return IoResult::Ok();
+  }
+
+  IoResult Link(const std::string& existing, const std::string& name) override {
+    if (!::CreateHardLinkW(Widen(name).c_str(), Widen(existing).c_str(), nullptr))
       return LastError();
     return IoResult::Ok();
   }

@@ -101,6 +101,10 @@ std::string EncodeBmp(const Picture& picture);
 // valid.
 void EncodeBmpTo(const Picture& picture, std::string& out);
 
+// The same, for a file to be written at path: fails, naming path, when the
+// picture is not valid.
+Status EncodeBmpFile(const Picture& picture, const std::string& path, std::string& out);
+
 // Writes picture as a 24-bit BMP through a temporary file renamed into place.
 Status SaveBmp(files::FileSystem& files, const Picture& picture, const std::string& path);
 

@@ -10,6 +10,7 @@
 
 #include "pictures/bmp.h"
 #include "pictures/worker_pool.h"
+#include "files/path_sentence.h"
 
 namespace snaplore::pictures {
 namespace {
@@ -91,24 +92,15 @@ class Decoder {
   BmpRead Fail(const std::string& why) const {
     BmpRead r;
     r.kind = BmpRead::Kind::Failed;
-    r.problem.append("Cannot read \"");
-    r.problem.append(name_);
-    r.problem += "\": ";
-    r.problem += why;
-    r.problem += '.';
+    r.problem = files::CannotSentence("read", name_, why);
     return r;
   }
   BmpRead NotYet(std::uint64_t needed) const {
     BmpRead r;
     r.kind = BmpRead::Kind::Incomplete;
-    // Appended piece by piece: GCC 12 warns falsely about a chain of + here.
-    r.problem.push_back('"');
-    r.problem.append(name_);
-    r.problem += "\" is not complete yet: it holds ";
-    r.problem += std::to_string(b_.size());
-    r.problem += " bytes of ";
-    r.problem += std::to_string(needed);
-    r.problem += '.';
+    r.problem = files::PathSentence({}, name_,
+                                    "is not complete yet: it holds " + std::to_string(b_.size()) +
+                                        " bytes of " + std::to_string(needed) + ".");
     return r;
   }
   // The file ends before `needed` bytes: still being written when its own header

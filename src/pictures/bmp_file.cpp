@@ -7,6 +7,7 @@
 
 #include "pictures/bmp.h"
 #include "files/file_io.h"
+#include "files/path_sentence.h"
 
 namespace snaplore::pictures {
 namespace {
@@ -81,7 +82,7 @@ files::IoResult ReadBmpBytes(files::FileSystem& fs, const std::string& path, std
 }
 
 std::string DescribeBmpReadFailure(const std::string& path, const files::IoResult& r) {
-  if (r.error == files::IoError::TooLarge) return "Cannot read " + path + ": " + r.detail + ".";
+  if (r.error == files::IoError::TooLarge) return files::CannotSentence("read", path, r.detail);
   return files::DescribeFailure("read", path, r);
 }
 
@@ -100,7 +101,7 @@ BmpRead LoadBmp(files::FileSystem& files, const std::string& path) {
   } catch (const std::bad_alloc&) {
     r = {};
     r.kind = BmpRead::Kind::Failed;
-    r.problem = "Cannot read " + path + ": there is not enough memory for its picture.";
+    r.problem = files::CannotSentence("read", path, "there is not enough memory for its picture");
     return r;
   }
 }
@@ -110,14 +111,20 @@ Status SaveBmp(files::FileSystem& files, const Picture& picture, const std::stri
   return SaveBmp(files, picture, path, bytes);
 }
 
+Status EncodeBmpFile(const Picture& picture, const std::string& path, std::string& out) {
+  EncodeBmpTo(picture, out);
+  if (out.empty()) {
+    return Status::Fail(files::CannotSentence(
+        "write", path,
+        "the picture is " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+            " pixels, which is not a size a BMP file can hold"));
+  }
+  return Status::Ok();
+}
+
 Status SaveBmp(files::FileSystem& files, const Picture& picture, const std::string& path,
                std::string& bytes) {
-  EncodeBmpTo(picture, bytes);
-  if (bytes.empty()) {
-    return Status::Fail("Cannot write \"" + path + "\": the picture is " +
-                        std::to_string(picture.width) + " x " + std::to_string(picture.height) +
-                        " pixels, which is not a size a BMP file can hold.");
-  }
+  if (Status s = EncodeBmpFile(picture, path, bytes); !s) return s;
   return files::ReplaceFileSafely(files, path, bytes);
 }
 

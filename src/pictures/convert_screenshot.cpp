@@ -15,6 +15,7 @@
 #include "game/album_numbering.h"
 #include "files/file_io.h"
 #include "files/paced_file_system.h"
+#include "files/path_sentence.h"
 #include "game/file_services.h"
 #include "game/game.h"
 #include "settings/code_page.h"
@@ -188,17 +189,23 @@ Status MakeFolders(const game::Game& game, std::string& failed) {
   return Status::Ok();
 }
 
-// Texture and book art, each written to a temporary file and renamed into place
-// when complete. Both are made in one pass over the screenshot's rows (a
-// 1024 x 1024 texture and its book art, the half of it) or from one
-// resampling (a 512 x 512 texture has the book art's very bytes: the resampler
-// is deterministic, so one encoding serves both), and then written side by
-// side, the texture on a second thread: the file work (encoding, writing,
-// flushing) takes longer than the pictures. A conversion in the background
-// (beside a game) writes them one after the other on its own thread instead:
-// a thread made for the writing gets the processor for milliseconds at a time
-// even where a game's thread waits for it (the system's scheduler does not
-// hold a new background thread back as it does one that has run).
+// Texture and book art, both in place or neither. Both are made in one pass
+// over the screenshot's rows (a 1024 x 1024 texture and its book art, the half
+// of it) or from one resampling (a 512 x 512 texture has the book art's very
+// bytes: the resampler is deterministic, so one encoding serves both), and then
+// written side by side into temporary files, the texture on a second thread:
+// the file work (encoding, writing, flushing) takes longer than the pictures.
+// A conversion in the background (beside a game) writes them one after the
+// other on its own thread instead: a thread made for the writing gets the
+// processor for milliseconds at a time even where a game's thread waits for it
+// (the system's scheduler does not hold a new background thread back as it
+// does one that has run).
+// Only when both temporary files are complete are they renamed into place, the
+// texture first: a write that fails (a full disk) replaces neither old picture,
+// and when the book art's rename fails, the texture's old file (kept under a
+// second name meanwhile) goes back. The two renames are not one step: a crash
+// between them leaves the new texture beside the old book art, which the next
+// conversion of that number puts right.
 // The pictures and files of the kept buffers.
 struct PictureBuffers {
   Picture& texture;
@@ -206,6 +213,12 @@ struct PictureBuffers {
   Picture& bookArt;
   std::string& bookArtFile;
 };
+
+// The picture's file into encoded, and from there into its temporary file.
+Status EncodeAndWrite(const Picture& picture, std::string& encoded, files::StagedReplacement& out) {
+  if (Status s = EncodeBmpFile(picture, out.path(), encoded); !s) return s;
+  return out.Write(encoded);
+}
 
 // texturePath and bookArtPath receive the pictures' paths, failed the one that
 // could not be made or written.
@@ -231,30 +244,34 @@ Status WritePictures(const game::Game& game, int number, int textureSize, const 
   }
   // Woken ahead for the decode and the resampling, which are done.
   if (resize.threads > 1) LetWorkersSleep();
+  // Each removes its temporary file on every path that does not put it in place.
+  files::StagedReplacement textureOut(game.files, texturePath);
+  files::StagedReplacement bookArtOut(game.files, bookArtPath);
   Status textureWritten = Status::Ok();
   Status bookArtWritten = Status::Ok();
   // The texture's writing, on a thread of its own unless in the background.
   const bool background = ThisThreadRunsInBackground();
   {
     std::jthread textureWriter;  // joined at the end of this block, on every path
-    const auto writeTexture = [&](auto save) {
+    const auto writeTexture = [&](auto write) {
       if (background) {
-        textureWritten = save();
+        textureWritten = write();
       } else {
-        textureWriter = std::jthread([&, save] { textureWritten = SavingOnThread(save); });
+        textureWriter = std::jthread([&, write] { textureWritten = SavingOnThread(write); });
       }
     };
     if (separate) {
-      std::string& file = scratch.textureFile;
-      writeTexture([&] { return SaveBmp(game.files, texture, texturePath, file); });
-      bookArtWritten = SaveBmp(game.files, bookArt, bookArtPath, scratch.bookArtFile);
+      writeTexture([&] { return EncodeAndWrite(texture, scratch.textureFile, textureOut); });
+      bookArtWritten = EncodeAndWrite(bookArt, scratch.bookArtFile, bookArtOut);
     } else if (textureSize == kBookArtSize) {
       std::string& encoded = scratch.bookArtFile;
-      EncodeBmpTo(bookArt, encoded);
-      writeTexture([&] { return files::ReplaceFileSafely(game.files, texturePath, encoded); });
-      bookArtWritten = files::ReplaceFileSafely(game.files, bookArtPath, encoded);
+      bookArtWritten = EncodeBmpFile(bookArt, bookArtPath, encoded);
+      if (bookArtWritten) {
+        writeTexture([&] { return textureOut.Write(encoded); });
+        bookArtWritten = bookArtOut.Write(encoded);
+      }
     } else {
-      bookArtWritten = SaveBmp(game.files, bookArt, bookArtPath, scratch.bookArtFile);
+      bookArtWritten = EncodeAndWrite(bookArt, scratch.bookArtFile, bookArtOut);
     }
   }
   if (!textureWritten) {
@@ -262,15 +279,19 @@ Status WritePictures(const game::Game& game, int number, int textureSize, const 
     return textureWritten;
   }
   failed = bookArtPath;
-  return bookArtWritten;
+  if (!bookArtWritten) return bookArtWritten;
+  if (textureSize == 0) return bookArtOut.PutInPlace();
+  return files::PutInPlaceTogether(textureOut, bookArtOut, failed);
 }
 
 // The archive copy under the first free serial, never over an existing copy
 // (earlier copies stay), and the screenshot gone from the game folder. Moving
 // the screenshot into the archive does both in one step: the copy is the file
 // itself, byte for byte, and the screenshot is never gone without its copy.
-// Where it cannot be moved (the archive on another drive), the bytes read are
-// written as a new file and the screenshot deleted; a copy whose screenshot
+// Where it cannot be moved (the archive on another drive), and where the
+// screenshot is a symbolic link (moving it would archive the link, whose file
+// may lie anywhere and change or go), the bytes read are written as a new file
+// and the screenshot deleted (a link's file stays); a copy whose screenshot
 // cannot be deleted goes again, but only when the screenshot is proven to be
 // still in place (the same file in the same state as when it was read):
 // otherwise another converter has taken it, and this copy may be the only one.
@@ -290,23 +311,26 @@ Status ArchiveScreenshot(const game::Game& game, const ShotNames& names,
       if (Status s = game::MakeFolder(game, folder); !s) return s;
     }
   }
+  const bool link = fs.Stat(names.shotPath).link;
   for (int k = 0;; ++k) {
     if (k > kMaxArchiveSerial) {
-      return Status::Fail("Cannot archive " + names.shotPath + ": " +
-                          std::to_string(kMaxArchiveSerial) +
-                          " archive copies of it exist already.");
+      return Status::Fail(files::CannotSentence(
+          "archive", names.shotPath,
+          std::to_string(kMaxArchiveSerial) + " archive copies of it exist already"));
     }
     const std::string archivePath = game.Path(std::string(game::kArchiveFolderCreated) + "\\" +
                                               names.stem + "_" + std::to_string(k) + ".bmp");
     const files::FileInfo there = fs.Stat(archivePath);
     if (there.exists || there.folder) continue;
     if (archived != nullptr) *archived = archivePath;
-    const files::IoResult moved = fs.MoveNoReplace(names.shotPath, archivePath);
-    if (moved.ok()) return Status::Ok();
-    if (moved.error == files::IoError::Exists)
-      continue;  // another converter took the name just now
-    if (moved.error == files::IoError::NotFound && !fs.Stat(names.shotPath).exists) {
-      return Status::Fail(files::DescribeFailure("archive", names.shotPath, moved));
+    if (!link) {
+      const files::IoResult moved = fs.MoveNoReplace(names.shotPath, archivePath);
+      if (moved.ok()) return Status::Ok();
+      if (moved.error == files::IoError::Exists)
+        continue;  // another converter took the name just now
+      if (moved.error == files::IoError::NotFound && !fs.Stat(names.shotPath).exists) {
+        return Status::Fail(files::DescribeFailure("archive", names.shotPath, moved));
+      }
     }
     std::string read;
     if (bytes == nullptr) {
@@ -355,7 +379,7 @@ ConversionResult Convert(const game::Game& game, const ScreenshotJob& job,
   }
   if (fs.Identify(names.shotPath) != shotId) {
     return NotReady(names.shotPath,
-                    "Cannot read " + names.shotPath + ": it changed while it was read.");
+                    files::CannotSentence("read", names.shotPath, "it changed while it was read"));
   }
   // A 24-bit screenshot (the game's) is resampled from its own rows in these
   // bytes; any other form is decoded first.

@@ -13,13 +13,15 @@
 // Safe against a failing step: the screenshot leaves the game folder only after
 // its texture (when a size is selected) and its book-art picture are complete,
 // and only into its archive copy (it is moved there, or copied and then deleted
-// where a move is not possible); pictures are written to a temporary name and
-// renamed into place. On
-// any failure the screenshot stays, nothing else is changed, and Failed says what
-// went wrong. A screenshot that the game is still writing (shorter than its
-// header says, or locked) gives NotReady: nothing is touched, and a later call
-// converts it. A base name that would lead out of the game folder (an absolute
-// path, a drive, a ".." folder) is refused.
+// where a move is not possible or the screenshot is a symbolic link, whose file
+// stays where it is); both pictures are written whole to temporary names first
+// and then renamed into place together, so that a failing write replaces
+// neither old picture. On any failure the screenshot stays, nothing else is
+// changed, and Failed says what went wrong, each path on a line of its own. A
+// screenshot that the game is still writing (shorter than its header says, or
+// locked) gives NotReady: nothing is touched, and a later call converts it. A
+// base name that would lead out of the game folder (an absolute path, a drive,
+// a ".." folder) is refused.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,7 +34,8 @@ namespace snaplore::pictures {
 
 // What a conversion came to. A failure (or a screenshot not ready) names the
 // step that failed and the file or folder it failed on, and problem is the one
-// sentence for the player that names the file and the system's reason.
+// sentence for the player that names the file, on a line of its own, and the
+// system's reason.
 struct ConversionResult {
   enum class Kind { Converted, NotReady, Failed } kind = Kind::Failed;
   std::string problem;  // the sentence naming the file and the reason

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "files/path_sentence.h"
 #include "game/album_numbering.h"
 #include "settings/profile.h"
 
@@ -90,15 +91,17 @@ Status TakeSnapshot(files::FileSystem& fs, const std::string& file,
     if (steady && !out.bytes.empty() && !cutShort) return Status::Ok();
     if (fs.Now() >= deadline) {
       if (!steady)
-        return Status::Fail("Cannot write " + file + ": another program keeps changing it.");
+        return Status::Fail(
+            files::CannotSentence("write", file, "another program keeps changing it"));
       if (cutShort) {
-        return Status::Fail("Cannot write " + file + ": it reads " +
-                            (out.bytes.empty() ? "empty" : "cut short") +
-                            ", where it held settings a moment ago.");
+        return Status::Fail(files::CannotSentence("write", file,
+                                                  std::string("it reads ") +
+                                                      (out.bytes.empty() ? "empty" : "cut short") +
+                                                      ", where it held settings a moment ago"));
       }
       if (policy.emptyIsUnfinished && out.existed) {
-        return Status::Fail("Cannot write " + file +
-                            ": it reads empty, as while the game writes it.");
+        return Status::Fail(
+            files::CannotSentence("write", file, "it reads empty, as while the game writes it"));
       }
       return Status::Ok();  // an empty file that stays empty
     }
@@ -131,7 +134,7 @@ Status WriteProfile(files::FileSystem& fs, const std::string& file, std::string_
     }
     std::string updated;
     if (Status s = profile::SetString(old.bytes, section, key, value, updated); !s) {
-      return Status::Fail("Cannot write to " + file + ": " + s.message + ".");
+      return Status::Fail(files::CannotSentence("write to", file, s.message));
     }
     if (old.existed && updated == old.bytes) return Status::Ok();
     // Just before the rename: still the very file that was read, in the same

@@ -56,5 +56,28 @@ TEST(DisplayPath, ForDisplayUsesThisPlatformsSeparator) {
   }
 }
 
+// The notices' lines that hold a path alone, and those that are sentences.
+TEST(DisplayPath, APathAloneBeginsAtARoot) {
+  struct Line {
+    std::string_view text;
+    bool path;
+  };
+  constexpr Line kLines[] = {
+      {"/home/player/.steam/steam/steamapps/common/Morrowind", true},
+      {"C:\\Program Files (x86)\\Bethesda Softworks\\Morrowind\\Morrowind.ini", true},
+      {"z:/games/Morrowind", true},
+      {"\\\\server\\games\\Morrowind", true},
+      {"The game folder:", false},
+      {"Cannot write C:\\Games\\Morrowind.ini: it is read-only.", false},
+      {"Morrowind.ini", false},
+      {"C:", false},
+      {"C:Morrowind", false},
+      {"1:\\", false},
+      {"\\Data Files", false},  // a path of the game's, not yet a full one
+      {"", false},
+  };
+  for (const Line& line : kLines) EXPECT_EQ(IsPathAlone(line.text), line.path) << line.text;
+}
+
 }  // namespace
 }  // namespace snaplore::app

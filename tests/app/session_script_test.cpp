@@ -23,6 +23,7 @@
 #include "app/messages.h"
 #include "app/test_support.h"
 #include "app/window_logic.h"
+#include "files/path_sentence.h"
 #include "pictures/bmp.h"
 #include "session/screenshot_queue.h"
 
@@ -206,10 +207,11 @@ class Session {
       return FakeFailure(found->second, number);
     if (busy.count(number)) {
       // Each screenshot cut short at its own length.
-      Conversion notReady =
-          testing::Answer(Conversion::Kind::NotReady,
-                          "\"" + Path("\\" + Name(number)) + "\" is not complete yet: it holds " +
-                              std::to_string(1000 + 7 * number) + " bytes of 786486.");
+      Conversion notReady = testing::Answer(
+          Conversion::Kind::NotReady,
+          files::PathSentence({}, Path("\\" + Name(number)),
+                              "is not complete yet: it holds " + std::to_string(1000 + 7 * number) +
+                                  " bytes of 786486."));
       notReady.step = Conversion::Step::ReadingScreenshot;
       notReady.subject = Path("\\" + Name(number));
       return notReady;
@@ -229,7 +231,7 @@ class Session {
     auto fail = [&](Conversion::Step step, const std::string& relative, const std::string& why) {
       failed.step = step;
       failed.subject = Path(relative);
-      failed.problem = "Cannot write " + failed.subject + ": " + why;
+      failed.problem = files::CannotSentence("write", failed.subject, why);
       return failed;
     };
     if (cause == "nofolder") {
@@ -248,7 +250,7 @@ class Session {
     }
     if (cause == "broken") {
       fail(Conversion::Step::DecodingScreenshot, "\\" + Name(n), "");
-      failed.problem = "Cannot read \"" + failed.subject + "\": it is no BMP.";
+      failed.problem = files::CannotSentence("read", failed.subject, "it is no BMP");
       return failed;
     }
     ADD_FAILURE() << "unknown cause " << cause;

@@ -23,6 +23,7 @@
 #include "app/test_support.h"
 #include "pictures/bmp.h"
 #include "files/file_io.h"
+#include "files/path_sentence.h"
 #include "game/game.h"
 
 namespace snaplore::app {
@@ -1157,11 +1158,20 @@ TEST_F(WindowLogicTest, AFailedConversionIsReportedOnceAndRetriedWithABackOff) {
   game.SetKey("General", "Screen Shot Index", "5");
   game.Write(screenshot);
   deleteScreenshot = false;  // a failed conversion leaves it where it is
-  nextConversion = testing::Answer(Conversion::Kind::Failed, "ScreenShot 4.bmp is not a picture.");
+  const std::string shot = game.GamePath("\\ScreenShot 4.bmp");
+  nextConversion = testing::Answer(Conversion::Kind::Failed,
+                                   files::CannotSentence("read", shot, "it is not a BMP file"));
+  nextConversion.step = Conversion::Step::DecodingScreenshot;
+  nextConversion.subject = shot;
   // Tries on ticks 1, 2, 4 and 8: a back-off of 1, 2, 4 ticks, nothing having changed.
   for (int tick = 0; tick < 8; ++tick) EXPECT_EQ(form->WatchGame(), Outcome::Continue);
   EXPECT_EQ(conversions, 4);
-  ExpectOneMessage("ScreenShot 4.bmp is not a picture.", MessageIcon::Error);
+  // What happened in the player's words, then the file layer's sentence with
+  // the screenshot on a line of its own, which it names once.
+  ExpectOneMessage("Picture 4 was not made: its screenshot is damaged.\nCannot read\n" +
+                       ForDisplay(shot) +
+                       "\nIt is not a BMP file. Snaplore tries again from time to time.",
+                   MessageIcon::Error);
 
   nextConversion = testing::Answer(Conversion::Kind::NotReady);
   for (int tick = 0; tick < 8; ++tick) EXPECT_EQ(form->WatchGame(), Outcome::Continue);
@@ -1323,9 +1333,12 @@ TEST_F(WindowLogicTest, ATickDuringTheTicksOwnMessageBoxIsSkipped) {
   EXPECT_EQ(form->WatchGame(), Outcome::Continue);
   EXPECT_EQ(nestedConversions, 0);
   EXPECT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(events,
-            (std::vector<std::string>{
-                "convert", "ShowMessage Snaplore|error|ScreenShot 4.bmp cannot be read.", "scan"}))
+  EXPECT_EQ(events, (std::vector<std::string>{
+                        "convert",
+                        "ShowMessage Snaplore|error|" +
+                            messages::PictureNotMade(4, "its number or base name is refused",
+                                                     "ScreenShot 4.bmp cannot be read.", ""),
+                        "scan"}))
       << "the nested tick and click did nothing";
 }
 
@@ -1412,9 +1425,12 @@ TEST_F(WindowLogicTest, TheWatcherGoesOnWhileANoticeShowsAndStoresTheEnd) {
   deleteScreenshot = false;
   nextConversion = testing::Answer(Conversion::Kind::Failed, "ScreenShot 4.bmp cannot be read.");
   EXPECT_EQ(form->WatchGame(), Outcome::Continue);
-  EXPECT_EQ(events,
-            (std::vector<std::string>{
-                "convert", "ShowMessage Snaplore|error|ScreenShot 4.bmp cannot be read.", "scan"}));
+  EXPECT_EQ(events, (std::vector<std::string>{
+                        "convert",
+                        "ShowMessage Snaplore|error|" +
+                            messages::PictureNotMade(4, "its number or base name is refused",
+                                                     "ScreenShot 4.bmp cannot be read.", ""),
+                        "scan"}));
   // Tick 2, the notice still on the screen: the next screenshot is converted.
   game.SetKey("General", "Screen Shot Index", "6");
   screenshot = "ScreenShot 5.bmp";
@@ -1757,6 +1773,34 @@ TEST_F(UnwritableSettingsTest, ALockedSettingsFileIsNoScreenshotAndHoldsTheTickB
   EXPECT_GT(files.slept, std::chrono::milliseconds(0));
 }
 
+// A game seen with its screenshots off in a Morrowind.ini that takes no write:
+// the failed write is told, and that the screenshots stay off is an error,
+// which names the file on lines of their own.
+TEST_F(UnwritableSettingsTest, ScreenshotsThatCannotBeSwitchedOnAreAnError) {
+  game.InstallGame();
+  game.WriteIni(
+      "[General]\nScreen Shot Enable=0\nScreen Shot Index=0\n[Game Files]\n"
+      "GameFile0=Snaplore.esp\n[Snaplore]\nEverRun=1\nAlbum1Index=2\n");
+  window.album = 1;
+  files.refuseReplace = true;
+  GameIsRunning(true);
+  ASSERT_EQ(logic.WatchGame(), Outcome::Continue);
+  ASSERT_EQ(window.messages.size(), 2u);
+  EXPECT_EQ(window.messages[0].icon, MessageIcon::Warning) << window.messages[0].text;
+  const std::string& text = window.messages[1].text;
+  EXPECT_EQ(window.messages[1].icon, MessageIcon::Error) << text;
+  EXPECT_EQ(FirstLine(text).rfind("Morrowind's screenshots are switched off, and Snaplore could "
+                                  "not switch them on",
+                                  0),
+            0u)
+      << text;
+  const std::string settings = ForDisplay(game.GamePath("\\Morrowind.ini"));
+  EXPECT_EQ(SecondLine(text).rfind("It is read-only.", 0), 0u) << text;
+  EXPECT_TRUE(text.ends_with("\n" + settings)) << text;
+  EXPECT_EQ(text.find(settings), text.rfind(settings)) << text;
+  EXPECT_EQ(game.Key("General", "Screen Shot Enable"), "0");
+}
+
 TEST_F(UnwritableSettingsTest, AFailedLoopRestartIsReportedOnce) {
   game.InstallGame();
   game.WriteIni(
@@ -2022,6 +2066,59 @@ TEST(MessagePaths, TheMessagesNameTheirFilesWithThisPlatformsSeparator) {
       EXPECT_EQ(message.text.find('\\'), std::string::npos) << message.text;
 #endif
     }
+  }
+}
+
+// A conversion's failure names its files each on a line of their own, so that
+// no notice wraps inside a name; the status line keeps its one-line short form.
+TEST(MessagePaths, AFailedConversionPutsEachPathOnALineOfItsOwn) {
+  constexpr char kSettings[] =
+      "[General]\nScreen Shot Enable=1\nScreen Shot Base Name=ScreenShot\nScreen Shot Index=60\n"
+      "[Snaplore]\nEverRun=1\nAlbum1Index=2\nAlbum2Index=7\n";
+  const struct {
+    const char* what;
+    std::function<void(PathScene&)> spoil;  // after the screenshot, before the tick
+    const char* named;                      // the path the notice names, as the program builds it
+    const char* status;
+  } cases[] = {
+      {"the Textures folder missing",
+       [](PathScene& s) { std::filesystem::remove_all(s.game.path() / "Data Files" / "Textures"); },
+       "\\Data Files\\Textures\\kel_tx_photo_2.bmp",
+       "Picture 2 waits: the Textures folder is missing"},
+      {"a screenshot that is no picture",
+       [](PathScene& s) { s.game.Write("ScreenShot 2.bmp", "not a picture"); },
+       "\\ScreenShot 2.bmp", "Picture 2 waits: its screenshot is damaged"},
+      {"a file in the archive folder's place", [](PathScene& s) { s.game.Write("Screenshots"); },
+       "\\Screenshots", "Picture 2 waits: the Screenshots folder cannot be made"},
+      {"a screenshot that stays incomplete",
+       [](PathScene& s) {
+         const std::string bytes = s.game.Read("ScreenShot 2.bmp");
+         s.game.Write("ScreenShot 2.bmp", bytes.substr(0, bytes.size() - 8));
+       },
+       "\\ScreenShot 2.bmp", "Picture 2 waits: its screenshot is not complete yet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PathScene scene;
+    scene.game.WriteIni(kSettings);
+    scene.SeeTheGame();
+    scene.Shot();
+    c.spoil(scene);
+    for (int tick = 0; tick < 60 && scene.window.messages.empty(); ++tick)
+      (void)scene.logic.WatchGame();
+    ASSERT_EQ(scene.window.messages.size(), 1u);
+    EXPECT_EQ(scene.window.status, c.status);
+    const std::string& text = scene.window.messages[0].text;
+    const std::string named = ForDisplay(scene.game.GamePath(c.named));
+    const std::string folder = ForDisplay(scene.game.game().folder);
+    bool shown = false;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(folder) == std::string::npos) continue;
+      EXPECT_EQ(line, named) << "a path inside a line of\n" << text;
+      shown = shown || line == named;
+    }
+    EXPECT_TRUE(shown) << named << " in\n" << text;
   }
 }
 

@@ -392,7 +392,9 @@ TEST(DecodeBmp, RefusesMalformedFilesClearlyAndWaitsForUnfinishedOnes) {
     const BmpRead r = DecodeBmp(c.bytes, "Shot 4.bmp");
     EXPECT_EQ(r.kind, c.kind) << c.name << ": " << r.problem;
     EXPECT_NE(r.problem.find(c.says), std::string::npos) << c.name << ": " << r.problem;
-    EXPECT_NE(r.problem.find("\"Shot 4.bmp\""), std::string::npos) << c.name << ": " << r.problem;
+    // The name on a line of its own.
+    EXPECT_NE(("\n" + r.problem + "\n").find("\nShot 4.bmp\n"), std::string::npos)
+        << c.name << ": " << r.problem;
     EXPECT_TRUE(r.picture.pixels.empty()) << c.name;
     ExpectRowsAgree(c.bytes, r, "Shot 4.bmp");
   }

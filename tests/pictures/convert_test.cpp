@@ -16,11 +16,13 @@
 #include <string_view>
 
 #include "bmp_builder.h"
+#include "failing_writes.h"
 #include "patterns.h"
 #include "pictures/bmp.h"
 #include "pictures/convert_screenshot.h"
 #include "pictures/area_resampler.h"
 #include "scratch_folder.h"
+#include "session/screenshots_in_the_way.h"
 #include "session/session_numbers.h"
 #include "game/album_numbering.h"
 #include "files/file_io.h"
@@ -314,6 +316,122 @@ TEST_F(ConvertScreenshotTest, ACopyWhoseScreenshotCannotBeDeletedGoesAgain) {
   EXPECT_TRUE(fs::exists(game_ / "ScreenShot 2.bmp"));
   EXPECT_TRUE(fs::is_empty(other));
   fs::remove_all(other, ec);
+}
+#endif
+
+// Files in the folder whose names are those of temporary files.
+std::vector<std::string> TemporaryFiles(const fs::path& folder) {
+  std::vector<std::string> found;
+  if (!fs::exists(folder)) return found;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    const std::string name = testing::Utf8(e.path().filename());
+    if (name.find(".snaplore-") != std::string::npos) found.push_back(name);
+  }
+  return found;
+}
+
+// Whether text has line as one of its lines.
+bool HasLine(const std::string& text, const std::string& line) {
+  return ("\n" + text + "\n").find("\n" + line + "\n") != std::string::npos;
+}
+
+// Texture and book art go into place together or not at all: a write or a
+// rename of either that fails (a full disk) leaves both old pictures byte for
+// byte, no temporary file, and the screenshot for the next attempt.
+TEST_F(ConvertScreenshotTest, AFailedWriteOfEitherPictureReplacesNeither) {
+  using At = testing::FailingWrites::At;
+  const fs::path texture = game_ / "Data Files" / "Textures" / "kel_tx_photo_7.bmp";
+  const fs::path bookArt = game_ / "Data Files" / "BookArt" / "Photo 8.bmp";
+  struct Case {
+    int size;      // the texture's; 512 shares the book art's bytes, 1024 has its own
+    bool texture;  // the texture's write fails, else the book art's
+    At at;
+  };
+  std::vector<Case> cases;
+  for (int size : {512, 1024}) {
+    for (bool ofTexture : {true, false}) {
+      for (At at : {At::Write, At::Flush, At::Rename}) cases.push_back({size, ofTexture, at});
+    }
+  }
+  const char* const steps[] = {"write", "flush", "rename"};
+  fs::create_directories(bookArt.parent_path());
+  Settings("ScreenShot", "8");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.texture ? "texture" : "book art") + " failing at " +
+                 steps[static_cast<int>(c.at)] + ", texture size " + std::to_string(c.size));
+    WriteFile(texture, "the old texture");
+    WriteFile(bookArt, "the old book art");
+    Screenshot("ScreenShot 7.bmp");
+    // As the conversion builds the path.
+    const std::string failing =
+        game.Path(c.texture ? game::TextureRelativePath(7) : game::BookArtRelativePath(7));
+    testing::FailingWrites files(failing, c.at);
+    const game::Game full{game.folder, files};
+    ScreenshotJob job;
+    job.baseName = "ScreenShot";
+    job.number = 7;
+    job.textureSize = c.size;
+    const ConversionResult r = ConvertScreenshot(full, job);
+    ASSERT_TRUE(files.Failed());
+    EXPECT_EQ(r.kind, Kind::Failed);
+    EXPECT_EQ(r.step, ConversionResult::Step::WritingPictures);
+    EXPECT_EQ(r.subject, failing);
+    EXPECT_TRUE(HasLine(r.problem, failing)) << r.problem;
+    EXPECT_EQ(ReadFile(texture), "the old texture");
+    EXPECT_EQ(ReadFile(bookArt), "the old book art");
+    EXPECT_EQ(TemporaryFiles(game_ / "Data Files"), std::vector<std::string>{});
+    EXPECT_EQ(ReadFile(game_ / "ScreenShot 7.bmp"), shotBytes_);
+    EXPECT_FALSE(fs::exists(game_ / "Screenshots") && !fs::is_empty(game_ / "Screenshots"));
+  }
+  // Once the disk has room, both are made.
+  const Result r = Convert(FakeChoices{});
+  ASSERT_EQ(r.kind, Kind::Converted) << r.problem;
+  ExpectPicture(texture, 512);
+  ExpectPicture(bookArt, 512);
+  EXPECT_EQ(TemporaryFiles(game_), std::vector<std::string>{});
+}
+
+#ifndef _WIN32
+// A screenshot that is a symbolic link (here to a file outside the game
+// folder) is read through the link, and archived as a file of its own with the
+// bytes that were read; the link goes, and the file it led to stays as it was.
+TEST_F(ConvertScreenshotTest, AScreenshotThatIsALinkIsArchivedByItsBytes) {
+  struct Case {
+    const char* what;
+    bool keptAside;  // moved out of the counter's way unconverted, else converted
+    bool readOnly;   // the file the link leads to
+  };
+  const Case cases[] = {{"converted", false, false},
+                        {"converted, its file read-only", false, true},
+                        {"kept aside", true, false}};
+  const fs::path elsewhere = root_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(game_ / "Screenshots");
+    const fs::path target = elsewhere / (std::string(c.what) + ".bmp");
+    WriteFile(target, shotBytes_);
+    if (c.readOnly) fs::permissions(target, fs::perms::owner_read);
+    const fs::path link = game_ / "ScreenShot 7.bmp";
+    fs::create_symlink(target, link);
+    Settings("ScreenShot", "8");
+    if (c.keptAside) {
+      const session::KeptAside kept = session::KeepScreenshotsInTheWay(game, "ScreenShot", 7, 8);
+      ASSERT_TRUE(kept.problem.ok) << kept.problem.message;
+      EXPECT_EQ(kept.numbers, std::vector<int>{7});
+    } else {
+      const Result r = Convert(FakeChoices{});
+      ASSERT_EQ(r.kind, Kind::Converted) << r.problem;
+      ExpectPicture(game_ / "Data Files" / "Textures" / "kel_tx_photo_7.bmp", 512);
+    }
+    const fs::path archived = game_ / "Screenshots" / "ScreenShot 7_0.bmp";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(archived)));
+    EXPECT_EQ(ReadFile(archived), shotBytes_);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+    EXPECT_EQ(ReadFile(target), shotBytes_);
+    EXPECT_EQ(TemporaryFiles(game_ / "Screenshots"), std::vector<std::string>{});
+  }
 }
 #endif
 

@@ -186,6 +186,30 @@ TEST_F(ToolTest, ConvertRunsOneConversion) {
   EXPECT_EQ(tool::ConvertCommand(game, {}), 1);  // nothing left to convert
 }
 
+// The game's paths are built with "\\"; convert shows them as this system
+// writes paths, in its failures and in what it made.
+TEST_F(ToolTest, ConvertNamesItsFilesWithThisPlatformsSeparator) {
+  WriteFile(dir_ / "Morrowind.ini",
+            "[General]\r\nScreen Shot Base Name=ScreenShot\r\nScreen Shot Index=3\r\n");
+  const ToolRun missing = Tool(game, {"convert"});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find(app::ForDisplay(game.Path("\\ScreenShot 2.bmp"))), std::string::npos)
+      << missing.err;
+  WriteFile(dir_ / "ScreenShot 2.bmp",
+            EncodeBmp(testing::MakePattern(8, 6, testing::Pattern::Random, 3)));
+  const ToolRun made = Tool(game, {"convert", "--size", "1024"});
+  EXPECT_EQ(made.code, 0) << made.err;
+  EXPECT_EQ(made.out,
+            "Converted \"ScreenShot 2.bmp\": " +
+                app::ForDisplay("\\Data Files\\Textures\\kel_tx_photo_2.bmp") + " (1024 x 1024), " +
+                app::ForDisplay("\\Data Files\\BookArt\\Photo 3.bmp") +
+                " (512 x 512), archived under " + app::ForDisplay("\\Screenshots") + ".\n");
+#ifndef _WIN32
+  EXPECT_EQ(missing.err.find('\\'), std::string::npos) << missing.err;
+  EXPECT_EQ(made.out.find('\\'), std::string::npos) << made.out;
+#endif
+}
+
 // Without a Morrowind.ini to read, convert has no counter to name a screenshot
 // by: it says what is wrong with the file, not which screenshot it missed.
 TEST_F(ToolTest, ConvertNamesAMorrowindIniThatCannotBeRead) {
@@ -198,19 +222,20 @@ TEST_F(ToolTest, ConvertNamesAMorrowindIniThatCannotBeRead) {
     std::string reason;
   } cases[] = {
       {"a folder", [&] { return fs::create_directory(dir_ / "Morrowind.ini"); },
-       "it is not a regular file"},
+       "It is not a regular file"},
 #ifndef _WIN32
       {"a named pipe", [&] { return ::mkfifo(ini.c_str(), 0644) == 0; },
-       "it is not a regular file"},
+       "It is not a regular file"},
 #endif
-      {"not there", [] { return true; }, "it does not exist"},
+      {"not there", [] { return true; }, "It does not exist"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(c.make());
     const ToolRun r = Tool(game, {"convert"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "snaplore-tool: Cannot read " + ini + ": " + c.reason + ".\n");
+    // The sentence's lines on one.
+    EXPECT_EQ(r.err, "snaplore-tool: Cannot read " + ini + " " + c.reason + ".\n");
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(fs::exists(dir_ / "ScreenShot 2.bmp")) << "nothing converted";
     std::error_code ignored;

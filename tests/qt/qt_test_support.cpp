@@ -166,6 +166,10 @@ bool OwnGameOnly::RunsIn(std::string_view name, const QString& folder) {
   return false;
 }
 
+QString Written(const QMessageBox& box) {
+  return box.text().replace(QChar::Nbsp, u' ').remove(QChar(0x2060));
+}
+
 MessageAnswerer::MessageAnswerer() {
   poll_.setInterval(10);
   connect(&poll_, &QTimer::timeout, this, &MessageAnswerer::Look);
@@ -188,7 +192,7 @@ void MessageAnswerer::Look() {
   answered_.insert(box);
   SeenMessage message;
   message.title = box->windowTitle();
-  message.text = box->text();
+  message.text = Written(*box);
   message.icon = box->icon();
   message.modal = box->isModal();
   for (QAbstractButton* button : box->buttons()) message.buttons << button->text().remove('&');

@@ -104,6 +104,10 @@ class OwnGameOnly : public snaplore::app::platform::ProcessList {
 // holds options when they are given and is gone otherwise.
 QProcessEnvironment StandinEnvironment(const QString& options);
 
+// A box's text as the logic wrote it. The window shows a path alone on its line
+// with no-break spaces and word joiners (NoticeText); this undoes them.
+QString Written(const QMessageBox& box);
+
 // One message box as the player saw it.
 struct SeenMessage {
   QString title;

@@ -431,10 +431,10 @@ class GameSessionTest : public QObject {
     QVERIFY(window.Ended());
     QCOMPARE(window.Notices().size(), std::size_t{1});
     const QString settings = folder_->path() + "/Morrowind.ini";
-    const QStringList told = Lines(window.Notices()[0]->text());
+    // The reason, and the file alone on the last line.
+    const QStringList told = Lines(qttest::Written(*window.Notices()[0]));
     QCOMPARE(told.size(), 2);
-    QVERIFY2(told[0].startsWith("Album 1's count, 6 of 25, could not be stored: Cannot write " +
-                                settings + ": it is read-only."),
+    QVERIFY2(told[0].startsWith("Album 1's count, 6 of 25, could not be stored: it is read-only."),
              qPrintable(told[0]));
     QVERIFY2(told[0].contains("select album 1, type 6 and press Set Index"), qPrintable(told[0]));
     QCOMPARE(told[1], settings);
@@ -464,10 +464,9 @@ class GameSessionTest : public QObject {
     QVERIFY(window.Logic().GameRunning());
     QCOMPARE(window.Notices().size(), std::size_t{1});
     const QString settings = folder_->path() + "/Morrowind.ini";
-    const QStringList told = Lines(window.Notices()[0]->text());
+    const QStringList told = Lines(qttest::Written(*window.Notices()[0]));
     QCOMPARE(told.size(), 2);
-    QVERIFY2(told[0].startsWith("Snaplore could not write Morrowind's settings: Cannot write " +
-                                settings + ": it is read-only."),
+    QVERIFY2(told[0].startsWith("Snaplore could not write Morrowind's settings: it is read-only."),
              qPrintable(told[0]));
     QCOMPARE(told[1], settings);
     QVERIFY(!window.Ended());

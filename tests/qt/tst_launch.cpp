@@ -83,7 +83,7 @@ class LaunchTest : public qttest::WindowFixture {
     QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), std::size_t{1}, 20000);
     const qttest::SeenMessage& seen = answerer.seen[0];
     QCOMPARE(seen.text.section('\n', 0, 0), message);
-    // The second line names the folder, with this platform's separators.
+    // The lines after it name the folder, with this platform's separators.
     QVERIFY2(seen.text.section('\n', 1).contains(folder_->path()), qPrintable(seen.text));
     QVERIFY2(!seen.text.contains('\\'), qPrintable(seen.text));
     QCOMPARE(seen.title, QStringLiteral("Snaplore"));

@@ -1,6 +1,7 @@
 // The window itself: controls, geometry, tooltips, keys, tab order, the spinner.
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTextLayout>
 #include <QTest>
 #include <QtMath>
 #include <algorithm>
@@ -634,6 +636,55 @@ class WindowTest : public qttest::WindowFixture {
     // The first real tick comes after one interval.
     QTRY_VERIFY_WITH_TIMEOUT(processes_.walks >= 1, 20000);
     QVERIFY(w.Logic().GameRunning());
+  }
+
+  // A path alone on a notice's line is broken, where it does not fit the box,
+  // only after a separator, never inside a name of several words or at its
+  // hyphens; Ctrl+C copies the notice's text as the logic wrote it.
+  void aNoticeBreaksAPathOnlyAfterASeparator() {
+    MainWindow& w = OpenShown();
+    const QString path = QStringLiteral(
+        "/home/player/.local/share/Steam/steamapps/common/Morrowind Game-of-the-Year Edition/"
+        "Data Files/Textures/kel_tx_photo_orig.bmp");
+    const QString text = QStringLiteral("The album was not cleared.\nThe file:\n") + path;
+    w.ShowMessage(text.toStdString(), "Snaplore", snaplore::app::MessageIcon::Error);
+    QCOMPARE(w.Notices().size(), std::size_t{1});
+    QMessageBox* notice = w.Notices().back();
+    QVERIFY(QTest::qWaitForWindowExposed(notice));
+    auto* label = notice->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QVERIFY(label);
+    QVERIFY(label->wordWrap());
+    // The path's line as the label breaks it in its font: at its width, and
+    // at any narrower one that a smaller screen would give the box.
+    const QString pathLine = label->text().section('\n', 2);
+    QCOMPARE(qttest::Written(*notice), text);
+    const auto linesAt = [&](int width) {
+      QTextLayout layout(pathLine, label->font());
+      QTextOption option;
+      option.setWrapMode(QTextOption::WordWrap);
+      layout.setTextOption(option);
+      QStringList lines;
+      layout.beginLayout();
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << pathLine.mid(line.textStart(), line.textLength());
+      }
+      layout.endLayout();
+      return lines;
+    };
+    QVERIFY2(linesAt(label->contentsRect().width()).size() > 1,
+             "the path is longer than the box is wide");
+    for (int width = 40; width <= label->contentsRect().width(); width += 5) {
+      const QStringList lines = linesAt(width);
+      for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        QVERIFY2(lines[i].endsWith('/'), qPrintable(lines.join('|')));
+    }
+
+    notice->activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), notice, 20000);
+    QGuiApplication::clipboard()->clear();
+    QTest::keySequence(notice, QKeySequence::Copy);
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
   }
 };
 

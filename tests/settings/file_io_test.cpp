@@ -266,7 +266,8 @@ TEST_F(CrashSafeWrite, ALockedFileIsWaitedForABoundedTime) {
     fs.lockedRenames = 1000000;
     const auto status = WriteProfileString(fs, file_, "General", "Screen Shot Index", "28");
     EXPECT_FALSE(status.ok);
-    EXPECT_NE(status.message.find("another program"), std::string::npos) << status.message;
+    EXPECT_NE(status.message.find("Another program is using it."), std::string::npos)
+        << status.message;
     EXPECT_GE(fs.slept, RetryPolicy{}.budget);
     EXPECT_LE(fs.slept, RetryPolicy{}.budget + RetryPolicy{}.pause);
     EXPECT_TRUE(ReadBytes(folder_.path() / "Morrowind.ini") == original_);
@@ -385,11 +386,12 @@ TEST(FileLayer, AFileThatCannotBeReadIsNotReplaced) {
   EXPECT_EQ(ReadProfileInt(SystemFileSystem(), folder.Path("\\Morrowind.ini"), "s", "k", 5), 5);
 }
 
+// The path on a line of its own, so that a notice never wraps inside a name.
 TEST(FileLayer, MessagesNameTheFileAndTheReason) {
   EXPECT_EQ(DescribeFailure("write", "C:\\Games\\Morrowind.ini", IoResult::Fail(IoError::NoSpace)),
-            "Cannot write C:\\Games\\Morrowind.ini: the disk is full.");
+            "Cannot write\nC:\\Games\\Morrowind.ini\nThe disk is full.");
   EXPECT_EQ(DescribeFailure("read", "x", IoResult::Fail(IoError::Other, "Input/output error")),
-            "Cannot read x: the system refused (Input/output error).");
+            "Cannot read\nx\nThe system refused (Input/output error).");
 }
 
 #ifdef _WIN32
@@ -467,7 +469,8 @@ TEST_F(WindowsLocks, AFileHeldTooLongIsLeftAsItWas) {
     EXPECT_EQ(ReadProfileInt(fs, file_, "General", "Screen Shot Index", -1), -1);
     const auto status = WriteProfileString(fs, file_, "General", "Screen Shot Index", "28");
     EXPECT_FALSE(status.ok);
-    EXPECT_NE(status.message.find("another program"), std::string::npos) << status.message;
+    EXPECT_NE(status.message.find("Another program is using it."), std::string::npos)
+        << status.message;
   }
   EXPECT_EQ(ReadBytes(path_), "[General]\r\nScreen Shot Index=3\r\n");
   EXPECT_EQ(Listing(folder_), std::vector<std::string>{"Morrowind.ini"});
@@ -829,7 +832,7 @@ TEST(FileLayer, OnlyRegularFilesAreRead) {
     std::string bytes;
     const IoResult r = SystemFileSystem().Read(Utf8(path), bytes);
     EXPECT_EQ(r.error, IoError::NotRegular);
-    EXPECT_EQ(DescribeFailure("read", "x", r), "Cannot read x: it is not a regular file.");
+    EXPECT_EQ(DescribeFailure("read", "x", r), "Cannot read\nx\nIt is not a regular file.");
     EXPECT_EQ(ReadProfileInt(SystemFileSystem(), folder.Path("\\Morrowind.ini"), "s", "k", 5), 5);
     const auto status =
         WriteProfileString(SystemFileSystem(), folder.Path("\\Morrowind.ini"), "s", "k", "1");

@@ -123,7 +123,7 @@ TEST_F(FileServices, AFailedCopyLeavesTheDestinationAsItWas) {
   WriteBytes(game_.path() / "new.bmp", "new");
   const auto nowhere = CopyFileReplacing(game, "\\new.bmp", "\\missing folder\\old.bmp");
   EXPECT_FALSE(nowhere.ok);
-  EXPECT_NE(nowhere.message.find("its folder does not exist"), std::string::npos)
+  EXPECT_NE(nowhere.message.find("Its folder does not exist"), std::string::npos)
       << nowhere.message;
   EXPECT_EQ(Names(game_.path()), (std::vector<std::string>{"folder", "new.bmp", "old.bmp"}));
 }

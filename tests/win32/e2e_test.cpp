@@ -114,16 +114,15 @@ class SnaploreTest : public ::testing::Test {
     EXPECT_TRUE(WaitUntil([&] { return folder.GameLogHas("ready"); }, kLong)) << "the game loads";
     return game;
   }
-  // A notice that Morrowind.ini takes no write: its first line begins with
-  // opening and the file's reason, its second line is the file.
+  // A notice that Morrowind.ini takes no write: its first line is opening and
+  // the reason, and its last line the file.
   static void ExpectSettingsNotWritten(const SnaploreWindow::Message& m, const GameFolder& folder,
                                        const std::wstring& opening) {
     const std::wstring settings = folder.At("\\Morrowind.ini");
-    EXPECT_EQ(
-        FirstLine(m.text).rfind(opening + L"Cannot write " + settings + L": it is read-only.", 0),
-        0u)
-        << Narrow(m.text);
-    EXPECT_EQ(SecondLine(m.text), settings);
+    // The reason, then the file, named once, alone on the last line.
+    EXPECT_EQ(FirstLine(m.text).rfind(opening + L"it is read-only.", 0), 0u) << Narrow(m.text);
+    EXPECT_EQ(m.text.substr(m.text.rfind(L'\n') + 1), settings) << Narrow(m.text);
+    EXPECT_EQ(m.text.find(settings), m.text.rfind(settings)) << Narrow(m.text);
   }
   // The game takes a screenshot; whether it became picture number.
   static bool ShotBecomesPicture(const GameFolder& folder, int number) {
@@ -376,9 +375,10 @@ TEST_F(SnaploreTest, StartShowsTheThreeLaunchMessagesInTheirOrder) {
     SnaploreWindow::Message m;
     ASSERT_TRUE(w.WaitForMessage(m)) << Narrow(text);
     EXPECT_EQ(m.title, L"Snaplore");
-    // The message, then a line that names the folder and what to do.
+    // The message, then what to do, and the folder or file concerned alone on
+    // the last line.
     EXPECT_EQ(m.text.substr(0, m.text.find(L'\n')), text);
-    EXPECT_NE(m.text.find(folder.Path()), std::wstring::npos) << Narrow(m.text);
+    EXPECT_EQ(m.text.substr(m.text.rfind(L'\n') + 1).rfind(folder.Path(), 0), 0u) << Narrow(m.text);
     EXPECT_TRUE(m.hasIcon) << "each notice has the icon of its kind";
     w.Answer(m);
     EXPECT_TRUE(WaitUntil([&] { return !w.MessageOpen(); }, 10000));
@@ -625,6 +625,7 @@ TEST_F(SnaploreTest, ASecondSnaploreInTheFolderSaysSoAndEnds) {
     ASSERT_TRUE(boxes.WaitForMessage(m));
     EXPECT_EQ(m.title, L"Snaplore");
     EXPECT_EQ(FirstLine(m.text), L"Snaplore is already running for this game.");
+    EXPECT_TRUE(m.hasIcon) << "it tells, with the sign of information";
     EXPECT_TRUE(second.Running()) << "until the player has read it";
     boxes.Answer(m);
     EXPECT_TRUE(second.WaitForExit(kLong));

@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "contact_sheet.h"
+#include "files/path_sentence.h"
 #include "pictures/bmp.h"
 #include "png_file.h"
 #include "game/album_numbering.h"
@@ -106,7 +107,7 @@ int AlbumCommand(const game::Game& game, const Args& args) {
     if (!read.loaded()) {
       ++unreadable;
       std::fprintf(stderr, "snaplore-tool: %s It is drawn as a blank tile.\n",
-                   read.problem.c_str());
+                   files::OnOneLine(app::ForDisplay(read.problem)).c_str());
       continue;
     }
     marks.blank = haveBlank && HoldsExactly(game, relative, blank);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "files/path_sentence.h"
 #include "game/game.h"
 #include "settings/code_page.h"
 
@@ -68,7 +69,8 @@ std::string FileArgument(const game::Game& game, const std::string& arg) {
 bool IsHelp(const std::string& arg) { return arg == "-h" || arg == "--help"; }
 
 int Failure(const std::string& message) {
-  std::fprintf(stderr, "snaplore-tool: %s\n", message.c_str());
+  // One line: a sentence that puts its paths on lines of their own is joined.
+  std::fprintf(stderr, "snaplore-tool: %s\n", files::OnOneLine(message).c_str());
   return kFailed;
 }
 

@@ -35,7 +35,7 @@ std::string FileArgument(const game::Game& game, const std::string& arg);
 // Whether arg asks for help: "-h" or "--help".
 bool IsHelp(const std::string& arg);
 
-// "snaplore-tool: " + message on stderr; returns kFailed.
+// "snaplore-tool: " + message on stderr, its lines joined into one; returns kFailed.
 int Failure(const std::string& message);
 
 // "snaplore-tool: " + message on stderr, then the usage; returns kWrongArguments.

@@ -108,18 +108,22 @@ int ConvertCommand(const game::Game& game, const Args& args) {
     }
     albumEnded = after.albumEnded;
   }
+  // The game's paths are made with "\\": shown with this platform's separators.
   switch (r.kind) {
     case pictures::ConversionResult::Kind::NotReady:
-      return Failure("not converted yet: " + r.problem);
-    case pictures::ConversionResult::Kind::Failed: return Failure(r.problem);
+      return Failure("not converted yet: " + app::ForDisplay(r.problem));
+    case pictures::ConversionResult::Kind::Failed: return Failure(app::ForDisplay(r.problem));
     case pictures::ConversionResult::Kind::Converted: break;
   }
   const int n = index - 1;
-  std::printf("Converted \"%s\":", shot.c_str());
-  if (choices.size != 0)
-    std::printf(" %s (%d x %d),", game::TextureRelativePath(n).c_str(), choices.size, choices.size);
-  std::printf(" %s (512 x 512), archived under \\Screenshots.\n",
-              game::BookArtRelativePath(n).c_str());
+  std::printf("Converted \"%s\":", app::ForDisplay(shot).c_str());
+  if (choices.size != 0) {
+    std::printf(" %s (%d x %d),", app::ForDisplay(game::TextureRelativePath(n)).c_str(),
+                choices.size, choices.size);
+  }
+  std::printf(" %s (512 x 512), archived under %s.\n",
+              app::ForDisplay(game::BookArtRelativePath(n)).c_str(),
+              app::ForDisplay(game::kArchiveFolderCreated).c_str());
   const int now = numbers.Counter();
   if (now != index)
     std::printf("Album %d starts over: \"Screen Shot Index\" is now %d.\n", choices.album, now);

@@ -39,9 +39,10 @@ int main(int argc, char** argv) {
   // one from working.
   const snaplore::app::platform::InstanceLock lock(game.folder);
   if (lock.state() == snaplore::app::platform::InstanceLock::State::HeldElsewhere) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Snaplore"),
-                    QString::fromStdString(snaplore::app::messages::AlreadyServed(game.folder)),
-                    QMessageBox::Ok);
+    QMessageBox box(
+        QMessageBox::Information, QStringLiteral("Snaplore"),
+        snaplore::app::qt::NoticeText(snaplore::app::messages::AlreadyServed(game.folder)),
+        QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
     return 0;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -24,6 +25,7 @@
 #include "app/qt/focus_frame.h"
 #include "app/qt/window_icon.h"
 #include "albums/album_display.h"
+#include "app/display_path.h"
 #include "app/elide_text.h"
 #include "app/window_layout.h"
 #include "game/album_numbering.h"
@@ -374,19 +376,33 @@ QMessageBox::Icon BoxIcon(app::MessageIcon icon) {
 
 }  // namespace
 
+QString NoticeText(const std::string& text) {
+  // The box breaks its lines where the words allow: at blanks, after hyphens
+  // and after separators. In a path alone on its line the blanks become
+  // no-break spaces and a word joiner follows each hyphen, so that it is
+  // broken only after a separator.
+  QStringList lines = QString::fromStdString(text).split(u'\n');
+  for (QString& line : lines) {
+    if (!app::IsPathAlone(line.toStdString())) continue;
+    line.replace(u' ', QChar::Nbsp);
+    line.replace(QStringLiteral("-"), QStringLiteral("-\u2060"));
+  }
+  return lines.join(u'\n');
+}
+
 void MainWindow::ShowMessage(const std::string& text, const std::string& title,
                              app::MessageIcon icon) {
   // A window of its own that holds nothing: the timer and the controls go on.
   // It is a child of the main window, so that it outlives the window's close
   // and goes with the window object.
-  auto* box = new QMessageBox(BoxIcon(icon), QString::fromStdString(title),
-                              QString::fromStdString(text), QMessageBox::Ok, this);
+  auto* box = new QMessageBox(BoxIcon(icon), QString::fromStdString(title), NoticeText(text),
+                              QMessageBox::Ok, this);
   box->setTextFormat(Qt::PlainText);
   box->setWindowModality(Qt::NonModal);
   box->setAttribute(Qt::WA_DeleteOnClose);
   // Its deactivation tells whether it had the keyboard as it closed.
   box->installEventFilter(this);
-  notices_.push_back({box, QApplication::activeWindow()});
+  notices_.push_back({box, QApplication::activeWindow(), false, QString::fromStdString(text)});
   connect(box, &QMessageBox::finished, this, [this, box] { NoticeClosed(box); });
   connect(box, &QObject::destroyed, this, [this, box] { NoticeClosed(box); });
   box->show();
@@ -536,6 +552,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
+  if (key->matches(QKeySequence::Copy)) {
+    // A notice copies its text as the logic wrote it, the paths with their
+    // own blanks, to be pasted where a path is asked for.
+    for (const OpenNotice& notice : notices_) {
+      if (notice.box != watched) continue;
+      QGuiApplication::clipboard()->setText(notice.text);
+      return true;
+    }
+  }
   if (key->modifiers() & ~Qt::KeypadModifier) return QWidget::eventFilter(watched, event);
   if (auto* option = qobject_cast<QRadioButton*>(watched)) {
     // Along the row: Left and Up to the previous button, Right and Down to the

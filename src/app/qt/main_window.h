@@ -30,6 +30,11 @@ class QScrollBar;
 
 namespace snaplore::app::qt {
 
+// A notice's text as its box shows it: the text as the logic wrote it, but a
+// path alone on its line never broken inside a folder's name ("Bethesda
+// Softworks"), only after a separator.
+QString NoticeText(const std::string& text);
+
 class MainWindow : public QWidget, public app::Controls {
   Q_OBJECT
 
@@ -154,6 +159,7 @@ class MainWindow : public QWidget, public app::Controls {
     QMessageBox* box = nullptr;
     QPointer<QWidget> before;  // the active window when the notice was shown
     bool hadKeyboard = false;  // it lost the activation as it was hidden
+    QString text;              // as the logic wrote it; the box shows NoticeText
   };
   std::vector<OpenNotice> notices_;  // open, oldest first
 };

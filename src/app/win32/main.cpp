@@ -52,7 +52,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (lock.state() == snaplore::app::platform::InstanceLock::State::HeldElsewhere) {
     const std::wstring text =
         snaplore::app::win32::Widen(snaplore::app::messages::AlreadyServed(game.folder));
-    MessageBoxW(nullptr, text.c_str(), L"Snaplore", MB_OK | MB_SETFOREGROUND);
+    MessageBoxW(nullptr, text.c_str(), L"Snaplore", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
     return 0;
   }
   auto processes = snaplore::app::platform::MakeSystemProcessList();
