@@ -32,6 +32,9 @@ class PacedFileSystem final : public FileSystem {
   IoResult MoveNoReplace(const std::string& from, const std::string& to) override {
     return inner_.MoveNoReplace(from, to);
   }
+  IoResult Link(const std::string& existing, const std::string& name) override {
+    return inner_.Link(existing, name);
+  }
   FileIdentity Identify(const std::string& path) override { return inner_.Identify(path); }
   IoResult CopyAttributes(const std::string& from, const std::string& to) override {
     return inner_.CopyAttributes(from, to);

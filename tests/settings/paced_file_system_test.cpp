@@ -151,9 +151,10 @@ TEST(PacedFileSystem, AFailedPieceEndsTheWrite) {
   logged.failWrite = 1;
   PacedFileSystem paced(logged, 1000, [&] { logged.log.push_back("between"); });
   WriteBytes(folder.path() / "shot.bmp", "before");
-  const snaplore::Status s = ReplaceFileSafely(paced, folder.Path("\\shot.bmp"), Content(5000));
+  const std::string path = folder.Path("\\shot.bmp");
+  const snaplore::Status s = ReplaceFileSafely(paced, path, Content(5000));
   EXPECT_FALSE(s.ok);
-  EXPECT_NE(s.message.find("the disk is full"), std::string::npos) << s.message;
+  EXPECT_EQ(s.message, DescribeFailure("write", path, IoResult::Fail(IoError::NoSpace)));
   EXPECT_EQ(logged.log, (std::vector<std::string>{"write 1000", "between", "write 1000"}));
   EXPECT_EQ(ReadBytes(folder.path() / "shot.bmp"), "before");
 }
@@ -169,6 +170,8 @@ TEST(PacedFileSystem, TheOtherCallsAreTheFileSystemsOwn) {
   const FileIdentity id = paced.Identify(path);
   EXPECT_TRUE(id.known);
   EXPECT_EQ(id, real.Identify(path));
+  ASSERT_TRUE(paced.Link(path, folder.Path("\\second.bmp")).ok());
+  EXPECT_TRUE(real.Identify(folder.Path("\\second.bmp")).SameFile(id));
 #ifndef _WIN32
   std::filesystem::create_symlink(folder.path() / "shot.bmp", folder.path() / "link.bmp");
   EXPECT_EQ(paced.ReplacedPath(folder.Path("\\link.bmp")),
