@@ -6,17 +6,17 @@
 
 namespace snaplore::app {
 
-const ControlSpec& ControlNamed(std::string_view name) {
-  for (const ControlSpec& control : kControls) {
+const ControlPlace& ControlNamed(std::string_view name) {
+  for (const ControlPlace& control : kControls) {
     if (control.name == name) return control;
   }
   throw std::out_of_range("no control named " + std::string(name));
 }
 
-int FreeWidthTwips(const ControlSpec& control) {
-  const ControlSpec& frame = ControlNamed("frmRes");
+int FreeWidthTwips(const ControlPlace& control) {
+  const ControlPlace& frame = ControlNamed("frmRes");
   int right = control.insideFrame ? frame.width : kClientWidthTwips;
-  for (const ControlSpec& other : kControls) {
+  for (const ControlPlace& other : kControls) {
     if (&other == &control || other.insideFrame != control.insideFrame) continue;
     const bool sharesRows =
         other.top < control.top + control.height && control.top < other.top + other.height;
@@ -33,8 +33,8 @@ static_assert(TwipsToPixels(1335, 144) == 134);  // 133.5 pixels, rounded up
 // pixels at 96 dpi (the label's 17 and a margin of 4), 31 at 144 dpi (25 and 6).
 static_assert(
     [] {
-      const ControlSpec& frame = kControls[10];
-      for (const ControlSpec& c : kControls) {
+      const ControlPlace& frame = kControls[10];
+      for (const ControlPlace& c : kControls) {
         const int top = c.top + (c.insideFrame ? frame.top : 0);
         if (c.name != "lblStatus" && top + c.height > kStatusTopTwips) return false;
       }

@@ -10,7 +10,7 @@ namespace snaplore::app {
 
 enum class ControlKind { CommandButton, CheckBox, OptionButton, TextBox, Frame, Label, VScrollBar };
 
-struct ControlSpec {
+struct ControlPlace {
   int tabIndex;
   std::string_view name;
   ControlKind kind;
@@ -35,7 +35,7 @@ inline constexpr std::string_view kAlbumTooltip = "Select which album to use.";
 
 // In tab order. lblStatus, the status line, shows what the window logic tells
 // (Controls::SetStatus); its caption is that text, cut to its width.
-inline constexpr std::array<ControlSpec, 16> kControls{{
+inline constexpr std::array<ControlPlace, 16> kControls{{
     {0, "cmdStart", ControlKind::CommandButton, "Start Morrowind", 120, 120, 1335, 495,
      "This will start Morrowind.", false},
     {1, "chkTwo", ControlKind::CheckBox, "Loop Pictures", 120, 720, 1335, 255,
@@ -74,14 +74,14 @@ inline constexpr std::array<ControlSpec, 16> kControls{{
 }};
 
 // The control of that name; the program's own table always has it.
-const ControlSpec& ControlNamed(std::string_view name);
+const ControlPlace& ControlNamed(std::string_view name);
 
 // How wide the control could grow, in twips from its left edge, before it met
 // the nearest control to its right in the same container (one whose rows it
 // shares) or the container's right edge. A caption that does not fit its width
 // in the font the toolkit gives may take this much room without covering
 // another control.
-int FreeWidthTwips(const ControlSpec& control);
+int FreeWidthTwips(const ControlPlace& control);
 
 // Twips to device pixels at dpi dots per inch (1440 twips to the inch), rounded to
 // the nearest pixel: 15 twips are one pixel at 96 dpi.

@@ -33,7 +33,7 @@ std::optional<int> ParseInt(const char* text) {
 // The button's middle in client coordinates at that DPI, with each edge rounded
 // as the adapters round it.
 Point ButtonMiddle(int dpi) {
-  const app::ControlSpec* start = nullptr;
+  const app::ControlPlace* start = nullptr;
   for (const auto& control : app::kControls) {
     if (control.name == "cmdStart") start = &control;
   }

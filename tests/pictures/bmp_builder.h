@@ -8,7 +8,7 @@
 
 namespace snaplore::pictures::testing {
 
-struct BmpSpec {
+struct BmpFields {
   std::uint32_t headerSize = 40;  // 12, 40, 52, 56, 64, 108 or 124
   std::int32_t width = 1;
   std::int32_t height = 1;  // negative: top-down
@@ -33,7 +33,7 @@ inline void Add32(std::string& s, std::uint32_t v) {
   Add16(s, v >> 16);
 }
 
-inline std::string BuildBmp(const BmpSpec& b) {
+inline std::string BuildBmp(const BmpFields& b) {
   std::string h;  // info header, from its size field on
   Add32(h, b.headerSize);
   if (b.headerSize == 12) {

@@ -16,7 +16,7 @@
 namespace snaplore::pictures {
 namespace {
 
-using testing::BmpSpec;
+using testing::BmpFields;
 using testing::BuildBmp;
 using testing::Bytes;
 using testing::Rows;
@@ -48,8 +48,8 @@ std::string Row16(std::initializer_list<std::uint32_t> vs) {
   return s;
 }
 
-BmpSpec Shape(std::uint32_t header, int bpp, std::string pixels, int width = 3, int height = 2) {
-  BmpSpec s;
+BmpFields Shape(std::uint32_t header, int bpp, std::string pixels, int width = 3, int height = 2) {
+  BmpFields s;
   s.headerSize = header;
   s.bpp = static_cast<std::uint16_t>(bpp);
   s.width = width;
@@ -60,7 +60,7 @@ BmpSpec Shape(std::uint32_t header, int bpp, std::string pixels, int width = 3, 
 
 struct FormCase {
   const char* name;
-  BmpSpec shape;
+  BmpFields shape;
   std::vector<Colour> want;  // top row first
 };
 
@@ -69,7 +69,7 @@ std::vector<FormCase> FormCases() {
   const std::string bottomUp24 = Rows({Row24({D, E, F}), Row24({A, B, C})});
   cases.push_back({"24-bit bottom-up", Shape(40, 24, bottomUp24), kSix});
   {
-    BmpSpec s = Shape(40, 24, Rows({Row24({A, B, C}), Row24({D, E, F})}));
+    BmpFields s = Shape(40, 24, Rows({Row24({A, B, C}), Row24({D, E, F})}));
     s.height = -2;
     cases.push_back({"24-bit top-down", s, kSix});
   }
@@ -81,7 +81,7 @@ std::vector<FormCase> FormCases() {
                    Shape(40, 32, Rows({Row32({D, E, F}, 0x80), Row32({A, B, C}, 0xFF)})), kSix});
   {
     // Bit fields with the channels in the other byte order (red lowest in memory).
-    BmpSpec s = Shape(40, 32, "");
+    BmpFields s = Shape(40, 32, "");
     s.compression = 3;
     s.masks = {0x000000FF, 0x0000FF00, 0x00FF0000};
     auto rgbx = [](std::initializer_list<Colour> cs) {
@@ -109,7 +109,7 @@ std::vector<FormCase> FormCases() {
                    want16});
   {
     // 565: green has 6 bits (63 -> 255, 32 -> 130).
-    BmpSpec s =
+    BmpFields s =
         Shape(40, 16, Rows({Row16({0xF800, 0x07E0, 0x001F}), Row16({0x0400, 0xFFFF, 0x0000})}));
     s.compression = 3;
     s.masks = {0xF800, 0x07E0, 0x001F};
@@ -124,7 +124,7 @@ std::vector<FormCase> FormCases() {
     cases.push_back({"16-bit 565 alpha bit fields", s, want});
   }
   {
-    BmpSpec s = Shape(40, 8, Rows({Bytes({3, 4, 5}), Bytes({0, 1, 2})}));
+    BmpFields s = Shape(40, 8, Rows({Bytes({3, 4, 5}), Bytes({0, 1, 2})}));
     s.palette = kPalette;
     s.colorsUsed = 6;
     cases.push_back({"8-bit palette of 6", s, kSix});
@@ -133,14 +133,14 @@ std::vector<FormCase> FormCases() {
     cases.push_back({"8-bit core header, 3-byte palette", s, kSix});
   }
   {
-    BmpSpec s = Shape(40, 4, Rows({Bytes({0x34, 0x50}), Bytes({0x01, 0x20})}));
+    BmpFields s = Shape(40, 4, Rows({Bytes({0x34, 0x50}), Bytes({0x01, 0x20})}));
     s.palette = kPalette;
     s.palette.resize(16, 0x123456);
     cases.push_back({"4-bit palette", s, kSix});
   }
   {
     // 1 bit: 10 pixels wide, so one row spans two bytes.
-    BmpSpec s = Shape(40, 1, Rows({Bytes({0x80, 0x40}), Bytes({0xAA, 0x80})}), 10, 2);
+    BmpFields s = Shape(40, 1, Rows({Bytes({0x80, 0x40}), Bytes({0xAA, 0x80})}), 10, 2);
     s.palette = {0x000000, 0xFFFFFF};
     std::vector<Colour> want;
     want.reserve(20);
@@ -150,7 +150,7 @@ std::vector<FormCase> FormCases() {
   }
   {
     // RLE8: bottom row as three runs, top row as a literal run, then the end.
-    BmpSpec s = Shape(40, 8, Bytes({1, 3, 1, 4, 1, 5, 0, 0, 0, 3, 0, 1, 2, 0, 0, 1}));
+    BmpFields s = Shape(40, 8, Bytes({1, 3, 1, 4, 1, 5, 0, 0, 0, 3, 0, 1, 2, 0, 0, 1}));
     s.compression = 1;
     s.palette = kPalette;
     s.colorsUsed = 6;
@@ -163,7 +163,7 @@ std::vector<FormCase> FormCases() {
     cases.push_back({"RLE8 run cut at the row end, no end marker", s, {F, F, F, E, E, E}});
   }
   {
-    BmpSpec s = Shape(40, 4, Bytes({0, 3, 0x34, 0x50, 0, 0, 2, 0x01, 1, 0x20, 0, 1}));
+    BmpFields s = Shape(40, 4, Bytes({0, 3, 0x34, 0x50, 0, 0, 2, 0x01, 1, 0x20, 0, 1}));
     s.compression = 2;
     s.palette = kPalette;
     s.colorsUsed = 6;
@@ -238,7 +238,7 @@ TEST(ReadBmpRows, LeavesTwentyFourBitRowsInTheFileWithTheirPadding) {
         for (int x = 0; x < width; ++x) row += Bgr(p.At(x, topDown ? y : 2 - y));
         rows.push_back(row);
       }
-      BmpSpec s = Shape(40, 24, Rows(rows), width, topDown ? -3 : 3);
+      BmpFields s = Shape(40, 24, Rows(rows), width, topDown ? -3 : 3);
       const std::string bytes = BuildBmp(s);
       const std::string what = std::to_string(width) + (topDown ? " top-down" : " bottom-up");
       const BmpRows r = ReadBmpRows(bytes, what, {}, {});
@@ -255,7 +255,7 @@ TEST(ReadBmpRows, LeavesTwentyFourBitRowsInTheFileWithTheirPadding) {
 
 TEST(DecodeBmp, TruncatedPaletteTakesTheEntriesBeforeThePixels) {
   // The header announces 256 colours, but the pixel data begins after 6.
-  BmpSpec s = Shape(40, 8, Rows({Bytes({3, 4, 5}), Bytes({0, 1, 2})}));
+  BmpFields s = Shape(40, 8, Rows({Bytes({3, 4, 5}), Bytes({0, 1, 2})}));
   s.palette = kPalette;
   s.palette.resize(256);
   std::string bytes = BuildBmp(s);
@@ -282,9 +282,9 @@ struct BadCase {
 };
 
 std::vector<BadCase> BadCases() {
-  const BmpSpec good = Shape(40, 24, Rows({Row24({D, E, F}), Row24({A, B, C})}));
+  const BmpFields good = Shape(40, 24, Rows({Row24({D, E, F}), Row24({A, B, C})}));
   auto with = [&](auto change) {
-    BmpSpec s = good;
+    BmpFields s = good;
     change(s);
     return BuildBmp(s);
   };
@@ -292,66 +292,67 @@ std::vector<BadCase> BadCases() {
   using K = BmpRead::Kind;
   cases.push_back({"not a BMP", "GIF89a and more bytes than a header", K::Failed,
                    "does not begin with \"BM\""});
-  cases.push_back({"unknown header size", with([](BmpSpec& s) { s.headerSize = 30; }), K::Failed,
+  cases.push_back({"unknown header size", with([](BmpFields& s) { s.headerSize = 30; }), K::Failed,
                    "header size 30"});
-  cases.push_back({"zero width", with([](BmpSpec& s) { s.width = 0; }), K::Failed, "width is 0"});
+  cases.push_back({"zero width", with([](BmpFields& s) { s.width = 0; }), K::Failed, "width is 0"});
   cases.push_back(
-      {"negative width", with([](BmpSpec& s) { s.width = -3; }), K::Failed, "width is -3"});
+      {"negative width", with([](BmpFields& s) { s.width = -3; }), K::Failed, "width is -3"});
   cases.push_back(
-      {"zero height", with([](BmpSpec& s) { s.height = 0; }), K::Failed, "height is 0"});
+      {"zero height", with([](BmpFields& s) { s.height = 0; }), K::Failed, "height is 0"});
   cases.push_back(
-      {"too wide", with([](BmpSpec& s) { s.width = 16385; }), K::Failed, "more than the 16384"});
-  cases.push_back({"too many pixels", with([](BmpSpec& s) {
+      {"too wide", with([](BmpFields& s) { s.width = 16385; }), K::Failed, "more than the 16384"});
+  cases.push_back({"too many pixels", with([](BmpFields& s) {
                      s.width = 0x7FFFFFFF;
                      s.height = -0x7FFFFFFF;
                    }),
                    K::Failed, "more than"});
-  cases.push_back({"most negative height", with([](BmpSpec& s) { s.height = INT32_MIN; }),
+  cases.push_back({"most negative height", with([](BmpFields& s) { s.height = INT32_MIN; }),
                    K::Failed, "more than"});
   cases.push_back(
-      {"7 bits per pixel", with([](BmpSpec& s) { s.bpp = 7; }), K::Failed, "7 bits per pixel"});
+      {"7 bits per pixel", with([](BmpFields& s) { s.bpp = 7; }), K::Failed, "7 bits per pixel"});
   cases.push_back(
-      {"two planes", with([](BmpSpec& s) { s.planes = 2; }), K::Failed, "2 colour planes"});
-  cases.push_back({"JPEG inside", with([](BmpSpec& s) { s.compression = 4; }), K::Failed, "JPEG"});
-  cases.push_back({"PNG inside", with([](BmpSpec& s) { s.compression = 5; }), K::Failed, "PNG"});
-  cases.push_back({"unknown compression", with([](BmpSpec& s) { s.compression = 11; }), K::Failed,
+      {"two planes", with([](BmpFields& s) { s.planes = 2; }), K::Failed, "2 colour planes"});
+  cases.push_back(
+      {"JPEG inside", with([](BmpFields& s) { s.compression = 4; }), K::Failed, "JPEG"});
+  cases.push_back({"PNG inside", with([](BmpFields& s) { s.compression = 5; }), K::Failed, "PNG"});
+  cases.push_back({"unknown compression", with([](BmpFields& s) { s.compression = 11; }), K::Failed,
                    "compression 11"});
   cases.push_back(
-      {"RLE8 at 24 bits", with([](BmpSpec& s) { s.compression = 1; }), K::Failed, "RLE8"});
-  cases.push_back({"RLE top-down", with([](BmpSpec& s) {
+      {"RLE8 at 24 bits", with([](BmpFields& s) { s.compression = 1; }), K::Failed, "RLE8"});
+  cases.push_back({"RLE top-down", with([](BmpFields& s) {
                      s.compression = 1;
                      s.bpp = 8;
                      s.height = -2;
                      s.palette = {0};
                    }),
                    K::Failed, "top-down"});
-  cases.push_back({"bit fields at 24 bits", with([](BmpSpec& s) {
+  cases.push_back({"bit fields at 24 bits", with([](BmpFields& s) {
                      s.compression = 3;
                      s.masks = {1, 2, 4};
                    }),
                    K::Failed, "bit fields with 24"});
-  cases.push_back({"mask with a gap", with([](BmpSpec& s) {
+  cases.push_back({"mask with a gap", with([](BmpFields& s) {
                      s.bpp = 32;
                      s.compression = 3;
                      s.masks = {0x0F0F, 0xF0, 0xF0000};
                    }),
                    K::Failed, "not one run of bits"});
-  cases.push_back({"16-bit mask too wide", with([](BmpSpec& s) {
+  cases.push_back({"16-bit mask too wide", with([](BmpFields& s) {
                      s.bpp = 16;
                      s.compression = 3;
                      s.masks = {0x1F0000, 0x7E0, 0x1F};
                    }),
                    K::Failed, "beyond its 16 bits"});
-  cases.push_back({"offset inside the header", with([](BmpSpec& s) { s.dataOffset = 20; }),
+  cases.push_back({"offset inside the header", with([](BmpFields& s) { s.dataOffset = 20; }),
                    K::Failed, "inside its header"});
-  cases.push_back({"palette index out of range", with([](BmpSpec& s) {
+  cases.push_back({"palette index out of range", with([](BmpFields& s) {
                      s.bpp = 8;
                      s.palette = {0, 0xFFFFFF};
                      s.colorsUsed = 2;
                      s.pixels = Rows({Bytes({0, 1, 5}), Bytes({0, 0, 0})});
                    }),
                    K::Failed, "palette index 5 of a palette of 2"});
-  cases.push_back({"RLE palette index out of range", with([](BmpSpec& s) {
+  cases.push_back({"RLE palette index out of range", with([](BmpFields& s) {
                      s.bpp = 8;
                      s.compression = 1;
                      s.palette = {0, 0xFFFFFF};
@@ -360,9 +361,9 @@ std::vector<BadCase> BadCases() {
                    }),
                    K::Failed, "palette index 9"});
   cases.push_back({"pixel data beyond a truthful-looking end",
-                   with([](BmpSpec& s) { s.pixels.resize(13); }), K::Failed,
+                   with([](BmpFields& s) { s.pixels.resize(13); }), K::Failed,
                    "ends past the end of the file"});
-  cases.push_back({"offset far past the end", with([](BmpSpec& s) {
+  cases.push_back({"offset far past the end", with([](BmpFields& s) {
                      s.dataOffset = 0xFFFFFF00u;
                      s.fileSize = 70;
                    }),
@@ -370,12 +371,12 @@ std::vector<BadCase> BadCases() {
   // Shorter than the header promises: the writer is not done yet.
   cases.push_back({"empty", "", K::Incomplete, "not complete yet"});
   cases.push_back({"one byte", "B", K::Incomplete, "not complete yet"});
-  cases.push_back({"pixel data still coming", with([](BmpSpec& s) {
+  cases.push_back({"pixel data still coming", with([](BmpFields& s) {
                      s.fileSize = 78;
                      s.pixels.resize(13);
                    }),
                    K::Incomplete, "holds 67 bytes of 78"});
-  cases.push_back({"RLE still coming", with([](BmpSpec& s) {
+  cases.push_back({"RLE still coming", with([](BmpFields& s) {
                      s.bpp = 8;
                      s.compression = 1;
                      s.palette = {0};
@@ -430,8 +431,8 @@ TEST(BmpFileBytesNeeded, IsTheWholeFileOfEveryForm) {
 }
 
 TEST(BmpFileBytesNeeded, LeavesMalformedOrHugeHeadersToTheDecoder) {
-  BmpSpec huge = Shape(40, 24, "", 16384, 16385);
-  BmpSpec rle = Shape(40, 8, Bytes({0, 1}), 64, 48);
+  BmpFields huge = Shape(40, 24, "", 16384, 16385);
+  BmpFields rle = Shape(40, 8, Bytes({0, 1}), 64, 48);
   rle.compression = 1;
   rle.palette = {0};
   rle.imageSize = 0;  // no size given: the longest sensible stream
@@ -450,7 +451,7 @@ TEST(BmpFileBytesNeeded, LeavesMalformedOrHugeHeadersToTheDecoder) {
 }
 
 TEST(DecodeBmp, HugeRleHeaderIsRefusedBeforeAllocating) {
-  BmpSpec s = Shape(40, 8, Bytes({0, 1}), 16384, 16385);
+  BmpFields s = Shape(40, 8, Bytes({0, 1}), 16384, 16385);
   s.compression = 1;
   s.palette = {0};
   const BmpRead r = DecodeBmp(BuildBmp(s), "huge.bmp");
@@ -460,7 +461,7 @@ TEST(DecodeBmp, HugeRleHeaderIsRefusedBeforeAllocating) {
 TEST(DecodeBmp, LargePicturesDecodeAlikeOnAnyNumberOfThreads) {
   // 600 x 600 is decoded on several threads; the failure named is the first in
   // the file's row order, whichever thread meets it.
-  BmpSpec s = Shape(40, 8, "", 600, 600);
+  BmpFields s = Shape(40, 8, "", 600, 600);
   s.palette = {0x000000, 0xFFFFFF};
   s.colorsUsed = 2;
   std::vector<std::string> rows(600, std::string(600, '\1'));

@@ -135,19 +135,19 @@ TEST_F(ConvertScreenshotTest, FirstPictureOfAlbumOne) {
 // rows) or 32 bits (decoded first), bottom-up.
 std::string ScreenshotFile(const Picture& p, int bits) {
   if (bits == 24) return EncodeBmp(p);
-  testing::BmpSpec spec;
-  spec.width = p.width;
-  spec.height = p.height;
-  spec.bpp = 32;
+  testing::BmpFields fields;
+  fields.width = p.width;
+  fields.height = p.height;
+  fields.bpp = 32;
   for (int y = p.height - 1; y >= 0; --y) {
     for (int x = 0; x < p.width; ++x) {
       const Colour c = p.At(x, y);
-      spec.pixels +=
+      fields.pixels +=
           testing::Bytes({static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
                           static_cast<int>(c & 0xFF), 0x80});
     }
   }
-  return testing::BuildBmp(spec);
+  return testing::BuildBmp(fields);
 }
 
 // One owner's buffers serve a run of screenshots of changing sizes, forms and

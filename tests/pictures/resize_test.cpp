@@ -174,7 +174,7 @@ TEST(ReusedBuffers, DecodeAndEncodeIgnoreWhatTheBufferHeld) {
   }
 
   // RLE8, 3 x 2: a delta skips pixels, which must come out black.
-  testing::BmpSpec rle;
+  testing::BmpFields rle;
   rle.width = 3;
   rle.height = 2;
   rle.bpp = 8;

@@ -200,12 +200,12 @@ void StartAlbumFour(Scene& scene) {
 }
 
 using SceneRun = std::function<bool(Scene&)>;
-struct SceneSpec {
+struct NamedScene {
   const char* name;
   SceneRun run;
 };
 
-const SceneSpec kScenes[] = {
+const NamedScene kScenes[] = {
     {"waiting",
      [](Scene& s) {
        s.SetUpGame(Ini("Album1Index=7\r\nAlbum2Index=3\r\n"));
@@ -312,10 +312,10 @@ int main(int argc, char** argv) {
   const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
   const QStringList only = QApplication::arguments().mid(2);
   int failed = 0;
-  for (const SceneSpec& spec : kScenes) {
-    if (!only.isEmpty() && !only.contains(QString::fromLatin1(spec.name))) continue;
-    Scene scene(out, QString::fromLatin1(spec.name));
-    if (!spec.run(scene)) ++failed;
+  for (const NamedScene& named : kScenes) {
+    if (!only.isEmpty() && !only.contains(QString::fromLatin1(named.name))) continue;
+    Scene scene(out, QString::fromLatin1(named.name));
+    if (!named.run(scene)) ++failed;
   }
   return failed == 0 ? 0 : 1;
 }

@@ -157,12 +157,12 @@ bool StartAlbumFour(Scene& s) {
   return s.StartTheGame() && s.CaptionIs(L"Snaplore - Album 4: 20 of 25");
 }
 
-struct SceneSpec {
+struct NamedScene {
   const char* name;
   std::function<bool(Scene&)> run;
 };
 
-const SceneSpec kScenes[] = {
+const NamedScene kScenes[] = {
     {"waiting",
      [](Scene& s) {
        s.Folder().SetUpGame(Ini("Album1Index=7\r\nAlbum2Index=3\r\n"));
@@ -256,13 +256,13 @@ int main(int argc, char** argv) {
   const std::string out = argv[1];
   const std::vector<std::string> only(argv + 2, argv + argc);
   int failed = 0;
-  for (const e2e::SceneSpec& spec : e2e::kScenes) {
-    if (!only.empty() && std::find(only.begin(), only.end(), spec.name) == only.end()) continue;
+  for (const e2e::NamedScene& named : e2e::kScenes) {
+    if (!only.empty() && std::find(only.begin(), only.end(), named.name) == only.end()) continue;
     try {
-      e2e::Scene scene(out, spec.name);
-      if (!spec.run(scene)) ++failed;
+      e2e::Scene scene(out, named.name);
+      if (!named.run(scene)) ++failed;
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "win32_grab_windows: %s: %s\n", spec.name, e.what());
+      std::fprintf(stderr, "win32_grab_windows: %s: %s\n", named.name, e.what());
       ++failed;
     }
   }

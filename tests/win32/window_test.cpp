@@ -109,7 +109,7 @@ class WindowTest : public ::testing::Test {
     HWND h = Ctl(name);
     const LONG type = GetWindowLongW(h, GWL_STYLE) & BS_TYPEMASK;
     if (type == BS_AUTORADIOBUTTON) {
-      for (const ControlSpec& entry : kControls) {
+      for (const ControlPlace& entry : kControls) {
         if (entry.kind != ControlKind::OptionButton ||
             entry.insideFrame != ControlNamed(name).insideFrame)
           continue;
@@ -254,7 +254,7 @@ TEST_F(WindowTest, ADpiChangeLaysTheWindowOutAgain) {
 // The room each caption has in its control, as the control draws it: the whole
 // width for a label, right of the box for a check box or option button, inside
 // the bevel for a command button.
-int CaptionRoom(HWND control, const ControlSpec& entry, UINT dpi) {
+int CaptionRoom(HWND control, const ControlPlace& entry, UINT dpi) {
   RECT r{};
   GetClientRect(control, &r);
   const int width = r.right - r.left;
@@ -310,7 +310,7 @@ TEST_F(WindowTest, EveryCaptionFitsItsControlAtEveryDpi) {
     GetClientRect(window_.Handle(), &client);
     EXPECT_EQ(client.right, TwipsToPixels(kClientWidthTwips, static_cast<int>(dpi)));
     EXPECT_EQ(client.bottom, TwipsToPixels(kClientHeightTwips, static_cast<int>(dpi)));
-    for (const ControlSpec& entry : kControls) {
+    for (const ControlPlace& entry : kControls) {
       if (entry.caption.empty()) continue;
       HWND h = Ctl(entry.name);
       EXPECT_LE(CaptionWidth(h), CaptionRoom(h, entry, dpi)) << entry.name;
@@ -390,7 +390,7 @@ TEST_F(WindowTest, TheStatusLineLiesUnderTheControlsAndCutsALongTextAtAWordsEnd)
       EXPECT_EQ(client.bottom - line.top, 31);
     }
     // Every other control where the layout puts it, above the line.
-    for (const ControlSpec& entry : kControls) {
+    for (const ControlPlace& entry : kControls) {
       if (entry.name == "lblStatus") continue;
       const int left = entry.left + (entry.insideFrame ? ControlNamed("frmRes").left : 0);
       const int top = entry.top + (entry.insideFrame ? ControlNamed("frmRes").top : 0);

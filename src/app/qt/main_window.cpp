@@ -49,14 +49,14 @@ QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void Name(QWidget* widget, const app::ControlSpec& control) {
+void Name(QWidget* widget, const app::ControlPlace& control) {
   widget->setObjectName(Text(control.name));
   if (!control.tooltip.empty()) widget->setToolTip(Text(control.tooltip));
 }
 
 // Every edge is rounded on its own, so neighbours that touch in twips touch in
 // pixels at every DPI and the layout keeps its proportions.
-QRect Geometry(const app::ControlSpec& control, int dpi) {
+QRect Geometry(const app::ControlPlace& control, int dpi) {
   const int x = app::TwipsToPixels(control.left, dpi);
   const int y = app::TwipsToPixels(control.top, dpi);
   return {x, y, app::TwipsToPixels(control.left + control.width, dpi) - x,
@@ -131,7 +131,7 @@ MainWindow::~MainWindow() {
 void MainWindow::CreateControls() {
   using app::ControlKind;
   // frmRes first, so that the three controls inside it have their parent.
-  const app::ControlSpec& frame = app::ControlNamed("frmRes");
+  const app::ControlPlace& frame = app::ControlNamed("frmRes");
   frmRes_ = new QGroupBox(this);
   frmRes_->setFlat(false);
   Name(frmRes_, frame);
@@ -140,7 +140,7 @@ void MainWindow::CreateControls() {
   albumGroup_ = new QButtonGroup(this);
   resolutionGroup_ = new QButtonGroup(this);
   int album = 0;
-  for (const app::ControlSpec& control : app::kControls) {
+  for (const app::ControlPlace& control : app::kControls) {
     QWidget* parentWidget = control.insideFrame ? static_cast<QWidget*>(frmRes_) : this;
     QWidget* widget = nullptr;
     const QString caption = Text(control.caption);
@@ -222,7 +222,7 @@ void MainWindow::LayOut(int dpi) {
   dpi_ = dpi;
   setFixedSize(app::TwipsToPixels(app::kClientWidthTwips, dpi),
                app::TwipsToPixels(app::kClientHeightTwips, dpi));
-  for (const app::ControlSpec& control : app::kControls) {
+  for (const app::ControlPlace& control : app::kControls) {
     if (QWidget* widget = Control(control.name)) widget->setGeometry(Geometry(control, dpi));
   }
   FitFont();

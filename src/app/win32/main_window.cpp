@@ -24,7 +24,7 @@ constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
 // Tooltips wrap at this width (96-dpi pixels); the longest ones are two sentences.
 constexpr int kTooltipWidth = 320;
 
-const ControlSpec& Frame() { return ControlNamed("frmRes"); }
+const ControlPlace& Frame() { return ControlNamed("frmRes"); }
 
 // frmRes holds the resolution group and draws nothing itself: the controls it
 // holds fill it to its lower edge, where a drawn border would only show in
@@ -45,9 +45,9 @@ LRESULT CALLBACK BorderlessFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
   return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 
-bool IsCommandButton(const ControlSpec& entry) { return entry.kind == ControlKind::CommandButton; }
+bool IsCommandButton(const ControlPlace& entry) { return entry.kind == ControlKind::CommandButton; }
 
-bool IsStatusLine(const ControlSpec& entry) { return entry.name == "lblStatus"; }
+bool IsStatusLine(const ControlPlace& entry) { return entry.name == "lblStatus"; }
 
 // The width of text in the font selected into dc, in pixels.
 int ExtentOf(HDC dc, std::wstring_view text) {
@@ -83,7 +83,7 @@ class MeasuringDc {
 
 // The first option button of each group carries WS_GROUP; every other control
 // does as well, so each stands in a group of its own for the arrow keys.
-bool StartsGroup(const ControlSpec& entry) {
+bool StartsGroup(const ControlPlace& entry) {
   if (entry.kind != ControlKind::OptionButton) return true;
   return entry.name == "optAlbum1" || entry.name == "opt512";
 }
@@ -368,7 +368,7 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
 void MainWindow::CreateControls() {
   const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
   // Creation order is the tab order: each new child goes below its elder siblings.
-  for (const ControlSpec& entry : kControls) {
+  for (const ControlPlace& entry : kControls) {
     const wchar_t* cls = L"BUTTON";
     DWORD style = WS_CHILD | WS_VISIBLE;
     DWORD exStyle = 0;
@@ -431,7 +431,7 @@ void MainWindow::CreateControls() {
   tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance, nullptr);
-  for (const ControlSpec& entry : kControls) {
+  for (const ControlPlace& entry : kControls) {
     if (entry.tooltip.empty() && !IsStatusLine(entry)) continue;
     // The status line's tooltip is empty (and not shown) until its text is cut.
     std::wstring text = Widen(entry.tooltip);
@@ -469,8 +469,8 @@ void MainWindow::ApplyDpi(UINT dpi) {
 
 void MainWindow::LayOut() {
   const int dpi = static_cast<int>(dpi_);
-  const ControlSpec& frame = Frame();
-  for (const ControlSpec& entry : kControls) {
+  const ControlPlace& frame = Frame();
+  for (const ControlPlace& entry : kControls) {
     HWND h = controls_[static_cast<std::size_t>(entry.tabIndex)];
     if (h == nullptr) continue;
     int left = entry.left;
