@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/display_path.h"
+#include "files/path_sentence.h"
 
 namespace snaplore::app::messages {
 
@@ -88,26 +89,14 @@ inline void EndWithReason(std::string& sentence, std::string_view reason) {
   if (sentence.back() != '.') sentence += '.';
 }
 
-inline std::string Capitalized(std::string text) {
-  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
-  if (!text.empty() && text.back() != '.') text += '.';
-  return text;
-}
-
 // The system's reason as a notice that names file itself tells it: a reason
 // about that very file ("Cannot write", the file, "It is read-only.") keeps
 // only what follows the file ("it is read-only."), so that the file is named
 // once. A reason about anything else stays whole.
 inline std::string ReasonBesides(std::string_view reason, std::string_view file) {
   const std::string shown = ForDisplay(reason);
-  const std::string named = "\n" + ForDisplay(file) + "\n";
-  const std::size_t at = shown.find(named);
-  if (at == std::string::npos || shown.compare(0, 7, "Cannot ") != 0 || shown.find('\n') != at) {
-    return shown;
-  }
-  std::string rest = shown.substr(at + named.size());
-  if (!rest.empty() && rest[0] >= 'A' && rest[0] <= 'Z') rest[0] = char(rest[0] - 'A' + 'a');
-  return rest;
+  std::string alone = files::ReasonAbout(shown, ForDisplay(file));
+  return alone.empty() ? shown : alone;
 }
 inline void EndWithReasonBesides(std::string& sentence, std::string_view reason,
                                  std::string_view file) {
@@ -282,7 +271,7 @@ inline std::string ScreenshotsNotSwitchedOn(std::string_view reason,
   return ThreeLines(
       "Morrowind's screenshots are switched off, and Snaplore could not switch them on, so the "
       "game takes no screenshots.",
-      Capitalized(ReasonBesides(reason, settingsFile)) +
+      files::AsSentence(ReasonBesides(reason, settingsFile)) +
           " Clear the file's read-only mark or close the program that holds it, then start the "
           "game again. The file:",
       settingsFile);

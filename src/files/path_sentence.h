@@ -25,6 +25,15 @@ std::string PathSentence(std::string_view before, std::string_view path, std::st
 // has none ("it is read-only" gives "It is read-only.").
 std::string CannotSentence(std::string_view what, std::string_view path, std::string_view reason);
 
+// reason as a sentence of its own: its first letter a capital, a full stop at
+// its end.
+std::string AsSentence(std::string_view reason);
+
+// The reason of a CannotSentence about path, as a clause after a colon: its
+// first letter small ("it is read-only."). Empty when sentence is no such
+// sentence about that very path.
+std::string ReasonAbout(std::string_view sentence, std::string_view path);
+
 // text with each line break a blank (an empty line none).
 std::string OnOneLine(std::string_view text);
 

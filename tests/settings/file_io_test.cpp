@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "files/file_io.h"
+#include "files/path_sentence.h"
 #include "settings/settings_file.h"
 #include "test_support.h"
 
@@ -856,5 +857,32 @@ TEST(FileLayer, APictureThatIsALinkIsReplacedAsAFile) {
   EXPECT_EQ(ReadBytes(target), "mod's texture");
 }
 #endif
+
+// The reason of a failure about one file, taken back out of its sentence for
+// a notice that names the file itself: only a sentence about that very file
+// gives one.
+TEST(PathSentence, TheReasonAboutAFileIsFoundOnlyForThatFile) {
+  const std::string file = "/games/Morrowind/Morrowind.ini";
+  struct Case {
+    const char* what;
+    std::string sentence;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"about the file", CannotSentence("write", file, "it is read-only"), "it is read-only."},
+      {"written to", CannotSentence("write to", file, "Access denied"), "access denied."},
+      {"about a file whose name begins alike", CannotSentence("write", file + ".tmp", "full"), ""},
+      {"about its folder", CannotSentence("write", "/games/Morrowind", "full"), ""},
+      {"with no reason", CannotSentence("write", file, ""), ""},
+      {"no failure sentence", PathSentence("Looked in", file, "Nothing there."), ""},
+      {"one line", "Cannot write " + file + ": it is read-only.", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReasonAbout(c.sentence, file), c.reason);
+  }
+  EXPECT_EQ(AsSentence("it is read-only"), "It is read-only.");
+  EXPECT_EQ(AsSentence("Done."), "Done.");
+}
 
 }  // namespace
