@@ -415,19 +415,16 @@ void WindowLogic::TakeHandedOut(int counter) {
 std::string WindowLogic::WaitReason(const session::PictureReport& report) const {
   using Step = pictures::ConversionResult::Step;
   const pictures::ConversionResult& r = report.result;
+  // The folder of the file it failed on, and its name.
   const std::size_t slash = r.subject.find_last_of("\\/");
   const std::string folder = slash == std::string::npos ? r.subject : r.subject.substr(0, slash);
-  const std::size_t named = folder.find_last_of("\\/");
-  const std::string folderName = named == std::string::npos ? folder : folder.substr(named + 1);
+  const std::string folderName(messages::LastName(folder));
   switch (r.step) {
     case Step::Numbering: return "its number or base name is refused";
     case Step::ReadingScreenshot: return "its screenshot cannot be read";
     case Step::DecodingScreenshot: return "its screenshot is damaged";
-    case Step::MakingFolders: {
-      const std::size_t at = r.subject.find_last_of("\\/");
-      return "the " + (at == std::string::npos ? r.subject : r.subject.substr(at + 1)) +
-             " folder cannot be made";
-    }
+    case Step::MakingFolders:
+      return "the " + std::string(messages::LastName(r.subject)) + " folder cannot be made";
     case Step::WritingPictures:
       return game_.files.Stat(folder).folder ? "the " + folderName + " folder cannot be written"
                                              : "the " + folderName + " folder is missing";
