@@ -11,6 +11,15 @@
 // both see the same load of other programs on a shared machine, which comes
 // and goes over seconds: a second of the run with conversions begins with the
 // game's screenshot, and its conversion (some tens of milliseconds) ends in it.
+// The pair of runs is made five times over, one after the other, and the
+// figures are the middle pair's: a p99 of 1,800 frames is the 18th slowest,
+// and on a shared machine a few more or fewer of another program's turns on
+// the game's processor in one run move it by more than a conversion does.
+//
+// The game's main thread is kept to one processor and each helper to one of
+// the others, so that a helper that another program pushes aside cannot land
+// on the main thread's processor for tens of milliseconds. The converter is
+// kept nowhere, as Snaplore is not.
 //
 // The converter is this program again (--convert): a Snaplore that looks in
 // the game folder once a second, as Snaplore's watcher does (just after the
@@ -21,15 +30,23 @@
 // so that the game's own writing is in neither run); a conversion's time is
 // from its hand-out to the end of its pass.
 //
-// Writes DIR/game.json: the frame times' p50 and p99 and the missed frames of
-// both runs, p99_ratio (with over without), missed_added (with less without),
-// the conversions' times and how many were done within their second, and the
-// processors left idle in each run (other programs' load shows there).
+// Writes DIR/game.json: for each pair, the frame times' p50 and p99 and the
+// missed frames of both runs, p99_ratio (with over without), missed_added
+// (with less without) and the processors left idle in each run (other
+// programs' load shows there); the median pair's runs, the median p99_ratio
+// and the median missed_added; the conversions' times and how many were done
+// within their second.
 //
-//   bench_game --out DIR [--seconds N]   (N seconds a run, 30 unless given)
+//   bench_game --out DIR [--seconds N] [--pairs P] [--frames FILE] [--no-screenshots]
+//       N seconds a run, 30 unless given; P pairs, 5 unless given; FILE gets
+//       a line for each frame: its pair, its run, its start in ms from the
+//       start of its second and its time. With --no-screenshots the game
+//       leaves none, so that both runs of a pair are alike: how far the
+//       figures move on this machine without a conversion.
 //   bench_game --convert FOLDER          (the converter, until FOLDER/stop appears)
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +120,7 @@ int CalibratedRounds(std::vector<std::uint64_t>& set) {
 // One run's frames and the processors' time over its seconds.
 struct Frames {
   std::vector<double> ms;  // each frame's time, start to the end of its work
+  std::vector<double> at;  // each frame's start, in ms from the start of its second
   std::uint64_t idle = 0, total = 0;
   int processors = 0;
 
@@ -111,21 +129,29 @@ struct Frames {
   }
 };
 
-// The two runs in turns of a second, `seconds` each: every frame starts on its
-// 16.7 ms step (or at once where the one before ran over); each second of
-// `beside` begins with the game leaving a screenshot in folder.
+// A pair of runs: without conversions and beside them.
+struct Pair {
+  Frames alone, beside;
+};
+
+// The pairs one after the other, each of two runs in turns of a second,
+// `seconds` each: every frame starts on its 16.7 ms step (or at once where the
+// one before ran over); each second of a run `beside` begins with the game
+// leaving a screenshot in folder.
 void RunInTurns(std::vector<std::uint64_t>& set, int rounds, int seconds, const fs::path& folder,
-                Frames& alone, Frames& beside) {
+                bool screenshots, std::vector<Pair>& pairs) {
   volatile std::uint64_t sink = 0;
   const Clock::time_point begin = Clock::now() + std::chrono::milliseconds(100);
   std::ofstream(folder / "begin") << begin.time_since_epoch().count() << '\n';
   Clock::time_point next = begin;
-  for (int second = 0; second < 2 * seconds; ++second) {
-    Frames& run = second % 2 == 0 ? alone : beside;
+  const int total = 2 * seconds * static_cast<int>(pairs.size());
+  for (int second = 0; second < total; ++second) {
+    Pair& pair = pairs[static_cast<std::size_t>(second / (2 * seconds))];
+    Frames& run = second % 2 == 0 ? pair.alone : pair.beside;
     const Clock::time_point end = begin + std::chrono::seconds(second + 1);
     ProcessorTimes before, after;
     const bool sampled = snaplore::pictures::ReadProcessorTimes(before);
-    if (&run == &beside) {  // the player takes a screenshot
+    if (screenshots && &run == &pair.beside) {  // the player takes a screenshot
       std::error_code ec;
       fs::create_hard_link(folder / "screenshot.bmp",
                            folder / ("ScreenShot " + std::to_string(second / 2) + ".bmp"), ec);
@@ -136,6 +162,7 @@ void RunInTurns(std::vector<std::uint64_t>& set, int rounds, int seconds, const 
       sink = sink + FrameWork(set, rounds);
       const Clock::time_point done = Clock::now();
       run.ms.push_back(Ms(done - start));
+      run.at.push_back(Ms(start - (end - std::chrono::seconds(1))));
       next = std::max(next + kFrame, done);
     }
     if (sampled && snaplore::pictures::ReadProcessorTimes(after) && after.total > before.total) {
@@ -228,6 +255,12 @@ int Convert(const fs::path& folder) {
   return 0;
 }
 
+double P99Ratio(const Pair& p) {
+  return Percentile(p.beside.ms, 0.99) / Percentile(p.alone.ms, 0.99);
+}
+
+int MissedAdded(const Pair& p) { return Missed(p.beside) - Missed(p.alone); }
+
 std::string RunJson(const Frames& f) {
   char rec[256];
   std::snprintf(rec, sizeof rec,
@@ -249,7 +282,23 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--seconds") seconds = std::max(1, std::atoi(argv[i + 1]));
   }
-  const int helpers = std::max(0, snaplore::pictures::WorkerCount() - 1);
+  int pairCount = 5;
+  std::string framesFile;
+  bool screenshots = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--no-screenshots") screenshots = false;
+  }
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string(argv[i]) == "--pairs") pairCount = std::max(1, std::atoi(argv[i + 1]));
+    if (std::string(argv[i]) == "--frames") framesFile = argv[i + 1];
+  }
+  // The main thread on the first processor, a helper on each of the others.
+  const std::vector<int> processors = snaplore::bench::AllowedProcessors();
+  const int helpers = std::max(
+      0, std::min(snaplore::pictures::WorkerCount(), static_cast<int>(processors.size())) - 1);
+  const std::vector<int> helperProcessors =
+      processors.empty() ? std::vector<int>{}
+                         : std::vector<int>(processors.begin() + 1, processors.end());
 
   // The game folder, with the screenshot the game leaves every second.
   std::random_device rd;
@@ -263,20 +312,28 @@ int main(int argc, char** argv) {
   }
 
   std::vector<std::uint64_t> set(kWorkingSetWords, 1);
-  Frames alone, beside;
+  std::vector<Pair> pairs(static_cast<std::size_t>(pairCount));
   int rounds = 0, converted = 0;
   {
-    const snaplore::bench::SpinningLoad busy(helpers);  // the game's helper threads
+    const snaplore::bench::SpinningLoad busy(helpers, helperProcessors);  // the game's helpers
+    const bool pinned = !processors.empty() && snaplore::bench::PinThisThread(processors.front());
     rounds = CalibratedRounds(set);
-    std::printf("bench_game: %d helper threads, %d rounds a frame, %d s a run in turns\n", helpers,
-                rounds, seconds);
-    std::thread converter([&] { converted = RunConverter(folder); });
+    std::printf(
+        "bench_game: %d helper threads, %d rounds a frame, %d pairs of runs of %d s in "
+        "turns%s\n",
+        helpers, rounds, pairCount, seconds,
+        pinned ? ", each thread on a processor of its own" : "");
+    std::thread converter([&] {
+      // A program started from here runs where this thread may: everywhere.
+      snaplore::bench::PinThisThread(processors);
+      converted = RunConverter(folder);
+    });
     while (!fs::exists(folder / "ready")) {  // frames, not counted, until the converter is up
       volatile std::uint64_t sink = FrameWork(set, rounds);
       (void)sink;
       std::this_thread::sleep_for(kFrame);
     }
-    RunInTurns(set, rounds, seconds, folder, alone, beside);
+    RunInTurns(set, rounds, seconds, folder, screenshots, pairs);
     std::ofstream(folder / "stop") << "stop\n";
     converter.join();
   }
@@ -301,24 +358,57 @@ int main(int argc, char** argv) {
     std::snprintf(v, sizeof v, "%s%.1f", list.empty() ? "" : ", ", ms);
     list += v;
   }
-  std::string json(4096 + list.size(), '\0');
+  // The pairs in the order of their p99_ratio; the middle one's runs stand
+  // for all, beside the median of each figure.
+  std::vector<const Pair*> byRatio;
+  std::vector<double> ratios, added;
+  std::string pairList;
+  for (const Pair& p : pairs) {
+    byRatio.push_back(&p);
+    ratios.push_back(P99Ratio(p));
+    added.push_back(MissedAdded(p));
+    char ratio[64];
+    std::snprintf(ratio, sizeof ratio, ", \"p99_ratio\": %.3f, \"missed_added\": %d}", P99Ratio(p),
+                  MissedAdded(p));
+    pairList += std::string(pairList.empty() ? "" : ",\n") +
+                "    {\"without\": " + RunJson(p.alone) + ",\n     \"with\": " + RunJson(p.beside) +
+                ratio;
+  }
+  std::sort(byRatio.begin(), byRatio.end(),
+            [](const Pair* a, const Pair* b) { return P99Ratio(*a) < P99Ratio(*b); });
+  const Pair& middle = *byRatio[byRatio.size() / 2];
+  std::string json(4096 + list.size() + pairList.size(), '\0');
   const int n = std::snprintf(
       json.data(), json.size(),
-      "{\n  \"frame_budget_ms\": %.3f, \"work_rounds\": %d, \"helpers\": %d, \"seconds\": %d,\n"
+      "{\n  \"frame_budget_ms\": %.3f, \"work_rounds\": %d, \"helpers\": %d, \"seconds\": %d, "
+      "\"pairs\": %d,\n"
       "  \"without\": %s,\n  \"with\": %s,\n  \"p99_ratio\": %.3f, "
-      "\"missed_added\": %d,\n  \"conversions\": {\"count\": %zu, \"made\": %d, "
+      "\"missed_added\": %.0f,\n  \"each_pair\": [\n%s\n  ],\n"
+      "  \"conversions\": {\"count\": %zu, \"made\": %d, "
       "\"within_second\": %d, \"p50_ms\": %.1f, \"max_ms\": %.1f, \"ms\": [%s]}\n}\n",
-      kFrameMs, rounds, helpers, seconds, RunJson(alone).c_str(), RunJson(beside).c_str(),
-      Percentile(beside.ms, 0.99) / Percentile(alone.ms, 0.99), Missed(beside) - Missed(alone),
-      conversions.size(), made, withinSecond, Percentile(conversions, 0.5),
-      Percentile(conversions, 1.0), list.c_str());
+      kFrameMs, rounds, helpers, seconds, pairCount, RunJson(middle.alone).c_str(),
+      RunJson(middle.beside).c_str(), snaplore::bench::Median(ratios),
+      std::ceil(snaplore::bench::Median(added)), pairList.c_str(), conversions.size(), made,
+      withinSecond, Percentile(conversions, 0.5), Percentile(conversions, 1.0), list.c_str());
   json.resize(static_cast<std::size_t>(std::max(0, n)));
   std::ofstream(out + "/game.json") << json;
+  if (!framesFile.empty()) {
+    std::ofstream frames(framesFile);
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+      for (const Frames* run : {&pairs[k].alone, &pairs[k].beside}) {
+        for (std::size_t i = 0; i < run->ms.size(); ++i) {
+          frames << k << (run == &pairs[k].alone ? " without " : " with ") << run->at[i] << ' '
+                 << run->ms[i] << '\n';
+        }
+      }
+    }
+  }
   std::printf("%s", json.c_str());
   std::printf("Wrote %s/game.json\n", out.c_str());
   // A conversion that made no pictures is a failure; one that took too long is
   // a figure.
-  if (converted != 0 || conversions.empty() || made != static_cast<int>(conversions.size())) {
+  if (screenshots &&
+      (converted != 0 || conversions.empty() || made != static_cast<int>(conversions.size()))) {
     std::fprintf(stderr,
                  "bench_game: the converter ended with %d; %d of %zu conversions made "
                  "their pictures\n",

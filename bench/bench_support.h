@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "processor_pinning.h"
+
 namespace snaplore::bench {
 
 inline double Median(std::vector<double> values) {
@@ -58,12 +60,15 @@ inline std::string OutDir(int argc, char** argv) {
 }
 
 // A plain spinning load, as a game's threads beside the work timed: threads
-// that never sleep, until the object goes.
+// that never sleep, until the object goes. Spinner i is kept to processors[i]
+// where that is given.
 class SpinningLoad {
  public:
-  explicit SpinningLoad(int threads) {
+  explicit SpinningLoad(int threads, std::vector<int> processors = {}) {
     for (int i = 0; i < threads; ++i) {
-      spinners_.emplace_back([this] {
+      const int processor = i < static_cast<int>(processors.size()) ? processors[i] : -1;
+      spinners_.emplace_back([this, processor] {
+        if (processor >= 0) PinThisThread(processor);
         unsigned x = 1;
         while (!stop_.load(std::memory_order_relaxed)) x = x * 1103515245u + 12345u;
         sink_.fetch_add(x, std::memory_order_relaxed);
