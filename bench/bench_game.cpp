@@ -23,7 +23,8 @@
 //
 // The converter is this program again (--convert): a Snaplore that looks in
 // the game folder once a second, as Snaplore's watcher does (just after the
-// game's screenshot, from the runs' start time that the game writes down), and
+// game's screenshot, from the runs' start time that the game writes down, at
+// a point of the game's frame that moves from one look to the next), and
 // converts each screenshot it finds through session::ScreenshotPipeline on its
 // worker thread, as Snaplore does, with the program's thread settings. In each second of the run
 // with conversions the game leaves a screenshot (a hard link to one file written before the runs,
@@ -234,9 +235,13 @@ int Convert(const fs::path& folder) {
   const Clock::time_point begin{Clock::duration{beginCount}};
   std::ostringstream out;
   for (int n = 0;; ++n) {
-    // The game leaves screenshot n on the first frame of second 2n + 1.
+    // The game leaves screenshot n on the first frame of second 2n + 1. The
+    // look comes 40 to 56 ms later, at another point of the game's frame each
+    // time, as a watcher's ticks fall anywhere in a frame: where a conversion
+    // wakes while the game's thread works or waits decides where the system
+    // puts it, and one fixed point would measure only one of those.
     std::this_thread::sleep_until(begin + std::chrono::seconds(2 * n + 1) +
-                                  std::chrono::milliseconds(40));
+                                  std::chrono::milliseconds(40 + (n * 7) % 17));
     const fs::path shot = folder / ("ScreenShot " + std::to_string(n) + ".bmp");
     for (int look = 0; look < 100 && !fs::exists(shot) && !fs::exists(folder / "stop"); ++look)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
