@@ -113,7 +113,8 @@ int CalibratedRounds(std::vector<std::uint64_t>& set) {
       (void)sink;
       ms.push_back(Ms(Clock::now() - t0));
     }
-    rounds = std::max(1, static_cast<int>(rounds * kWorkMs / snaplore::bench::Median(ms) + 0.5));
+    rounds =
+        std::max(1, static_cast<int>(std::lround(rounds * kWorkMs / snaplore::bench::Median(ms))));
   }
   return rounds;
 }
@@ -176,7 +177,8 @@ void RunInTurns(std::vector<std::uint64_t>& set, int rounds, int seconds, const 
 
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
-  const std::size_t at = std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5));
+  const std::size_t at = std::min(
+      v.size() - 1, static_cast<std::size_t>(std::lround(p * static_cast<double>(v.size() - 1))));
   std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(at), v.end());
   return v[at];
 }
