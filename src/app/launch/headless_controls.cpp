@@ -2,20 +2,13 @@
 
 #include <utility>
 
+#include "files/path_sentence.h"
+
 namespace snaplore::app::launch {
 
 std::string NoticeLine(std::string_view notice) {
-  std::string line = "snaplore:";
-  std::size_t start = 0;
-  while (start <= notice.size()) {
-    std::size_t end = notice.find('\n', start);
-    if (end == std::string_view::npos) end = notice.size();
-    std::string_view piece = notice.substr(start, end - start);
-    if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
-    if (!piece.empty()) line.append(" ").append(piece);
-    start = end + 1;
-  }
-  return line;
+  const std::string joined = files::OnOneLine(notice);
+  return joined.empty() ? "snaplore:" : "snaplore: " + joined;
 }
 
 HeadlessControls::HeadlessControls(const LaunchOptions& options, LineOut out)
