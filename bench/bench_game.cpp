@@ -285,19 +285,16 @@ int main(int argc, char** argv) {
     if (std::string(argv[i]) == "--convert") return Convert(fs::path(argv[i + 1]));
   }
   const std::string out = snaplore::bench::OutDir(argc, argv);
-  int seconds = 30;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::string(argv[i]) == "--seconds") seconds = std::max(1, std::atoi(argv[i + 1]));
-  }
-  int pairCount = 5;
+  int seconds = 30, pairCount = 5;
   std::string framesFile;
   bool screenshots = true;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--no-screenshots") screenshots = false;
-  }
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::string(argv[i]) == "--pairs") pairCount = std::max(1, std::atoi(argv[i + 1]));
-    if (std::string(argv[i]) == "--frames") framesFile = argv[i + 1];
+    const std::string arg = argv[i];
+    if (arg == "--no-screenshots") screenshots = false;
+    if (i + 1 == argc) continue;
+    if (arg == "--seconds") seconds = std::max(1, std::atoi(argv[i + 1]));
+    if (arg == "--pairs") pairCount = std::max(1, std::atoi(argv[i + 1]));
+    if (arg == "--frames") framesFile = argv[i + 1];
   }
   // The main thread on the first processor, a helper on each of the others.
   const std::vector<int> processors = snaplore::bench::AllowedProcessors();
@@ -365,14 +362,14 @@ int main(int argc, char** argv) {
     std::snprintf(v, sizeof v, "%s%.1f", list.empty() ? "" : ", ", ms);
     list += v;
   }
-  // The pairs in the order of their p99_ratio; the middle one's runs stand
-  // for all, beside the median of each figure.
+  // The pairs in the order of their p99_ratio; the middle one (the higher of
+  // the two for an even count) gives the runs and p99_ratio, beside the
+  // median missed_added, rounded up.
   std::vector<const Pair*> byRatio;
-  std::vector<double> ratios, added;
+  std::vector<double> added;
   std::string pairList;
   for (const Pair& p : pairs) {
     byRatio.push_back(&p);
-    ratios.push_back(P99Ratio(p));
     added.push_back(MissedAdded(p));
     char ratio[64];
     std::snprintf(ratio, sizeof ratio, ", \"p99_ratio\": %.3f, \"missed_added\": %d}", P99Ratio(p),
@@ -394,9 +391,9 @@ int main(int argc, char** argv) {
       "  \"conversions\": {\"count\": %zu, \"made\": %d, "
       "\"within_second\": %d, \"p50_ms\": %.1f, \"max_ms\": %.1f, \"ms\": [%s]}\n}\n",
       kFrameMs, rounds, helpers, seconds, pairCount, RunJson(middle.alone).c_str(),
-      RunJson(middle.beside).c_str(), snaplore::bench::Median(ratios),
-      std::ceil(snaplore::bench::Median(added)), pairList.c_str(), conversions.size(), made,
-      withinSecond, Percentile(conversions, 0.5), Percentile(conversions, 1.0), list.c_str());
+      RunJson(middle.beside).c_str(), P99Ratio(middle), std::ceil(snaplore::bench::Median(added)),
+      pairList.c_str(), conversions.size(), made, withinSecond, Percentile(conversions, 0.5),
+      Percentile(conversions, 1.0), list.c_str());
   json.resize(static_cast<std::size_t>(std::max(0, n)));
   std::ofstream(out + "/game.json") << json;
   if (!framesFile.empty()) {
